@@ -1,0 +1,38 @@
+#include "common/ConnectionSettings.h"
+
+#include "common/IniFile.h"
+
+#include <QRegularExpression>
+
+int ConnectionSettings::portNumber() const {
+    bool ok = false;
+    const int n = port.trimmed().toInt(&ok);
+    return ok && n > 0 && n < 65536 ? n : 3306;
+}
+
+ConnectionSettings ConnectionSettings::fromIni(const IniFile& ini, const QString& defaultCisloPC) {
+    const QString section = QStringLiteral("LogON");
+    const QString envHost = qEnvironmentVariable("DORVA_DB_HOST");
+    const QString envPassword = qEnvironmentVariable("DORVA_DB_PASSWORD");
+    ConnectionSettings s;
+    s.host = ini.readString(section, QStringLiteral("IP"),
+                            envHost.isEmpty() ? QStringLiteral("localhost") : envHost);
+    s.user = ini.readString(section, QStringLiteral("User"), QStringLiteral("spedice"));
+    s.password = ini.readString(section, QStringLiteral("Password"), envPassword);
+    s.port = ini.readString(section, QStringLiteral("SQLport"), QStringLiteral("3306"));
+    s.database = ini.readString(section, QStringLiteral("Database"), QStringLiteral("spedice"));
+    s.cisloPC = ini.readString(section, QStringLiteral("CisloPC"), defaultCisloPC);
+    return s;
+}
+
+bool isValidWorkstationCode(const QString& code) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    return re.match(code).hasMatch();
+}
+
+QString invalidWorkstationCodeMessage(const QString& code) {
+    return QStringLiteral("Neplatné číslo pracoviště \"") + code +
+           QStringLiteral("\" v souboru dorva.ini (sekce LogON, klíč CisloPC).\r"
+                          "Povolena jsou písmena a číslice bez diakritiky, 1 až 8 znaků.\r"
+                          "Program bude ukončen.");
+}

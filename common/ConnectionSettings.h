@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+class IniFile;
+
+// The database connection and workstation code of section LogON of dorva.ini.
+struct ConnectionSettings {
+    QString host;
+    QString user;
+    QString password;
+    QString port;     // as written in the ini file
+    QString database;
+    QString cisloPC;  // workstation code
+
+    // Port for the driver: the number, or 3306 when the text is not one.
+    int portNumber() const;
+
+    // Reads LogON. Host and password fall back to the deployment's DORVA_DB_HOST and
+    // DORVA_DB_PASSWORD, then to "localhost" and an empty password.
+    static ConnectionSettings fromIni(const IniFile& ini, const QString& defaultCisloPC);
+};
+
+// A workstation code goes verbatim into table names: 1 to 8 ASCII letters or digits.
+bool isValidWorkstationCode(const QString& code);
+
+// The message shown when the configured code cannot be used.
+QString invalidWorkstationCodeMessage(const QString& code);
