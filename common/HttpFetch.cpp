@@ -1,0 +1,115 @@
+#include "common/HttpFetch.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr qint64 kBlockSize = 1024;
+// A server that accepts the connection but never answers must not hang the
+// caller forever: give up on connecting after 30 s and on a stalled transfer
+// (under one byte per second) after 60 s.
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr long kStallSeconds = 60;
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Sink {
+    QSaveFile* file = nullptr;
+    bool failed = false;
+};
+
+// Copies the received data into the file in blocks of 1024 bytes.
+size_t writeBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    const qint64 total = qint64(size) * qint64(count);
+    qint64 done = 0;
+    while (done < total) {
+        const qint64 block = qMin(kBlockSize, total - done);
+        if (sink->file->write(data + done, block) != block) {
+            sink->failed = true;
+            return 0;  // makes curl abort with CURLE_WRITE_ERROR
+        }
+        done += block;
+    }
+    return size_t(total);
+}
+
+}  // namespace
+
+bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOptions& options)
+{
+    initCurlOnce();
+
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return false;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    Sink sink{&file, false};
+
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray agent = options.userAgent.toUtf8();
+    const QByteArray caFile = options.caFile.toLocal8Bit();
+
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    {
+        curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
+        if (list) {
+            headers.reset(list);
+            list = curl_slist_append(list, "Pragma: no-cache");
+        }
+        if (!list)
+            return false;
+    }
+
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed, but never from HTTPS down to plain HTTP.
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
+                     urlBytes.startsWith("https:") || urlBytes.startsWith("HTTPS:") ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    if (!agent.isEmpty())
+        curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK || sink.failed) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
