@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# A private MariaDB server on 127.0.0.1 with its data in a folder of our own.
+#
+#   scripts/mariadb-private.sh start <folder> <user> <password> [database]
+#       initialises the folder when new, starts mariadbd on a free port, creates the user
+#       (all rights on the database, or on everything when no database is given) and prints
+#       "PORT=<n>". A server already running in the folder is reused.
+#   scripts/mariadb-private.sh stop <folder>
+#   scripts/mariadb-private.sh port <folder>      prints the port of the running server
+set -euo pipefail
+
+cmd=${1:?start|stop|port}
+dir=$(realpath -m "${2:?folder}")
+data="$dir/data"
+sock="$dir/mysqld.sock"
+pidf="$dir/mysqld.pid"
+portf="$dir/port"
+
+running() { [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; }
+
+root_sql() { mariadb --no-defaults --protocol=socket -S "$sock" -u root "$@"; }
+
+free_port() {
+  local p
+  for _ in $(seq 1 200); do
+    p=$((20000 + RANDOM % 30000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+      echo "$p"; return 0
+    fi
+  done
+  return 1
+}
+
+case "$cmd" in
+start)
+  user=${3:?user}; password=${4:?password}; database=${5:-}
+  mkdir -p "$dir"
+  if running; then
+    echo "PORT=$(cat "$portf")"; exit 0
+  fi
+  runas=()
+  [ "$(id -u)" -eq 0 ] && runas=(--user=root)
+  fresh=0
+  if [ ! -d "$data/mysql" ]; then
+    fresh=1
+    mariadb-install-db --no-defaults "${runas[@]}" --datadir="$data" \
+      --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
+  fi
+  port=$(free_port)
+  echo "$port" >"$portf"
+  mariadbd --no-defaults "${runas[@]}" --datadir="$data" --socket="$sock" --pid-file="$pidf" \
+    --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/error.log" \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+    --innodb-buffer-pool-size=512M --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
+    --max-connections=300 >/dev/null 2>&1 &
+  for _ in $(seq 1 120); do
+    if root_sql -e "select 1" >/dev/null 2>&1; then break; fi
+    sleep 0.5
+  done
+  root_sql -e "select 1" >/dev/null || { echo "MariaDB se nespustil, viz $dir/error.log" >&2; exit 1; }
+  if [ -n "$database" ]; then
+    grant="GRANT ALL PRIVILEGES ON \`$database\`.* TO"; with=""
+  else
+    grant="GRANT ALL PRIVILEGES ON *.* TO"; with="WITH GRANT OPTION"
+  fi
+  root_sql <<SQL
+CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
+ALTER USER '$user'@'127.0.0.1' IDENTIFIED BY '$password';
+ALTER USER '$user'@'localhost' IDENTIFIED BY '$password';
+$grant '$user'@'127.0.0.1' $with;
+$grant '$user'@'localhost' $with;
+SQL
+  echo "FRESH=$fresh"
+  echo "PORT=$port"
+  ;;
+stop)
+  if running; then
+    pid=$(cat "$pidf")
+    root_sql -e "shutdown" >/dev/null 2>&1 || kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  ;;
+port)
+  running && cat "$portf"
+  ;;
+*)
+  echo "použití: $0 start|stop|port <složka> ..." >&2; exit 2 ;;
+esac
