@@ -1,0 +1,132 @@
+// The common files: ini semantics, Windows-1250 text, connection settings, copy file.
+#include "common/ConnectionSettings.h"
+#include "common/Cp1250.h"
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/WorkTables.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstCommon : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString p = dir.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return p;
+    }
+    QByteArray readAll(const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private Q_SLOTS:
+    void iniReadsLikeWindows() {
+        const QString p = write("a.ini", "[LogON]\r\n IP = db.firma.cz \r\nuser=\"quoted\"\r\n"
+                                         "[Fmozno]\r\nDirectoryEdit1_Text=c:\\pdf\\\r\nDirectoryEdit1_Text=second\r\n"
+                                         "[TForm1]\r\nRxSpinEdit1_Value=2024\r\nbad=20x\r\n");
+        IniFile ini(p);
+        QCOMPARE(ini.readString("logon", "ip"), QString("db.firma.cz"));
+        QCOMPARE(ini.readString("LogON", "User"), QString("quoted"));
+        QCOMPARE(ini.readString("Fmozno", "DirectoryEdit1_Text"), QString("c:\\pdf\\"));  // first wins, "\" kept
+        QCOMPARE(ini.readString("LogON", "Password", "dflt"), QString("dflt"));
+        QCOMPARE(ini.readString("Nic", "IP", "x"), QString("x"));
+        QCOMPARE(ini.readInteger("TForm1", "RxSpinEdit1_Value", 2021), 2024);
+        QCOMPARE(ini.readInteger("TForm1", "bad", 3306), 3306);
+        QCOMPARE(IniFile(dir.filePath("missing.ini")).readString("LogON", "IP", "d"), QString("d"));
+    }
+
+    void iniWriteKeepsOtherLines() {
+        const QString p = write("b.ini", "; comment\r\n[LogON]\r\nIP=h\r\n\r\n[TForm1]\r\nRxSpinEdit1_Value=2021\r\n");
+        IniFile ini(p);
+        ini.writeString("TForm1", "RxSpinEdit1_Value", "2025");
+        ini.writeString("LogON", "CisloPC", "A2");
+        ini.writeBool("TFsaldo", "CheckBox2_Checked", true);
+        ini.writeString("Fmozno", "DirectoryEdit2_Text", "c:\\faktury\\ž");
+        QVERIFY(ini.save());
+        QCOMPARE(readAll(p), QByteArray("; comment\r\n[LogON]\r\nIP=h\r\nCisloPC=A2\r\n\r\n[TForm1]\r\n"
+                                        "RxSpinEdit1_Value=2025\r\n\r\n[TFsaldo]\r\nCheckBox2_Checked=True\r\n\r\n"
+                                        "[Fmozno]\r\nDirectoryEdit2_Text=c:\\faktury\\\x9e\r\n"));
+        IniFile again(p);
+        QCOMPARE(again.readString("Fmozno", "DirectoryEdit2_Text"), QString("c:\\faktury\\ž"));
+        QCOMPARE(again.readBool("TFsaldo", "CheckBox2_Checked", false), true);
+    }
+
+    void cp1250Letters() {
+        QCOMPARE(toCp1250("ěščřžýáíéůúňťďĚŠČŘŽ"),
+                 QByteArray("\xec\x9a\xe8\xf8\x9e\xfd\xe1\xed\xe9\xf9\xfa\xf2\x9d\xef\xcc\x8a\xc8\xd8\x8e"));
+        QCOMPARE(fromCp1250("\x8a\x9e"), QString("Šž"));
+    }
+
+    void connectionDefaults() {
+        qputenv("DORVA_DB_HOST", "dbserver");
+        qputenv("DORVA_DB_PASSWORD", "tajne");
+        IniFile none(dir.filePath("none.ini"));
+        ConnectionSettings s = ConnectionSettings::fromIni(none, "DU");
+        QCOMPARE(s.host, QString("dbserver"));
+        QCOMPARE(s.password, QString("tajne"));
+        QCOMPARE(s.user, QString("spedice"));
+        QCOMPARE(s.database, QString("spedice"));
+        QCOMPARE(s.port, QString("3306"));
+        QCOMPARE(s.cisloPC, QString("DU"));
+        QCOMPARE(ConnectionSettings::fromIni(none, "00").cisloPC, QString("00"));
+        qunsetenv("DORVA_DB_HOST");
+        qunsetenv("DORVA_DB_PASSWORD");
+        s = ConnectionSettings::fromIni(none, "DU");
+        QCOMPARE(s.host, QString("localhost"));
+        QCOMPARE(s.password, QString());
+        s.port = "abc";
+        QCOMPARE(s.portNumber(), 3306);
+    }
+
+    void workstationCodes_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("DU") << "DU" << true;
+        QTest::newRow("A2") << "A2" << true;
+        QTest::newRow("eight") << "ABCDEFG8" << true;
+        QTest::newRow("nine") << "ABCDEFGH9" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("quote") << "D'U" << false;
+        QTest::newRow("blank") << "D U" << false;
+        QTest::newRow("backtick") << "x`;drop" << false;
+        QTest::newRow("diacritics") << "ŽU" << false;
+    }
+    void workstationCodes() {
+        QFETCH(QString, code);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidWorkstationCode(code), valid);
+        if (valid)
+            QCOMPARE(workTable(code, "on2"), "tmp" + code + "on2");
+        else
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, workTable(code, "o"));
+    }
+
+    void copyFileKeepsTime() {
+        QByteArray big(40000, 'x');
+        big[39999] = 'y';
+        const QString src = write("src.bin", big);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        {
+            QFile f(src);
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(old, QFileDevice::FileModificationTime);
+        }
+        const QString dst = write("dst.bin", "older and longer content that must go away entirely.......");
+        QVERIFY(copyFile(src, dst));
+        QCOMPARE(readAll(dst), big);
+        QCOMPARE(QFileInfo(dst).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        QVERIFY(!copyFile(dir.filePath("nothing"), dst));
+        QCOMPARE(readAll(dst), big);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCommon)
+#include "tst_common.moc"
