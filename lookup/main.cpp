@@ -1,0 +1,27 @@
+// mi_ravo: looks a company up in ARES and ISIR by its IČO and leaves the answer in
+// "karesor.txt" beside itself. Always ends with exit code 0; the caller reads the file.
+
+#include "common/ProgramFolder.h"
+#include "lookup/CompanyLookup.h"
+#include "lookup/LookupConfig.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    try {
+        const QString folder = programFolder();
+        const LookupConfig config = LookupConfig::fromIni(folder + QStringLiteral("mi_ravo.ini"), folder);
+        CompanyLookup lookup(folder, config);
+        const QString error = lookup.run(app.arguments().mid(1));
+        if (!error.isEmpty())
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Chyba: %s\n", e.what());
+    }
+    return 0;
+}
