@@ -83,9 +83,12 @@ public:
     // The marked-row group: " AND (" + keyColumn + "=" + openingValue, then for each member
     // " or " + memberColumn + "='" + value + "'", then ")". openingValue is written unquoted when it is
     // a whole number. An empty member list removes the group (no rows marked: nothing is added).
-    // Returns false (group unchanged) when a column is not a plain identifier.
+    // Returns false (group unchanged) when a column is not a plain identifier or the two name
+    // different columns.
     bool setSelection(const QString& keyColumn, const QString& openingValue,
                       const QString& memberColumn, const QStringList& memberValues);
+    // Sets a group made by hand: at least one test, each "column = number or text" on one column.
+    bool setSelectionGroup(const Selection& group);
     void clearSelection();
 
     // The text form: " where rok=2021 and datum='2021-03-23' AND ..."; empty when there are no terms.
