@@ -1,5 +1,7 @@
 #include "common/RowCondition.h"
 
+#include "common/Db.h"
+
 namespace {
 
 bool isIdentStart(QChar c)
@@ -20,14 +22,6 @@ bool isDigit(QChar c)
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-// Identifier quoted for SQL; the builders and the parser only ever pass plain identifiers.
-QString sqlIdent(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(u'`', QStringLiteral("``"));
-    return u'`' + quoted + u'`';
 }
 
 QString opSql(RowCondition::Op op)
@@ -94,14 +88,16 @@ private:
                     return std::nullopt;
                 if (!atEnd())
                     return fail(QStringLiteral("Skupina výběru musí být na konci podmínky"), peek());
-                cond.setSelectionGroup(group);
+                if (!cond.setSelectionGroup(group))
+                    return fail(QStringLiteral("Neplatná skupina výběru"), peek());
                 break;
             }
             RowCondition::Term term;
             if (!parseTerm(term))
                 return std::nullopt;
             term.joiner = joiner;
-            cond.addTerm(term);
+            if (!cond.addTerm(term))
+                return fail(QStringLiteral("Neplatný název sloupce"), nullptr);
         }
         return cond;
     }
@@ -661,11 +657,11 @@ QString RowCondition::termSql(const Term& t, QVariantList* binds)
 {
     if (t.isTrue)
         return QStringLiteral("TRUE");
-    QString s = t.month ? QStringLiteral("MONTH(") + sqlIdent(t.column) + u')' : sqlIdent(t.column);
+    QString s = t.month ? QStringLiteral("MONTH(") + sqlIdentifier(t.column) + u')' : sqlIdentifier(t.column);
     s += u' ' + opSql(t.op) + u' ';
     switch (t.rhsKind) {
     case Term::Rhs::Column:
-        s += sqlIdent(t.rhsColumn);
+        s += sqlIdentifier(t.rhsColumn);
         break;
     case Term::Rhs::Integer:
         s += u'?';
