@@ -1,0 +1,29 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class IniFile;
+class QWidget;
+
+// Keeps named control properties of a window in dorva.ini: section = the window's class name,
+// key = control name + "_" + property. Numbers in their shortest form, Booleans "True"/"False",
+// a date edit's text as shown. A value that cannot be read leaves the control as it is.
+class FormStorage {
+public:
+    FormStorage(QString section, QWidget* window);
+    // Adds a control (found by object name below the window) and its property:
+    // "Value" of a spin box, "Checked" of a check box, "Text" of a date or line edit.
+    void add(const QString& controlName, const QString& property);
+
+    void restore(const IniFile& ini) const;
+    void store(IniFile& ini) const;
+
+private:
+    struct Item {
+        QString control;
+        QString property;
+    };
+    QString section_;
+    QWidget* window_;
+    QList<Item> items_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QWidget;
+class Dialogs;
+
+// One instance of the program per desktop. The running instance is found by the file name of
+// its executable among the processes of this user; it is then asked, over a local socket named
+// after its process id, to bring its window forward. When it has no window to show, the second
+// start tells the user "Aplikace v liště - obnovte!".
+namespace JednaInstance {
+
+// The process id of another running program with the given executable file name (compared
+// case-insensitively by file name, then by whole path); 0 when there is none. The last match wins.
+qint64 findOther(const QString& exeName);
+
+// The whole test: true when another instance runs (it has been brought forward or the warning
+// has been shown), false when this one may go on.
+bool anotherRuns(const QString& exeName, Dialogs& dialogs);
+
+// The name of the local socket on which the instance with that process id listens.
+QString socketName(qint64 pid);
+
+} // namespace JednaInstance
+
+// The running instance's side: answers "raised" after showing its main window in front,
+// or "none" while it has no visible window.
+class InstanceServer : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceServer(QObject* parent = nullptr);
+    void setWindow(QWidget* window) { window_ = window; }
+    bool isListening() const;
+
+private:
+    void answer();
+    QLocalServer* server_;
+    QWidget* window_ = nullptr;
+};
