@@ -1,0 +1,6 @@
+#include "common/Clock.h"
+
+Clock& systemClock() {
+    static SystemClock clock;
+    return clock;
+}

@@ -1,0 +1,149 @@
+#include "core/services/ProcessRunner.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+// Shows the busy cursor for the lifetime of the object (when there is a GUI at all).
+class BusyCursor {
+public:
+    BusyCursor() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (active_)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    }
+    ~BusyCursor() {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool active_;
+};
+
+QString resolveProgram(const QString& program) {
+    if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) && !QFileInfo::exists(program)) {
+        const QString bare = program.left(program.size() - 4);
+        if (QFileInfo(bare).isFile() || !bare.contains(u'/'))
+            return bare;
+    }
+    return program;
+}
+
+} // namespace
+
+ProcessStatus QProcessRunner::run(const QString& program, const QStringList& arguments, bool hidden, bool wait) {
+    ProcessStatus status;
+    if (program.isEmpty()) {
+        status.error = QStringLiteral("No program given");
+        return status;
+    }
+    const QString executable = resolveProgram(program);
+    BusyCursor busy;
+    if (!wait) {
+        QProcess process;
+        process.setProgram(executable);
+        process.setArguments(arguments);
+        if (hidden) {
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+        }
+        qint64 pid = 0;
+        status.started = process.startDetached(&pid);
+        if (!status.started)
+            status.error = process.errorString();
+        return status;
+    }
+
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (hidden) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        status.error = process.errorString();
+        return status;
+    }
+    status.started = true;
+    process.waitForFinished(-1);
+    status.finished = process.state() == QProcess::NotRunning;
+    status.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return status;
+}
+
+bool QProcessRunner::openDocument(const QString& path) {
+    BusyCursor busy;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+ProcessRunner& defaultProcessRunner() {
+    static QProcessRunner runner;
+    return runner;
+}
+
+QStringList splitCommandLine(const QString& commandLine) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < commandLine.size(); ++i) {
+        const QChar c = commandLine.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < commandLine.size() && commandLine.at(i + 1) == u'"') {
+                    word += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                word += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+            if (inWord) {
+                words.append(word);
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+QString quoteArgument(const QString& argument) {
+    QString inner = argument;
+    inner.replace(u'"', QLatin1String("\"\""));
+    return u'"' + inner + u'"';
+}
+
+bool runProgram(ProcessRunner& runner, const QString& commandLine, bool hidden, bool wait) {
+    QStringList words = splitCommandLine(commandLine);
+    if (words.isEmpty())
+        return false;
+    const QString program = words.takeFirst();
+    return runner.run(program, words, hidden, wait).started;
+}
+
+bool openDocument(ProcessRunner& runner, const QString& path) {
+    return runner.openDocument(path);
+}
