@@ -1,0 +1,472 @@
+-- Server-side rules of the forwarding database: order claims, document numbering and the paid
+-- totals of invoices. Load after schema.sql:  mariadb <database> < routines.sql
+--
+-- Everything here works with row locks and unique keys only (no GET_LOCK, no LOCK TABLES), so
+-- the same file serves one server and a Galera cluster.
+--
+-- What counts as paid
+-- -------------------
+-- Issued invoice (fakt):
+--   A payment in saldo_b belongs to the invoice when its VS, left-padded with "0" to ten
+--   characters, equals the invoice number CFAKT padded the same way (230100223 and 0230100223
+--   both belong to invoice 230100223).
+--   UHRADA   = the sum of D of those payments (refunds are negative), 0 when there is none;
+--   DATUMUHR = the latest DATUM of those payments, NULL when there is none.
+--   The invoice is paid in full when ZAOK = UHRADA.
+-- Received invoice (pri_fakt), all rows with the order key CISLOC:
+--   PRIKAZANO = the sum of CASTKA of the payment-order items (saldo_prikaz) with PORCIS = CISLOC
+--               and no DATUMUHR (ordered, not yet paid);
+--   UHRADA    = the sum of CASTKA of those items that have a DATUMUHR (paid by the bank)
+--               + the sum of CASTKAMD of the supplier payments (saldo_b_dod) with
+--               PORCIS = CISLOC, except a supplier payment that repeats a paid item
+--               (same PORCIS, VS, amount and date), which is the same money booked twice;
+--   DATUMUHR  = the latest date among the counted payments, NULL when there is none.
+--   The invoice is paid in full when NCSD = UHRADA; an ordered amount is not paid.
+--
+-- The totals are recomputed from the payment rows by the triggers below after every insert,
+-- update and delete of a payment, and computed afresh when an invoice row is inserted (invoices
+-- are rewritten by delete + insert from working tables, so a stale copy never survives).
+-- Lock order: a payment trigger first locks the invoice rows (BEFORE), then sums the payments
+-- with a locking read and writes the invoice (AFTER), so concurrent payments for one invoice
+-- queue on the invoice row instead of missing each other.
+-- A statement that writes payments must not read fakt / pri_fakt itself (INSERT INTO saldo_b
+-- ... SELECT ... FROM fakt): the server refuses a trigger that updates a table the statement
+-- reads.
+
+SET NAMES utf8mb4;
+
+DELIMITER ;;
+
+-- ---------------------------------------------------------------------------------------------
+-- Claims on orders
+-- ---------------------------------------------------------------------------------------------
+
+-- Claims the orders in v_where for workstation a_pc. Shared by the two claim routines; the
+-- orders concerned are locked (FOR UPDATE) before they are looked at, so two workstations
+-- claiming the same orders at one moment are served one after the other: the first gets all,
+-- the second sees the first one's code. Results:
+--   @cisloOBJ  '' when none of the orders is held by another workstation (all of them now carry
+--              a_pc), else the key CISLOC of such an order, nothing claimed;
+--   @PC2       the code of that other workstation, '' otherwise;
+--   @pocetOBJ  the number of orders concerned.
+-- Runs in a transaction of its own unless the caller has one open (then the locks last until
+-- the caller ends it).
+
+DROP PROCEDURE IF EXISTS obj_zamkni;;
+CREATE PROCEDURE obj_zamkni(
+    IN a_cfakt VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
+    IN a_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
+    MODIFIES SQL DATA
+BEGIN
+  DECLARE v_own_trx BOOLEAN DEFAULT (@@in_transaction = 0);
+  DECLARE v_pocet INT DEFAULT 0;
+  DECLARE v_cisloc CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT NULL;
+  DECLARE v_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT '';
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF v_own_trx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+
+  SET @cisloOBJ = '', @PC2 = '', @pocetOBJ = 0;
+  IF v_own_trx THEN START TRANSACTION; END IF;
+
+  SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
+    INTO v_pocet, v_cisloc
+    FROM obj WHERE CISLOFAKT = a_cfakt
+    FOR UPDATE;
+
+  IF v_cisloc IS NULL THEN
+    UPDATE obj SET pcpracuje = a_pc WHERE CISLOFAKT = a_cfakt AND pcpracuje <> a_pc;
+  ELSE
+    SELECT pcpracuje INTO v_pc FROM obj WHERE CISLOC = v_cisloc FOR UPDATE;
+    SET @cisloOBJ = v_cisloc, @PC2 = v_pc;
+  END IF;
+  SET @pocetOBJ = v_pocet;
+
+  IF v_own_trx THEN COMMIT; END IF;
+END;;
+
+-- The same for the orders a payer's invoice is made of: payer a_id, payer currency a_mena,
+-- not invoiced, selling price not itemised per unloading place.
+DROP PROCEDURE IF EXISTS obj_zamknio;;
+CREATE PROCEDURE obj_zamknio(
+    IN a_mena VARCHAR(3) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
+    IN a_id INT,
+    IN a_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
+    MODIFIES SQL DATA
+BEGIN
+  DECLARE v_own_trx BOOLEAN DEFAULT (@@in_transaction = 0);
+  DECLARE v_pocet INT DEFAULT 0;
+  DECLARE v_cisloc CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT NULL;
+  DECLARE v_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT '';
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF v_own_trx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+
+  SET @cisloOBJ = '', @PC2 = '', @pocetOBJ = 0;
+  IF v_own_trx THEN START TRANSACTION; END IF;
+
+  SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
+    INTO v_pocet, v_cisloc
+    FROM obj
+   WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
+    FOR UPDATE;
+
+  IF v_cisloc IS NULL THEN
+    UPDATE obj SET pcpracuje = a_pc
+     WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
+       AND pcpracuje <> a_pc;
+  ELSE
+    SELECT pcpracuje INTO v_pc FROM obj WHERE CISLOC = v_cisloc FOR UPDATE;
+    SET @cisloOBJ = v_cisloc, @PC2 = v_pc;
+  END IF;
+  SET @pocetOBJ = v_pocet;
+
+  IF v_own_trx THEN COMMIT; END IF;
+END;;
+
+-- ---------------------------------------------------------------------------------------------
+-- Document numbering
+-- ---------------------------------------------------------------------------------------------
+-- INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) takes the next number of the series
+-- (ROK, TYPD), stores it in CISLO and leaves it in @CisDo.
+-- A new series starts at CISLO0 ("OBJ": 1; "FA": the two-digit year and 0100001), or after the
+-- highest number already present for that year (orders: CISOBJ of obj; invoices: CFAKT of fakt
+-- within the series 'yy01nnnnn'; both: earlier rows of cisdokl), whichever is higher. After that
+-- every insert takes the last number + 1 from cisdokl_rada.
+-- Concurrency: an existing series is advanced under the row lock of its cisdokl_rada row; a new
+-- series is created under the lock of the row (0, ''), so two first inserts of one year cannot
+-- both create it. The unique key (ROK, TYPD, CISLO) of cisdokl refuses any number twice.
+
+INSERT IGNORE INTO cisdokl_rada (ROK, TYPD, POSLEDNI) VALUES (0, '', 0);;
+
+DROP TRIGGER IF EXISTS cisdokl_cislo;;
+CREATE TRIGGER cisdokl_cislo BEFORE INSERT ON cisdokl FOR EACH ROW
+BEGIN
+  DECLARE v_cislo INT DEFAULT NULL;
+  DECLARE v_zamek INT DEFAULT NULL;
+  DECLARE v_max INT DEFAULT NULL;
+  DECLARE v_od VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs;
+  DECLARE v_do VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs;
+  DECLARE v_strop INT DEFAULT NULL;
+  DECLARE v_zacatek INT DEFAULT GREATEST(IFNULL(NEW.CISLO0, 1), 1);
+
+  IF NEW.TYPD = 'FA' THEN
+    SET v_strop = v_zacatek - MOD(v_zacatek, 100000) + 99999;
+  ELSEIF NEW.TYPD = 'OBJ' THEN
+    SET v_strop = 99999;
+  END IF;
+
+  IF EXISTS (SELECT 1 FROM cisdokl_rada WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD) THEN
+    SELECT POSLEDNI INTO v_cislo FROM cisdokl_rada
+     WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD FOR UPDATE;
+  ELSE
+    SELECT POSLEDNI INTO v_zamek FROM cisdokl_rada WHERE ROK = 0 AND TYPD = '' FOR UPDATE;
+    SELECT MAX(POSLEDNI) INTO v_cislo FROM cisdokl_rada
+     WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD FOR UPDATE;
+  END IF;
+
+  IF v_cislo IS NOT NULL THEN
+    SET v_cislo = v_cislo + 1;
+    UPDATE cisdokl_rada SET POSLEDNI = v_cislo WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD;
+  ELSE
+    SET v_cislo = v_zacatek;
+    SELECT MAX(CISLO) INTO v_max FROM cisdokl WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD;
+    IF v_max IS NOT NULL AND v_max >= v_cislo THEN SET v_cislo = v_max + 1; END IF;
+    IF NEW.TYPD = 'OBJ' THEN
+      SELECT MAX(CISOBJ) INTO v_max FROM obj WHERE ROK = NEW.ROK;
+      IF v_max IS NOT NULL AND v_max >= v_cislo THEN SET v_cislo = v_max + 1; END IF;
+    ELSEIF NEW.TYPD = 'FA' THEN
+      SET v_od = CAST(v_zacatek - MOD(v_zacatek, 100000) AS CHAR);
+      SET v_do = CAST(v_strop AS CHAR);
+      SELECT MAX(CAST(CFAKT AS UNSIGNED)) INTO v_max FROM fakt
+       WHERE CFAKT BETWEEN v_od AND v_do AND LENGTH(CFAKT) = LENGTH(v_do);
+      IF v_max IS NOT NULL AND v_max >= v_cislo THEN SET v_cislo = v_max + 1; END IF;
+    END IF;
+    INSERT INTO cisdokl_rada (ROK, TYPD, POSLEDNI) VALUES (NEW.ROK, NEW.TYPD, v_cislo);
+  END IF;
+
+  IF v_strop IS NOT NULL AND v_cislo > v_strop THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Číselná řada dokladů je vyčerpána.';
+  END IF;
+
+  SET NEW.CISLO = v_cislo;
+  SET @CisDo = v_cislo;
+END;;
+
+-- ---------------------------------------------------------------------------------------------
+-- Paid totals of issued invoices (fakt) from saldo_b
+-- ---------------------------------------------------------------------------------------------
+-- A variable symbol k (already padded to ten characters) matches the texts whose padded form is
+-- k; those are suffixes of k, so the lookups name the ten suffixes (index range reads on VS /
+-- CFAKT) and keep the ones that pad back to k.
+
+DROP PROCEDURE IF EXISTS fakt_platby;;
+CREATE PROCEDURE fakt_platby(
+    IN a_cfakt VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
+    OUT a_uhrada DECIMAL(15,2), OUT a_datum DATE)
+    READS SQL DATA
+BEGIN
+  DECLARE k VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT LPAD(a_cfakt, 10, '0');
+  SELECT IFNULL(SUM(D), 0), MAX(DATUM) INTO a_uhrada, a_datum
+    FROM saldo_b
+   WHERE VS IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                SUBSTRING(k, 9), SUBSTRING(k, 10))
+     AND LPAD(VS, 10, '0') = k
+    LOCK IN SHARE MODE;
+END;;
+
+DROP PROCEDURE IF EXISTS fakt_zamkni_vs;;
+CREATE PROCEDURE fakt_zamkni_vs(IN a_vs VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
+    READS SQL DATA
+BEGIN
+  DECLARE k VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT LPAD(a_vs, 10, '0');
+  DECLARE n INT;
+  SELECT COUNT(*) INTO n
+    FROM fakt
+   WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                   SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                   SUBSTRING(k, 9), SUBSTRING(k, 10))
+     AND LPAD(CFAKT, 10, '0') = k
+    FOR UPDATE;
+END;;
+
+DROP PROCEDURE IF EXISTS fakt_prepocti_vs;;
+CREATE PROCEDURE fakt_prepocti_vs(IN a_vs VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
+    MODIFIES SQL DATA
+BEGIN
+  DECLARE k VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT LPAD(a_vs, 10, '0');
+  DECLARE v_uhrada DECIMAL(15,2);
+  DECLARE v_datum DATE;
+  IF EXISTS (SELECT 1 FROM fakt
+              WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                              SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                              SUBSTRING(k, 9), SUBSTRING(k, 10))
+                AND LPAD(CFAKT, 10, '0') = k) THEN
+    CALL fakt_platby(k, v_uhrada, v_datum);
+    UPDATE fakt SET UHRADA = v_uhrada, DATUMUHR = v_datum
+     WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                     SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                     SUBSTRING(k, 9), SUBSTRING(k, 10))
+       AND LPAD(CFAKT, 10, '0') = k;
+  END IF;
+END;;
+
+DROP TRIGGER IF EXISTS saldo_b_bi;;
+CREATE TRIGGER saldo_b_bi BEFORE INSERT ON saldo_b FOR EACH ROW
+  CALL fakt_zamkni_vs(NEW.VS);;
+
+DROP TRIGGER IF EXISTS saldo_b_ai;;
+CREATE TRIGGER saldo_b_ai AFTER INSERT ON saldo_b FOR EACH ROW
+  CALL fakt_prepocti_vs(NEW.VS);;
+
+DROP TRIGGER IF EXISTS saldo_b_bu;;
+CREATE TRIGGER saldo_b_bu BEFORE UPDATE ON saldo_b FOR EACH ROW
+BEGIN
+  CALL fakt_zamkni_vs(OLD.VS);
+  IF LPAD(NEW.VS, 10, '0') <> LPAD(OLD.VS, 10, '0') THEN
+    CALL fakt_zamkni_vs(NEW.VS);
+  END IF;
+END;;
+
+DROP TRIGGER IF EXISTS saldo_b_au;;
+CREATE TRIGGER saldo_b_au AFTER UPDATE ON saldo_b FOR EACH ROW
+BEGIN
+  CALL fakt_prepocti_vs(OLD.VS);
+  IF LPAD(NEW.VS, 10, '0') <> LPAD(OLD.VS, 10, '0') THEN
+    CALL fakt_prepocti_vs(NEW.VS);
+  END IF;
+END;;
+
+DROP TRIGGER IF EXISTS saldo_b_bd;;
+CREATE TRIGGER saldo_b_bd BEFORE DELETE ON saldo_b FOR EACH ROW
+  CALL fakt_zamkni_vs(OLD.VS);;
+
+DROP TRIGGER IF EXISTS saldo_b_ad;;
+CREATE TRIGGER saldo_b_ad AFTER DELETE ON saldo_b FOR EACH ROW
+  CALL fakt_prepocti_vs(OLD.VS);;
+
+-- An invoice row written (new, or rewritten from a working table) takes its totals from the
+-- payments, whatever the copy carried.
+DROP TRIGGER IF EXISTS fakt_bi;;
+CREATE TRIGGER fakt_bi BEFORE INSERT ON fakt FOR EACH ROW
+BEGIN
+  DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
+  DECLARE v_datum DATE DEFAULT NULL;
+  IF NEW.CFAKT <> '' THEN
+    CALL fakt_platby(NEW.CFAKT, v_uhrada, v_datum);
+  END IF;
+  SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum;
+END;;
+
+DROP TRIGGER IF EXISTS fakt_bu;;
+CREATE TRIGGER fakt_bu BEFORE UPDATE ON fakt FOR EACH ROW
+BEGIN
+  DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
+  DECLARE v_datum DATE DEFAULT NULL;
+  IF NOT (NEW.CFAKT <=> OLD.CFAKT) THEN
+    IF NEW.CFAKT <> '' THEN
+      CALL fakt_platby(NEW.CFAKT, v_uhrada, v_datum);
+    END IF;
+    SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum;
+  END IF;
+END;;
+
+-- ---------------------------------------------------------------------------------------------
+-- Paid and ordered totals of received invoices (pri_fakt) from saldo_prikaz and saldo_b_dod
+-- ---------------------------------------------------------------------------------------------
+
+DROP PROCEDURE IF EXISTS pri_fakt_platby;;
+CREATE PROCEDURE pri_fakt_platby(IN a_porcis INT,
+    OUT a_uhrada DECIMAL(15,2), OUT a_datum DATE, OUT a_prikazano DECIMAL(15,2))
+    READS SQL DATA
+BEGIN
+  DECLARE v_zaplaceno DECIMAL(15,2);
+  DECLARE v_dod DECIMAL(15,2);
+  DECLARE v_datum_p DATE;
+  DECLARE v_datum_d DATE;
+
+  SELECT IFNULL(SUM(IF(DATUMUHR IS NULL, CASTKA, 0)), 0),
+         IFNULL(SUM(IF(DATUMUHR IS NULL, 0, CASTKA)), 0),
+         MAX(DATUMUHR)
+    INTO a_prikazano, v_zaplaceno, v_datum_p
+    FROM saldo_prikaz WHERE PORCIS = a_porcis
+    LOCK IN SHARE MODE;
+
+  SELECT IFNULL(SUM(d.CASTKAMD), 0), MAX(d.DATUM)
+    INTO v_dod, v_datum_d
+    FROM saldo_b_dod d
+   WHERE d.PORCIS = a_porcis
+     AND NOT EXISTS (SELECT 1 FROM saldo_prikaz s
+                      WHERE s.PORCIS = d.PORCIS AND s.DATUMUHR = d.DATUM
+                        AND s.CASTKA = d.CASTKAMD AND s.VS = d.VS)
+    LOCK IN SHARE MODE;
+
+  SET a_uhrada = v_zaplaceno + v_dod;
+  SET a_datum = IF(v_datum_p IS NULL, v_datum_d,
+                   IF(v_datum_d IS NULL, v_datum_p, GREATEST(v_datum_p, v_datum_d)));
+END;;
+
+DROP PROCEDURE IF EXISTS pri_fakt_zamkni;;
+CREATE PROCEDURE pri_fakt_zamkni(IN a_porcis INT)
+    READS SQL DATA
+BEGIN
+  DECLARE c CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs;
+  DECLARE n INT;
+  IF a_porcis > 0 THEN
+    SET c = CAST(a_porcis AS CHAR);
+    SELECT COUNT(*) INTO n FROM pri_fakt WHERE CISLOC = c FOR UPDATE;
+  END IF;
+END;;
+
+DROP PROCEDURE IF EXISTS pri_fakt_prepocti;;
+CREATE PROCEDURE pri_fakt_prepocti(IN a_porcis INT)
+    MODIFIES SQL DATA
+BEGIN
+  DECLARE c CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs;
+  DECLARE v_uhrada DECIMAL(15,2);
+  DECLARE v_datum DATE;
+  DECLARE v_prikazano DECIMAL(15,2);
+  IF a_porcis > 0 THEN
+    SET c = CAST(a_porcis AS CHAR);
+    IF EXISTS (SELECT 1 FROM pri_fakt WHERE CISLOC = c) THEN
+      CALL pri_fakt_platby(a_porcis, v_uhrada, v_datum, v_prikazano);
+      UPDATE pri_fakt SET UHRADA = v_uhrada, DATUMUHR = v_datum, PRIKAZANO = v_prikazano
+       WHERE CISLOC = c;
+    END IF;
+  END IF;
+END;;
+
+DROP TRIGGER IF EXISTS saldo_prikaz_bi;;
+CREATE TRIGGER saldo_prikaz_bi BEFORE INSERT ON saldo_prikaz FOR EACH ROW
+  CALL pri_fakt_zamkni(NEW.PORCIS);;
+
+DROP TRIGGER IF EXISTS saldo_prikaz_ai;;
+CREATE TRIGGER saldo_prikaz_ai AFTER INSERT ON saldo_prikaz FOR EACH ROW
+  CALL pri_fakt_prepocti(NEW.PORCIS);;
+
+DROP TRIGGER IF EXISTS saldo_prikaz_bu;;
+CREATE TRIGGER saldo_prikaz_bu BEFORE UPDATE ON saldo_prikaz FOR EACH ROW
+BEGIN
+  CALL pri_fakt_zamkni(OLD.PORCIS);
+  IF NEW.PORCIS <> OLD.PORCIS THEN CALL pri_fakt_zamkni(NEW.PORCIS); END IF;
+END;;
+
+DROP TRIGGER IF EXISTS saldo_prikaz_au;;
+CREATE TRIGGER saldo_prikaz_au AFTER UPDATE ON saldo_prikaz FOR EACH ROW
+BEGIN
+  CALL pri_fakt_prepocti(OLD.PORCIS);
+  IF NEW.PORCIS <> OLD.PORCIS THEN CALL pri_fakt_prepocti(NEW.PORCIS); END IF;
+END;;
+
+DROP TRIGGER IF EXISTS saldo_prikaz_bd;;
+CREATE TRIGGER saldo_prikaz_bd BEFORE DELETE ON saldo_prikaz FOR EACH ROW
+  CALL pri_fakt_zamkni(OLD.PORCIS);;
+
+DROP TRIGGER IF EXISTS saldo_prikaz_ad;;
+CREATE TRIGGER saldo_prikaz_ad AFTER DELETE ON saldo_prikaz FOR EACH ROW
+  CALL pri_fakt_prepocti(OLD.PORCIS);;
+
+DROP TRIGGER IF EXISTS saldo_b_dod_bi;;
+CREATE TRIGGER saldo_b_dod_bi BEFORE INSERT ON saldo_b_dod FOR EACH ROW
+  CALL pri_fakt_zamkni(NEW.PORCIS);;
+
+DROP TRIGGER IF EXISTS saldo_b_dod_ai;;
+CREATE TRIGGER saldo_b_dod_ai AFTER INSERT ON saldo_b_dod FOR EACH ROW
+  CALL pri_fakt_prepocti(NEW.PORCIS);;
+
+DROP TRIGGER IF EXISTS saldo_b_dod_bu;;
+CREATE TRIGGER saldo_b_dod_bu BEFORE UPDATE ON saldo_b_dod FOR EACH ROW
+BEGIN
+  CALL pri_fakt_zamkni(OLD.PORCIS);
+  IF NEW.PORCIS <> OLD.PORCIS THEN CALL pri_fakt_zamkni(NEW.PORCIS); END IF;
+END;;
+
+DROP TRIGGER IF EXISTS saldo_b_dod_au;;
+CREATE TRIGGER saldo_b_dod_au AFTER UPDATE ON saldo_b_dod FOR EACH ROW
+BEGIN
+  CALL pri_fakt_prepocti(OLD.PORCIS);
+  IF NEW.PORCIS <> OLD.PORCIS THEN CALL pri_fakt_prepocti(NEW.PORCIS); END IF;
+END;;
+
+DROP TRIGGER IF EXISTS saldo_b_dod_bd;;
+CREATE TRIGGER saldo_b_dod_bd BEFORE DELETE ON saldo_b_dod FOR EACH ROW
+  CALL pri_fakt_zamkni(OLD.PORCIS);;
+
+DROP TRIGGER IF EXISTS saldo_b_dod_ad;;
+CREATE TRIGGER saldo_b_dod_ad AFTER DELETE ON saldo_b_dod FOR EACH ROW
+  CALL pri_fakt_prepocti(OLD.PORCIS);;
+
+-- A received invoice written (new, or rewritten from a working table) takes its totals from the
+-- payment orders and supplier payments, whatever the copy carried.
+DROP TRIGGER IF EXISTS pri_fakt_bi;;
+CREATE TRIGGER pri_fakt_bi BEFORE INSERT ON pri_fakt FOR EACH ROW
+BEGIN
+  DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
+  DECLARE v_datum DATE DEFAULT NULL;
+  DECLARE v_prikazano DECIMAL(15,2) DEFAULT 0;
+  IF NEW.CISLOC REGEXP '^[0-9]{1,9}$' THEN
+    CALL pri_fakt_platby(CAST(NEW.CISLOC AS UNSIGNED), v_uhrada, v_datum, v_prikazano);
+  END IF;
+  SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum, NEW.PRIKAZANO = v_prikazano;
+END;;
+
+DROP TRIGGER IF EXISTS pri_fakt_bu;;
+CREATE TRIGGER pri_fakt_bu BEFORE UPDATE ON pri_fakt FOR EACH ROW
+BEGIN
+  DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
+  DECLARE v_datum DATE DEFAULT NULL;
+  DECLARE v_prikazano DECIMAL(15,2) DEFAULT 0;
+  IF NOT (NEW.CISLOC <=> OLD.CISLOC) THEN
+    IF NEW.CISLOC REGEXP '^[0-9]{1,9}$' THEN
+      CALL pri_fakt_platby(CAST(NEW.CISLOC AS UNSIGNED), v_uhrada, v_datum, v_prikazano);
+    END IF;
+    SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum, NEW.PRIKAZANO = v_prikazano;
+  END IF;
+END;;
+
+DELIMITER ;

@@ -1,0 +1,419 @@
+-- Shared tables of the forwarding database.
+--
+-- Load into an empty database:  mariadb <database> < schema.sql   (then routines.sql).
+--
+-- Conventions:
+--  * every table InnoDB, Windows-1250 with Czech collation, a primary key on every table;
+--  * money decimal(15,2) NOT NULL DEFAULT 0, rates decimal(15,6) (received invoices 15,5),
+--    default 1;
+--  * texts default to the empty text, so that partial inserts (working tables made by
+--    CREATE TABLE ... SELECT keep the defaults) never leave NULL where statements compare or
+--    append; keys, marks and texts that are compared or extended are NOT NULL;
+--  * dates are nullable (no zero dates);
+--  * the column order of obj, obj_nakla, obj_vykla, fakt, fakt_rad, pri_fakt and doklady is part
+--    of the interface: working tables are copies made by CREATE TABLE ... SELECT * / LIKE and go
+--    back by INSERT INTO <table> SELECT * FROM <working table>. New columns go at the end only.
+--  * The helper table fauhr is created by the main program at every start.
+
+SET NAMES utf8mb4;
+
+-- Transport orders, one row per order.
+CREATE TABLE obj (
+  id           INT(11)        NOT NULL AUTO_INCREMENT,
+  ROK          INT(11)        NOT NULL DEFAULT 0,
+  CISOBJ       INT(11)        NOT NULL DEFAULT 0,
+  CISLOC       CHAR(9)        NOT NULL DEFAULT '',
+  DATUM        DATE           NULL DEFAULT NULL,
+  D_id         INT(11)        NOT NULL DEFAULT 0,
+  D_RAAL       VARCHAR(6)     NULL DEFAULT '',
+  D_ADRESA     VARCHAR(90)    NULL DEFAULT '',
+  D_TELEFON    VARCHAR(50)    NULL DEFAULT '',
+  D_EMAIL      VARCHAR(100)   NULL DEFAULT '',
+  P_id         INT(11)        NOT NULL DEFAULT 0,
+  P_ICO        VARCHAR(10)    NULL DEFAULT '',
+  P_ADRESA     VARCHAR(250)   NULL DEFAULT '',
+  P_TELEFON    VARCHAR(50)    NULL DEFAULT '',
+  P_EMAIL      VARCHAR(50)    NULL DEFAULT '',
+  P_OBJED      VARCHAR(50)    NULL DEFAULT '',
+  POPIS        TEXT           NULL DEFAULT '',
+  N_DATUM      VARCHAR(50)    NULL DEFAULT '',
+  V_DATUM      VARCHAR(50)    NULL DEFAULT '',
+  N_DATUM2     VARCHAR(100)   NULL DEFAULT '',
+  V_DATUM2     VARCHAR(100)   NULL DEFAULT '',
+  N_MISTO      VARCHAR(255)   NULL DEFAULT '',
+  V_MISTO      VARCHAR(255)   NULL DEFAULT '',
+  N_TXT        TEXT           NULL DEFAULT '',
+  V_TXT        TEXT           NULL DEFAULT '',
+  NC           DECIMAL(15,2)  NOT NULL DEFAULT 0,
+  MENA         CHAR(3)        NOT NULL DEFAULT 'CZK',
+  KURZ         DECIMAL(15,6)  NULL DEFAULT 1,
+  PC           DECIMAL(15,2)  NOT NULL DEFAULT 0,
+  MENAP        CHAR(3)        NOT NULL DEFAULT 'CZK',
+  KURZP        DECIMAL(15,6)  NULL DEFAULT 1,
+  PROVIZE      DECIMAL(15,2)  NOT NULL DEFAULT 0,
+  ZISK         DECIMAL(15,2)  NOT NULL DEFAULT 0,
+  SPLATNOSTDNI INT(11)        NULL DEFAULT 60,
+  P_PCR        CHAR(1)        NOT NULL DEFAULT '',
+  CISLOFAKT    VARCHAR(10)    NOT NULL DEFAULT '',
+  pcpracuje    VARCHAR(8)     NOT NULL DEFAULT '',
+  PRIMARY KEY (id),
+  UNIQUE KEY CISLOC (CISLOC),
+  KEY ROK (ROK),
+  KEY ROK_CISOBJ (ROK, CISOBJ),
+  KEY CISLOFAKT (CISLOFAKT),
+  KEY P_id (P_id, MENAP, CISLOFAKT),
+  KEY D_id (D_id),
+  KEY pcpracuje (pcpracuje)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Loading places of an order, one row per place line.
+CREATE TABLE obj_nakla (
+  id        INT(11)       NOT NULL AUTO_INCREMENT,
+  CISLOC    CHAR(9)       NOT NULL DEFAULT '',
+  CISOBJ    INT(11)       NOT NULL DEFAULT 0,
+  ROK       INT(11)       NOT NULL DEFAULT 0,
+  OBJ_id    INT(11)       NOT NULL DEFAULT 1,
+  PORADI    INT(11)       NOT NULL DEFAULT 0,
+  N_MISTO   VARCHAR(255)  NULL DEFAULT '',
+  N_MISTO2  VARCHAR(255)  NULL DEFAULT '',
+  N_id      INT(11)       NOT NULL DEFAULT 0,
+  PRIMARY KEY (id),
+  KEY CISLOC (CISLOC, PORADI)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Unloading places of an order; PCR is the selling price of the place (0 = none).
+CREATE TABLE obj_vykla (
+  id        INT(11)       NOT NULL AUTO_INCREMENT,
+  CISLOC    CHAR(9)       NOT NULL DEFAULT '',
+  CISOBJ    INT(11)       NOT NULL DEFAULT 0,
+  ROK       INT(11)       NOT NULL DEFAULT 0,
+  OBJ_id    INT(11)       NOT NULL DEFAULT 1,
+  PORADI    INT(11)       NOT NULL DEFAULT 0,
+  V_MISTO   VARCHAR(255)  NULL DEFAULT '',
+  V_MISTO2  VARCHAR(255)  NULL DEFAULT '',
+  V_id      INT(11)       NOT NULL DEFAULT 0,
+  PCR       DECIMAL(15,2) NOT NULL DEFAULT 0,
+  PRIMARY KEY (id),
+  KEY CISLOC (CISLOC, PORADI)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Payers (customers).
+CREATE TABLE platce (
+  id       INT(11)      NOT NULL AUTO_INCREMENT,
+  ICO      VARCHAR(10)  NOT NULL DEFAULT '',
+  DIC      VARCHAR(14)  NULL DEFAULT '',
+  ADR1     VARCHAR(50)  NULL DEFAULT '',
+  ADR2     VARCHAR(50)  NULL DEFAULT '',
+  ADR3     VARCHAR(50)  NULL DEFAULT '',
+  ADRPSC   VARCHAR(6)   NULL DEFAULT '',
+  ADR5     VARCHAR(50)  NULL DEFAULT '',
+  ADRESA   VARCHAR(250) NULL DEFAULT '',
+  EMAIL    VARCHAR(50)  NULL DEFAULT '',
+  EMAIL2   VARCHAR(50)  NULL DEFAULT '',
+  EMAIL3   VARCHAR(50)  NULL DEFAULT '',
+  EMAIL4   VARCHAR(50)  NULL DEFAULT '',
+  TELEFON  VARCHAR(50)  NULL DEFAULT '',
+  DNI      INT(11)      NULL DEFAULT 60,
+  PRIMARY KEY (id),
+  KEY ICO (ICO),
+  KEY ADRESA (ADRESA)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Carriers.
+CREATE TABLE dopravce (
+  id       INT(11)      NOT NULL AUTO_INCREMENT,
+  RAAL     VARCHAR(6)   NOT NULL DEFAULT '',
+  ADRESA   VARCHAR(90)  NULL DEFAULT '',
+  TELEFON  VARCHAR(50)  NULL DEFAULT '',
+  EMAIL    VARCHAR(100) NULL DEFAULT '',
+  UCET     VARCHAR(30)  NULL DEFAULT '',
+  IBAN     VARCHAR(29)  NULL DEFAULT '',
+  BIC      VARCHAR(15)  NULL DEFAULT '',
+  PRIMARY KEY (id),
+  KEY RAAL (RAAL),
+  KEY ADRESA (ADRESA)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Code lists of the pick-list dialog.
+CREATE TABLE mista (
+  id      INT(11)      NOT NULL AUTO_INCREMENT,
+  ADRESA  VARCHAR(255) NULL DEFAULT '',
+  ADR2    VARCHAR(255) NULL DEFAULT '',
+  PRIMARY KEY (id),
+  KEY ADRESA (ADRESA)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+CREATE TABLE typzbozi (
+  id     INT(11)      NOT NULL AUTO_INCREMENT,
+  POPIS  VARCHAR(255) NULL DEFAULT '',
+  PRIMARY KEY (id),
+  KEY POPIS (POPIS)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+CREATE TABLE datum2_n (
+  id        INT(11)      NOT NULL AUTO_INCREMENT,
+  N_DATUM2  VARCHAR(100) NULL DEFAULT '',
+  PRIMARY KEY (id),
+  KEY N_DATUM2 (N_DATUM2)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Document numbering: every insert takes the next number of its series (ROK, TYPD); the number
+-- is stored in CISLO and left in @CisDo (trigger in routines.sql). The unique key makes a number
+-- handed out twice impossible.
+CREATE TABLE cisdokl (
+  id       INT(11)     NOT NULL AUTO_INCREMENT,
+  ROK      INT(11)     NOT NULL DEFAULT 0,
+  TYPD     VARCHAR(5)  NOT NULL DEFAULT '',
+  CISLO0   INT(11)     NOT NULL DEFAULT 1,
+  CISLOPC  VARCHAR(8)  NOT NULL DEFAULT '',
+  CISLO    INT(11)     NOT NULL DEFAULT 0,
+  zapsano  DATETIME    NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (id),
+  UNIQUE KEY rada_cislo (ROK, TYPD, CISLO)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- The last number handed out per series. The row ROK 0 / TYPD '' serialises the start of a
+-- new series (routines.sql).
+CREATE TABLE cisdokl_rada (
+  ROK       INT(11)     NOT NULL,
+  TYPD      VARCHAR(5)  NOT NULL,
+  POSLEDNI  INT(11)     NOT NULL DEFAULT 0,
+  PRIMARY KEY (ROK, TYPD)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Issued invoices. UHRADA and DATUMUHR are kept by the triggers of routines.sql.
+CREATE TABLE fakt (
+  id         INT(11)       NOT NULL AUTO_INCREMENT,
+  CFAKT      VARCHAR(10)   NOT NULL DEFAULT '',
+  ICO        VARCHAR(10)   NULL DEFAULT '',
+  DICO       VARCHAR(14)   NULL DEFAULT '',
+  ODB1       VARCHAR(50)   NULL DEFAULT '',
+  ODB2       VARCHAR(50)   NULL DEFAULT '',
+  ODB3       VARCHAR(50)   NULL DEFAULT '',
+  ODB4       VARCHAR(50)   NULL DEFAULT '',
+  ODBPSC     VARCHAR(6)    NULL DEFAULT '',
+  SPLATNOST  DATE          NULL DEFAULT NULL,
+  VYSTAVENI  DATE          NULL DEFAULT NULL,
+  PLNENI     DATE          NULL DEFAULT NULL,
+  SUMA_Z0    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_ZV    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_DPHV  DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_ZN    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_ZS    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_DPHN  DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_DPHS  DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_FA    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  ZAOK       DECIMAL(15,2) NOT NULL DEFAULT 0,
+  HALERE     DECIMAL(15,2) NOT NULL DEFAULT 0,
+  ROKD       VARCHAR(4)    NOT NULL DEFAULT '',
+  MENA       CHAR(3)       NOT NULL DEFAULT 'CZK',
+  KURZ       DECIMAL(15,6) NULL DEFAULT 1,
+  BANKA      VARCHAR(40)   NULL DEFAULT '',
+  UCET       VARCHAR(30)   NULL DEFAULT '',
+  IBAN       VARCHAR(29)   NULL DEFAULT '',
+  BIC        VARCHAR(15)   NULL DEFAULT '',
+  UHRADA     DECIMAL(15,2) NOT NULL DEFAULT 0,
+  DATUMUHR   DATE          NULL DEFAULT NULL,
+  EMAIL      VARCHAR(50)   NULL DEFAULT '',
+  EMAIL2     VARCHAR(50)   NULL DEFAULT '',
+  EMAIL3     VARCHAR(50)   NULL DEFAULT '',
+  EMAIL4     VARCHAR(50)   NULL DEFAULT '',
+  PMAIL      CHAR(1)       NOT NULL DEFAULT 'A',
+  PMAIL2     CHAR(1)       NOT NULL DEFAULT 'N',
+  PMAIL3     CHAR(1)       NOT NULL DEFAULT 'N',
+  PMAIL4     CHAR(1)       NOT NULL DEFAULT 'N',
+  ODESLANO   DATETIME      NULL DEFAULT NULL,
+  POZN       TEXT          NOT NULL DEFAULT '',
+  OBJED      VARCHAR(50)   NULL DEFAULT '',
+  PRIMARY KEY (id),
+  UNIQUE KEY CFAKT (CFAKT),
+  KEY VYSTAVENI (VYSTAVENI),
+  KEY ICO (ICO)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Lines of issued invoices, one per invoiced order (or unloading place).
+CREATE TABLE fakt_rad (
+  id          INT(11)       NOT NULL AUTO_INCREMENT,
+  CFAKT       VARCHAR(10)   NOT NULL DEFAULT '',
+  CISLOC      CHAR(9)       NOT NULL DEFAULT '',
+  OBJEDNAVKA  VARCHAR(50)   NULL DEFAULT '',
+  TEXT        VARCHAR(100)  NULL DEFAULT '',
+  CENA        DECIMAL(15,2) NOT NULL DEFAULT 0,
+  DAN         SMALLINT(6)   NOT NULL DEFAULT 21,
+  DPH         DECIMAL(15,2) NOT NULL DEFAULT 0,
+  CELKEM      DECIMAL(15,2) NOT NULL DEFAULT 0,
+  PRIMARY KEY (id),
+  KEY CFAKT (CFAKT),
+  KEY CISLOC (CISLOC)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Received carrier invoices, one per order. UHRADA, DATUMUHR and PRIKAZANO are kept by the
+-- triggers of routines.sql.
+CREATE TABLE pri_fakt (
+  id            INT(11)       NOT NULL AUTO_INCREMENT,
+  ROK           VARCHAR(4)    NOT NULL DEFAULT '',
+  CISOBJ        INT(11)       NOT NULL DEFAULT 0,
+  CISLOC        CHAR(9)       NOT NULL DEFAULT '',
+  DATUM         DATE          NULL DEFAULT NULL,
+  CFAKT         VARCHAR(10)   NOT NULL DEFAULT '',
+  CFAKTVF       VARCHAR(10)   NOT NULL DEFAULT '',
+  D_id          INT(11)       NOT NULL DEFAULT 0,
+  D_ADRESA      VARCHAR(90)   NULL DEFAULT '',
+  D_RAAL        VARCHAR(6)    NULL DEFAULT '',
+  UCET          VARCHAR(30)   NULL DEFAULT '',
+  IBAN          VARCHAR(29)   NULL DEFAULT '',
+  BIC           VARCHAR(15)   NULL DEFAULT '',
+  NC            DECIMAL(15,2) NOT NULL DEFAULT 0,
+  MENA          CHAR(3)       NOT NULL DEFAULT 'CZK',
+  KURZ          DECIMAL(15,5) NULL DEFAULT 1,
+  NCSD          DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SPLATNOSTDNI  SMALLINT(6)   NULL DEFAULT 60,
+  SPLATNOST     DATE          NULL DEFAULT NULL,
+  PC            DECIMAL(15,2) NOT NULL DEFAULT 0,
+  MENAP         CHAR(3)       NOT NULL DEFAULT 'CZK',
+  KURZP         DECIMAL(15,5) NULL DEFAULT 1,
+  PCCZK         DECIMAL(15,2) NOT NULL DEFAULT 0,
+  UHRADA        DECIMAL(15,2) NOT NULL DEFAULT 0,
+  DATUMUHR      DATE          NULL DEFAULT NULL,
+  PRIKAZANO     DECIMAL(15,2) NOT NULL DEFAULT 0,
+  PCPRACUJE     VARCHAR(8)    NOT NULL DEFAULT '',
+  PRIMARY KEY (id),
+  KEY CISLOC (CISLOC),
+  KEY CFAKTVF (CFAKTVF),
+  KEY SPLATNOST (SPLATNOST),
+  KEY DATUM (DATUM),
+  KEY PCPRACUJE (PCPRACUJE)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- The firm's bank account and current rate per currency.
+CREATE TABLE faktbu (
+  id     INT(11)       NOT NULL AUTO_INCREMENT,
+  BANKA  VARCHAR(40)   NULL DEFAULT '',
+  UCET   VARCHAR(30)   NULL DEFAULT '',
+  IBAN   VARCHAR(29)   NULL DEFAULT '',
+  BIC    VARCHAR(15)   NULL DEFAULT '',
+  MENA   CHAR(3)       NOT NULL DEFAULT '',
+  KURZ   DECIMAL(15,6) NULL DEFAULT 1,
+  PRIMARY KEY (id),
+  KEY MENA (MENA)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Payments received for issued invoices (VS = invoice number, with or without leading zeros).
+CREATE TABLE saldo_b (
+  Id           INT(11)       NOT NULL AUTO_INCREMENT,
+  VS           VARCHAR(10)   NOT NULL DEFAULT '',
+  DATUM        DATE          NOT NULL,
+  D            DECIMAL(15,2) NOT NULL DEFAULT 0,
+  CISDOK       VARCHAR(6)    NOT NULL DEFAULT '',
+  KURZ         DECIMAL(15,6) NULL DEFAULT 1,
+  TEXT         VARCHAR(150)  NULL DEFAULT '',
+  CISLOVYPISU  INT(11)       NULL DEFAULT 0,
+  DATUMVY      DATE          NULL DEFAULT NULL,
+  BUCET        VARCHAR(17)   NULL DEFAULT '',
+  BKOD_BANKY   CHAR(4)       NULL DEFAULT '',
+  PRIMARY KEY (Id),
+  KEY VS (VS)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Items of imported bank statements. PORCIS 2 marks an item booked as a payment, so its
+-- default is 0; zapsano is set by the server.
+CREATE TABLE saldo_vypis (
+  id            INT(11)       NOT NULL AUTO_INCREMENT,
+  CISLOVYPISU   INT(11)       NOT NULL DEFAULT 0,
+  DATUMVY       DATE          NULL DEFAULT NULL,
+  BUCET         VARCHAR(17)   NOT NULL DEFAULT '',
+  BKOD_BANKY    CHAR(4)       NOT NULL DEFAULT '',
+  UCET          VARCHAR(17)   NULL DEFAULT '',
+  CISLODOKLADU  VARCHAR(13)   NULL DEFAULT '',
+  CASTKA        DECIMAL(15,2) NOT NULL DEFAULT 0,
+  MENA          VARCHAR(3)    NULL DEFAULT '',
+  TYP           CHAR(1)       NOT NULL DEFAULT '',
+  VS            VARCHAR(10)   NOT NULL DEFAULT '',
+  KOD_BANKY     CHAR(4)       NULL DEFAULT '',
+  KSYM          VARCHAR(10)   NULL DEFAULT '',
+  SSYMB         VARCHAR(10)   NULL DEFAULT '',
+  NAZEVPLATCE   VARCHAR(50)   NULL DEFAULT '',
+  DATUMUHR      DATE          NULL DEFAULT NULL,
+  PORCIS        INT(11)       NOT NULL DEFAULT 0,
+  POPIS         VARCHAR(50)   NULL DEFAULT '',
+  CISDOKLADU    VARCHAR(6)    NULL DEFAULT '',
+  PLATCE_OK     VARCHAR(50)   NULL DEFAULT '',
+  idPRIKAZU     INT(11)       NOT NULL DEFAULT 0,
+  KURZ          DECIMAL(15,6) NULL DEFAULT 1,
+  CASTKACZK     DECIMAL(15,2) NOT NULL DEFAULT 0,
+  P078          VARCHAR(100)  NULL DEFAULT '',
+  zapsano       DATETIME      NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (id),
+  KEY vypis (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY),
+  KEY VS (VS)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Payments to carriers taken from statements; PORCIS is the order key (CISLOC) of the
+-- received invoice.
+CREATE TABLE saldo_b_dod (
+  id           INT(11)       NOT NULL AUTO_INCREMENT,
+  DATUM        DATE          NULL DEFAULT NULL,
+  CASTKAMD     DECIMAL(15,2) NOT NULL DEFAULT 0,
+  VS           VARCHAR(10)   NOT NULL DEFAULT '',
+  PORCIS       INT(11)       NOT NULL DEFAULT 0,
+  CISLOVYPISU  INT(11)       NULL DEFAULT 0,
+  DATUMVY      DATE          NULL DEFAULT NULL,
+  BUCET        VARCHAR(17)   NULL DEFAULT '',
+  BKOD_BANKY   CHAR(4)       NULL DEFAULT '',
+  CISDOKLADU   VARCHAR(6)    NULL DEFAULT '',
+  MENA         VARCHAR(3)    NULL DEFAULT '',
+  KURZ         DECIMAL(15,6) NULL DEFAULT 1,
+  CASTKACZK    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  PRIMARY KEY (id),
+  KEY PORCIS (PORCIS)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Items of payment orders to the bank; PORCIS is the order key (CISLOC) of the received
+-- invoice, DATUMUHR stays NULL until the statement import marks the item paid.
+CREATE TABLE saldo_prikaz (
+  id           INT(11)       NOT NULL AUTO_INCREMENT,
+  PORCIS       INT(11)       NOT NULL DEFAULT 0,
+  DODAVATEL    VARCHAR(90)   NULL DEFAULT '',
+  CISLOUCTU    VARCHAR(30)   NULL DEFAULT '',
+  VS           VARCHAR(10)   NOT NULL DEFAULT '',
+  CASTKA       DECIMAL(15,2) NOT NULL DEFAULT 0,
+  MENA         VARCHAR(3)    NULL DEFAULT 'CZK',
+  ZAPLATIT     DATE          NULL DEFAULT NULL,
+  BUCET        VARCHAR(17)   NULL DEFAULT '',
+  BKOD_BANKY   CHAR(4)       NULL DEFAULT '',
+  PRIKAZDATUM  DATETIME      NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIKAZCISLO  INT(11)       NOT NULL DEFAULT 0,
+  KOD_BANKY    CHAR(4)       NULL DEFAULT '',
+  UCET         VARCHAR(30)   NULL DEFAULT '',
+  DATUMUHR     DATE          NULL DEFAULT NULL,
+  PRIMARY KEY (id),
+  KEY PORCIS (PORCIS),
+  KEY PRIKAZCISLO (PRIKAZCISLO)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Stored documents: typ 1 order PDF, 2 issued-invoice PDF, 3 delivery note.
+CREATE TABLE doklady (
+  id            INT(11)      NOT NULL AUTO_INCREMENT,
+  typ           INT(11)      NOT NULL DEFAULT 0,
+  popis         VARCHAR(100) NULL DEFAULT '',
+  cislodokladu  VARCHAR(20)  NOT NULL DEFAULT '',
+  obsah         LONGBLOB     NULL,
+  PRIMARY KEY (id),
+  KEY typ_cislo (typ, cislodokladu)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- History of program starts (all values written as text).
+CREATE TABLE historiem (
+  id            INT(11)      NOT NULL AUTO_INCREMENT,
+  modul         VARCHAR(30)  NULL DEFAULT '',
+  pc            VARCHAR(10)  NULL DEFAULT '',
+  stredisko     VARCHAR(30)  NULL DEFAULT '',
+  datumcas      VARCHAR(19)  NULL DEFAULT '',
+  ipadr         VARCHAR(50)  NULL DEFAULT '',
+  computeruser  VARCHAR(100) NULL DEFAULT '',
+  computername  VARCHAR(100) NULL DEFAULT '',
+  mdatumcas     VARCHAR(19)  NULL DEFAULT '',
+  mverze        VARCHAR(30)  NULL DEFAULT '',
+  misto         VARCHAR(100) NULL DEFAULT '',
+  PRIMARY KEY (id)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
