@@ -1,0 +1,78 @@
+#pragma once
+#include "printer/report/ReportDataset.h"
+
+#include <QMap>
+#include <QPageLayout>
+#include <QString>
+
+#include <optional>
+
+// A report prepared from its template: the page body as HTML, the running page header and footer,
+// and the page set-up. Page numbers are still markers; the renderer fills them in per page.
+struct PreparedReport {
+    QString name;         // template base name ("fa1")
+    QString title;        // document title (<title> of the template)
+    QString bodyHtml;
+    QString headerHtml;   // repeated at the top of every page; may be empty
+    QString footerHtml;   // repeated at the bottom of every page; may be empty
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QString printerName;  // empty: the system's default printer
+
+    static constexpr QChar kPageMarker = QChar(0xE000);       // {{strana}}
+    static constexpr QChar kPageCountMarker = QChar(0xE001);  // {{stran}}
+};
+
+// A report template with its string variables and datasets.
+//
+// A template is HTML with Mustache tags:
+//   {{titul}}                                  a string variable
+//   {{#frxDBDataset1}} {{cfakt}} {{/frxDBDataset1}}  one pass per row; columns in lower case,
+//                                              dates "d.m.yyyy", decimals as "1 210,00"; {{_radek}} the row number
+//   {{frxDBDataset1_pocet}}                    number of rows
+//   {{frxDBDataset1_soucet.celkem}}            sum of a numeric column, two places
+//   {{frxDBDataset1_prvni.odb1}}               a column of the first row (header data of a document)
+//   {{strana}} / {{stran}}                     page number / page count
+//   {{dnes}}                                   today's date
+// and these page settings:
+//   <meta name="orientation" content="landscape">   (portrait when absent; A4 always)
+//   <meta name="printer" content="...">             printer kept by the template
+//   <!--hlavicka--> ... <!--/hlavicka-->            page header on every page
+//   <!--paticka--> ... <!--/paticka-->              page footer on every page
+// Table rows inside <thead> are repeated at the top of every page.
+class Report {
+public:
+    // Loads a template file. A file that cannot be read is remembered and reported by prepare().
+    void loadFromFile(const QString& path);
+    void loadFromText(const QString& name, const QString& text);
+
+    const QString& templatePath() const { return path_; }
+    const QString& name() const { return name_; }
+    const QString& templateText() const { return text_; }
+    bool isLoaded() const { return loaded_; }
+
+    void setVariable(const QString& name, const QString& value) { variables_[name] = value; }
+    QString variable(const QString& name) const { return variables_.value(name); }
+    // Binds a dataset under its own name, replacing one of the same name.
+    void setDataset(const ReportDataset& dataset) { datasets_[dataset.name()] = dataset; }
+    const ReportDataset* dataset(const QString& name) const;
+    // "Předvolená" stands for the system's default printer.
+    void setPrinterName(const QString& name) { printerName_ = name; printerSet_ = true; }
+
+    // Renders the template with the data; on failure returns nullopt and a Czech error text.
+    std::optional<PreparedReport> prepare(QString* error) const;
+    // The same for another template text (the designer's live preview).
+    std::optional<PreparedReport> prepareText(const QString& text, QString* error) const;
+
+private:
+    QString path_;
+    QString name_;
+    QString text_;
+    bool loaded_ = false;
+    QMap<QString, QString> variables_;
+    QMap<QString, ReportDataset> datasets_;
+    QString printerName_;
+    bool printerSet_ = false;
+};
+
+// The printer name the list jobs set: the system's default printer.
+QString defaultPrinterName();

@@ -1,0 +1,104 @@
+#include "printer/report/ReportDataset.h"
+
+#include "printer/report/ReportFormat.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using ReportFormat::Decimal;
+
+namespace {
+
+ReportDataset::Kind kindOf(QMetaType type) {
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        return ReportDataset::Kind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ReportDataset::Kind::Decimal;
+    case QMetaType::QDate:
+        return ReportDataset::Kind::Date;
+    case QMetaType::QDateTime:
+        return ReportDataset::Kind::DateTime;
+    default:
+        return ReportDataset::Kind::Text;
+    }
+}
+
+} // namespace
+
+ReportDataset::ReportDataset(const QString& name, const QStringList& columns, const QList<Kind>& kinds)
+    : name_(name), kinds_(kinds) {
+    for (const QString& c : columns)
+        columns_ << c.toLower();
+}
+
+ReportDataset ReportDataset::fromQuery(const QString& name, QSqlQuery& query) {
+    const QSqlRecord rec = query.record();
+    QStringList cols;
+    QList<Kind> kinds;
+    for (int i = 0; i < rec.count(); ++i) {
+        cols << rec.fieldName(i);
+        kinds << kindOf(rec.field(i).metaType());
+    }
+    ReportDataset ds(name, cols, kinds);
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << query.value(i);
+        ds.rows_.append(std::move(row));
+    }
+    return ds;
+}
+
+int ReportDataset::columnIndex(const QString& column) const {
+    return int(columns_.indexOf(column.toLower()));
+}
+
+QVariant ReportDataset::value(qsizetype row, const QString& column) const {
+    const int c = columnIndex(column);
+    return c < 0 ? QVariant() : rows_.at(row).value(c);
+}
+
+void ReportDataset::addRow(const QVariantList& values) { rows_.append(values); }
+
+QString ReportDataset::formatted(qsizetype row, int column) const {
+    const QVariant v = rows_.at(row).value(column);
+    if (v.isNull())
+        return {};
+    switch (kind(column)) {
+    case Kind::Decimal:
+        return ReportFormat::czechNumberText(v);
+    case Kind::Date:
+        return ReportFormat::czechDate(v.toDate());
+    case Kind::DateTime:
+        return ReportFormat::czechDateTime(v.toDateTime());
+    case Kind::Integer:
+    case Kind::Text:
+        break;
+    }
+    if (v.metaType().id() == QMetaType::QDate)
+        return ReportFormat::czechDate(v.toDate());
+    return v.toString();
+}
+
+QString ReportDataset::sumText(const QString& column) const {
+    const int c = columnIndex(column);
+    if (c < 0 || (kind(c) != Kind::Decimal && kind(c) != Kind::Integer))
+        return {};
+    Decimal sum{0, 2};
+    for (const QVariantList& r : rows_) {
+        if (const std::optional<Decimal> d = Decimal::fromVariant(r.value(c)))
+            sum = sum + *d;
+    }
+    return ReportFormat::czechNumber(sum, 2);
+}

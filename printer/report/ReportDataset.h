@@ -1,0 +1,42 @@
+#pragma once
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQuery;
+
+// One table of values that a template sees under a name ("frxDBDataset1"): the rows of a query,
+// read once. Column names are matched case-insensitively and offered in lower case.
+class ReportDataset {
+public:
+    enum class Kind { Text, Integer, Decimal, Date, DateTime };
+
+    ReportDataset() = default;
+    ReportDataset(const QString& name, const QStringList& columns, const QList<Kind>& kinds);
+
+    // Reads every row of an executed query (positioned before its first row).
+    static ReportDataset fromQuery(const QString& name, QSqlQuery& query);
+
+    const QString& name() const { return name_; }
+    const QStringList& columns() const { return columns_; }  // lower case
+    Kind kind(int column) const { return kinds_.value(column, Kind::Text); }
+    int columnIndex(const QString& column) const;  // -1 when absent
+    qsizetype rowCount() const { return rows_.size(); }
+    const QVariantList& row(qsizetype i) const { return rows_.at(i); }
+    QVariant value(qsizetype row, const QString& column) const;
+
+    void addRow(const QVariantList& values);
+
+    // The value as the template shows it: dates "d.m.yyyy", decimals Czech with their own places.
+    QString formatted(qsizetype row, int column) const;
+    // Sum of a numeric column over all rows, Czech text with two places (empty when not numeric).
+    QString sumText(const QString& column) const;
+
+private:
+    QString name_;
+    QStringList columns_;
+    QList<Kind> kinds_;
+    QList<QVariantList> rows_;
+};

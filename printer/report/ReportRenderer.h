@@ -1,0 +1,24 @@
+#pragma once
+#include "printer/report/Report.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QPagedPaintDevice;
+
+// Lays a prepared report out on A4 pages of a paint device (PDF writer or printer) and paints
+// it: the body flows over the pages, table header rows repeat on each page, the running page
+// header and footer are painted on every page with its number and the page count.
+class ReportRenderer {
+public:
+    static constexpr double kMarginMm = 12.0;
+
+    // Paints every page; returns the number of pages.
+    static int paint(const PreparedReport& report, QPagedPaintDevice* device);
+    // The report as PDF bytes, with the suite's name as author and creator.
+    static QByteArray pdf(const PreparedReport& report, int* pageCount = nullptr);
+    // Writes the PDF, replacing an existing file; false when the file cannot be written.
+    static bool writePdf(const PreparedReport& report, const QString& path);
+
+    static QString authorName();  // "Spedice dorva"
+};

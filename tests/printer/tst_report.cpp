@@ -1,0 +1,214 @@
+// The report engine without a database: formatting, template tags, errors, pages and PDF output.
+#include "PdfText.h"
+#include "support/ScriptedDialogs.h"
+#include "printer/report/Report.h"
+#include "printer/report/ReportFormat.h"
+#include "printer/report/ReportPresenter.h"
+#include "printer/report/ReportRenderer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ReportFormat;
+using Kind = ReportDataset::Kind;
+
+namespace {
+
+
+QString spaced(QString s) { return s.replace(kGroupSeparator, u' '); }
+
+ReportDataset invoiceLines() {
+    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("CFAKT"), QStringLiteral("TEXT"),
+                                                       QStringLiteral("CELKEM"), QStringLiteral("SPLATNOST")},
+                     {Kind::Text, Kind::Text, Kind::Decimal, Kind::Date});
+    ds.addRow({QStringLiteral("230100223"), QStringLiteral("Přeprava Brno – Žilina"), QStringLiteral("1000.50"),
+               QDate(2023, 4, 5)});
+    ds.addRow({QStringLiteral("230100223"), QStringLiteral("Clo <A&B>"), QStringLiteral("209.50"), QDate(2023, 4, 5)});
+    return ds;
+}
+
+} // namespace
+
+class TstReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void amounts_data();
+    void amounts();
+    void datesAndOwnPlaces();
+    void sumIsExactForLargeAmounts();
+    void templateTags();
+    void templateErrors_data();
+    void templateErrors();
+    void pagesRepeatHeaderAndNumber();
+    void portraitAndAuthor();
+    void presenterWritesPreviewOrReportsError();
+};
+
+void TstReport::amounts_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("grouped") << QVariant(QStringLiteral("1210")) << QStringLiteral("1 210,00");
+    QTest::newRow("millions negative") << QVariant(QStringLiteral("-1234567.5")) << QStringLiteral("-1 234 567,50");
+    QTest::newRow("half up") << QVariant(QStringLiteral("0.005")) << QStringLiteral("0,01");
+    QTest::newRow("half away negative") << QVariant(QStringLiteral("-2.345")) << QStringLiteral("-2,35");
+    QTest::newRow("below thousand") << QVariant(QStringLiteral("999.99")) << QStringLiteral("999,99");
+    QTest::newRow("integer") << QVariant(qlonglong(21000)) << QStringLiteral("21 000,00");
+    QTest::newRow("null") << QVariant() << QString();
+    QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << QString();
+}
+
+void TstReport::amounts() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    const QString got = czechAmount(value);
+    QCOMPARE(spaced(got), expected);
+    QVERIFY(!got.contains(u' '));  // the group separator never breaks a line
+}
+
+void TstReport::datesAndOwnPlaces() {
+    QCOMPARE(czechDate(QDate(2021, 3, 5)), QStringLiteral("5.3.2021"));
+    QCOMPARE(czechDate(QDate()), QString());
+    QCOMPARE(czechDateTime(QDateTime(QDate(2024, 5, 31), QTime(0, 0))), QStringLiteral("31.5.2024"));
+    QCOMPARE(czechDateTime(QDateTime(QDate(2024, 5, 31), QTime(9, 5))), QStringLiteral("31.5.2024 9:05"));
+    // A rate keeps the places the database gives it.
+    QCOMPARE(spaced(czechNumberText(QStringLiteral("25.123456"))), QStringLiteral("25,123456"));
+    QCOMPARE(czechNumberText(QStringLiteral("ABC-1")), QStringLiteral("ABC-1"));
+}
+
+void TstReport::sumIsExactForLargeAmounts() {
+    ReportDataset ds(QStringLiteral("d"), {QStringLiteral("castka"), QStringLiteral("popis")},
+                     {Kind::Decimal, Kind::Text});
+    for (int i = 0; i < 10; ++i)
+        ds.addRow({QStringLiteral("123456789012.10"), QStringLiteral("x")});
+    ds.addRow({QVariant(), QStringLiteral("null counts as nothing")});
+    QCOMPARE(spaced(ds.sumText(QStringLiteral("CASTKA"))), QStringLiteral("1 234 567 890 121,00"));
+    QCOMPARE(ds.sumText(QStringLiteral("popis")), QString());
+}
+
+void TstReport::templateTags() {
+    Report r;
+    r.loadFromText(QStringLiteral("t"),
+                   QStringLiteral("<p>{{titul}}</p>{{#frxDBDataset1}}<tr><td>{{_radek}}</td><td>{{text}}</td>"
+                                  "<td>{{celkem}}</td><td>{{splatnost}}</td></tr>{{/frxDBDataset1}}"
+                                  "<p>n={{frxDBDataset1_pocet}} s={{frxDBDataset1_soucet.celkem}} "
+                                  "f={{frxDBDataset1_prvni.cfakt}}</p>"
+                                  "{{^frxDBDataset2}}<p>bez mist</p>{{/frxDBDataset2}}"));
+    r.setVariable(QStringLiteral("titul"), QStringLiteral("Opravný <b>doklad</b>"));
+    r.setDataset(invoiceLines());
+    r.setDataset(ReportDataset(QStringLiteral("frxDBDataset2"), {QStringLiteral("n_misto")}, {Kind::Text}));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    const QString html = spaced(p->bodyHtml);
+    QVERIFY(html.contains(QStringLiteral("<p>Opravný &lt;b&gt;doklad&lt;/b&gt;</p>")));
+    QVERIFY(html.contains(QStringLiteral("<td>1</td><td>Přeprava Brno – Žilina</td><td>1 000,50</td><td>5.4.2023</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td>2</td><td>Clo &lt;A&amp;B&gt;</td><td>209,50</td>")));
+    QVERIFY(html.contains(QStringLiteral("n=2 s=1 210,00 f=230100223")));
+    QVERIFY(html.contains(QStringLiteral("bez mist")));
+    QCOMPARE(p->orientation, QPageLayout::Portrait);
+}
+
+void TstReport::templateErrors_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unclosed section") << QStringLiteral("{{#frxDBDataset1}}<td>{{cfakt}}</td>");
+    QTest::newRow("wrong close") << QStringLiteral("{{#frxDBDataset1}}x{{/frxDBDataset2}}");
+    QTest::newRow("unclosed tag") << QStringLiteral("<p>{{titul</p>");
+}
+
+void TstReport::templateErrors() {
+    QFETCH(QString, text);
+    Report r;
+    r.loadFromText(QStringLiteral("vadna"), text);
+    r.setDataset(invoiceLines());
+    QString error;
+    QVERIFY(!r.prepare(&error));
+    QVERIFY2(error.contains(QStringLiteral("vadna")), qPrintable(error));
+
+    Report missing;
+    missing.loadFromFile(QStringLiteral("/nonexistent/fr3/sest9.html"));
+    QVERIFY(!missing.prepare(&error));
+    QVERIFY(error.contains(QStringLiteral("/nonexistent/fr3/sest9.html")));
+}
+
+void TstReport::pagesRepeatHeaderAndNumber() {
+    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cisloc"), QStringLiteral("pc")},
+                     {Kind::Text, Kind::Decimal});
+    for (int i = 1; i <= 150; ++i)
+        ds.addRow({QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("%1.00").arg(i * 1000)});
+    Report r;
+    r.loadFromText(QStringLiteral("seznam"),
+                   QStringLiteral("<html><head><title>Seznam objednávek</title>"
+                                  "<meta name=\"orientation\" content=\"landscape\"></head><body>"
+                                  "<table><thead><tr><th>Číslo zakázky</th><th>Prodejní cena</th></tr></thead>"
+                                  "{{#frxDBDataset1}}<tr><td>{{cisloc}}</td><td>{{pc}}</td></tr>{{/frxDBDataset1}}"
+                                  "</table><p>Celkem {{frxDBDataset1_soucet.pc}}</p>"
+                                  "<!--paticka--><p>strana {{strana}}/{{stran}}</p><!--/paticka--></body></html>"));
+    r.setDataset(ds);
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QCOMPARE(p->orientation, QPageLayout::Landscape);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seznam.pdf"));
+    QVERIFY(ReportRenderer::writePdf(*p, path));
+    const QString info = pdfInfo(path);
+    const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+    QVERIFY2(pages >= 3, qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")), qPrintable(info));
+    const QString text = spaced(pdfText(path));
+    QCOMPARE(text.count(QStringLiteral("Číslo zakázky")), pages);
+    for (int i = 1; i <= pages; ++i)
+        QVERIFY2(text.contains(QStringLiteral("strana %1/%2").arg(i).arg(pages)), qPrintable(text.right(400)));
+    QVERIFY(text.contains(QStringLiteral("202100001")) && text.contains(QStringLiteral("202100150")));
+    QVERIFY(text.contains(QStringLiteral("Celkem 11 325 000,00")));
+}
+
+void TstReport::portraitAndAuthor() {
+    Report r;
+    r.loadFromText(QStringLiteral("fa1"), QStringLiteral("<html><head><title>Faktura {{cislo}}</title></head><body>"
+                                                         "<h1>Faktura - daňový doklad</h1><p>Příliš žluťoučký kůň "
+                                                         "úpěl ďábelské ódy</p></body></html>"));
+    r.setVariable(QStringLiteral("cislo"), QStringLiteral("230100223"));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY(p);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fa1.pdf"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write(QByteArray(100000, 'x')) > 0);
+    old.close();
+    QVERIFY(ReportRenderer::writePdf(*p, path));  // replaces the existing file
+    const QString info = pdfInfo(path);
+    QVERIFY2(info.contains(QStringLiteral("Author:          Spedice dorva")), qPrintable(info));
+    QVERIFY(info.contains(QStringLiteral("Title:           Faktura 230100223")));
+    QVERIFY(!info.contains(QStringLiteral("FastReport")));
+    QVERIFY(info.contains(QStringLiteral("595 x 842")) || info.contains(QStringLiteral("595.28 x 841.89")));
+    QVERIFY(pdfText(path).contains(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy")));
+}
+
+void TstReport::presenterWritesPreviewOrReportsError() {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    PreviewPresenter presenter(dialogs);
+    presenter.setPreviewFolder(dir.path());
+
+    Report good;
+    good.loadFromText(QStringLiteral("sest4"), QStringLiteral("<p>{{frxDBDataset1_pocet}} faktur</p>"));
+    good.setDataset(invoiceLines());
+    QVERIFY(presenter.show(good));
+    QVERIFY(pdfText(dir.filePath(QStringLiteral("sest4.pdf"))).contains(QStringLiteral("2 faktur")));
+    QVERIFY(dialogs.calls().isEmpty());
+
+    Report bad;
+    bad.loadFromText(QStringLiteral("sest2"), QStringLiteral("{{#frxDBDataset1}}"));
+    QVERIFY(!presenter.show(bad));
+    QVERIFY(!presenter.exportPdf(bad, dir.filePath(QStringLiteral("fa.pdf"))));
+    QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::ShowError).size(), 2);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("sest2.pdf"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("fa.pdf"))));
+}
+
+QTEST_MAIN(TstReport)
+#include "tst_report.moc"
