@@ -1,0 +1,113 @@
+#include "core/services/ProcessRunner.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstProcessRunner : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void splitCommandLine_data();
+    void splitCommandLine();
+    void quotedArgumentsRoundTrip();
+    void missingProgramFailsAtOnce_data();
+    void missingProgramFailsAtOnce();
+    void waitBlocksUntilTheProgramEnds();
+    void withoutWaitReturnsAtOnce();
+    void argumentsArriveWholeAndExeSuffixIsDropped();
+};
+
+void TstProcessRunner::splitCommandLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("plain") << u"fosk /SEST1"_s << QStringList{u"fosk"_s, u"/SEST1"_s};
+    QTest::newRow("quoted args") << u"/opt/d/fosk.exe \"/PDFOBJ\" \"123\""_s
+                                 << QStringList{u"/opt/d/fosk.exe"_s, u"/PDFOBJ"_s, u"123"_s};
+    QTest::newRow("quoted program with blank") << u"\"/opt/my d/fosk\"  x"_s
+                                               << QStringList{u"/opt/my d/fosk"_s, u"x"_s};
+    QTest::newRow("quote inside a word") << u"setup /DIR=\"/opt/a b/\""_s
+                                         << QStringList{u"setup"_s, u"/DIR=/opt/a b/"_s};
+    QTest::newRow("empty quoted") << u"p \"\" x"_s << QStringList{u"p"_s, u""_s, u"x"_s};
+    QTest::newRow("doubled quote") << u"p \"a\"\"b\""_s << QStringList{u"p"_s, u"a\"b"_s};
+    QTest::newRow("backslashes kept") << u"p c:\\pdf\\"_s << QStringList{u"p"_s, u"c:\\pdf\\"_s};
+    QTest::newRow("blank only") << u"   "_s << QStringList{};
+}
+
+void TstProcessRunner::splitCommandLine() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, words);
+    QCOMPARE(::splitCommandLine(line), words);
+}
+
+void TstProcessRunner::quotedArgumentsRoundTrip() {
+    // Field contents that must stay one argument, whatever they hold.
+    const QStringList args{u"12345678"_s, u"a \"b\" c"_s, u"\""_s, u"\"\" \""_s, u"x\" /ES \"y"_s, u""_s, u"č ř"_s};
+    QString line = u"prog"_s;
+    for (const QString& a : args)
+        line += u' ' + quoteArgument(a);
+    QCOMPARE(::splitCommandLine(line), QStringList{u"prog"_s} + args);
+}
+
+void TstProcessRunner::missingProgramFailsAtOnce_data() {
+    QTest::addColumn<bool>("wait");
+    QTest::newRow("wait") << true;
+    QTest::newRow("no wait") << false;
+}
+
+void TstProcessRunner::missingProgramFailsAtOnce() {
+    QFETCH(bool, wait);
+    QProcessRunner runner;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!runProgram(runner, u"/nonexistent/dorva-no-such-program \"x\""_s, false, wait));
+    QVERIFY(!runner.run(u"/nonexistent/no-such.exe"_s, {}, true, wait).started);
+    QVERIFY(!runProgram(runner, u"  "_s, false, wait));
+    QVERIFY2(timer.elapsed() < 5000, "a program that cannot start must not be waited for");
+}
+
+void TstProcessRunner::waitBlocksUntilTheProgramEnds() {
+    QTemporaryDir dir;
+    const QString done = dir.filePath(u"done"_s);
+    QProcessRunner runner;
+    const QString line = u"sh -c "_s + quoteArgument(u"sleep 1; echo x > \"$0\"; exit 3"_s) + u' ' + quoteArgument(done);
+    QVERIFY(runProgram(runner, line, true, true));
+    QVERIFY(QFile::exists(done));
+
+    const ProcessStatus status = runner.run(u"sh"_s, {u"-c"_s, u"exit 3"_s}, true, true);
+    QVERIFY(status.started);
+    QVERIFY(status.finished);
+    QCOMPARE(status.exitCode, 3);
+}
+
+void TstProcessRunner::withoutWaitReturnsAtOnce() {
+    QTemporaryDir dir;
+    const QString done = dir.filePath(u"done"_s);
+    QProcessRunner runner;
+    QVERIFY(runProgram(runner, u"sh -c \"sleep 1; touch \"\"$0\"\"\" "_s + quoteArgument(done), true, false));
+    QVERIFY(!QFile::exists(done));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(done), 15000);
+}
+
+void TstProcessRunner::argumentsArriveWholeAndExeSuffixIsDropped() {
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(u"tool"_s);
+    const QString out = dir.filePath(u"args.txt"_s);
+    {
+        QFile f(tool);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nout=$1; shift\nprintf '%s\\n' \"$@\" > \"$out\"\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    const QString line = quoteArgument(tool + u".exe"_s) + u' ' + quoteArgument(out) +
+                         u" \"/PDFOBJ\" \"a b\" \"x\"\"y\" plain"_s;
+    QVERIFY(runProgram(defaultProcessRunner(), line, false, true));
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), u"/PDFOBJ\na b\nx\"y\nplain\n"_s);
+}
+
+QTEST_GUILESS_MAIN(TstProcessRunner)
+#include "tst_processrunner.moc"
