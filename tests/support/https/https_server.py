@@ -19,7 +19,8 @@ requests until it is killed.
                then against the path alone; "*" matches any request. <file> is the body
                (relative to the folder of MAPFILE unless absolute); "-" gives an empty
                body. A request without a rule is answered with 404 and "not found".
---log LOGFILE  appends one JSON object per request: {"target": ..., "headers": {...}}.
+--log LOGFILE  appends one JSON object per request: {"target": ..., "headers": {...}}
+               (header names in lower case).
 
 Every answer is sent with Content-Length and Content-Type application/octet-stream
 unless the file name ends in .json (application/json) or .html (text/html).
@@ -76,7 +77,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         log = self.server.options.log
         if not log:
             return
-        entry = {"target": self.path, "headers": {k: v for k, v in self.headers.items()}}
+        entry = {"target": self.path,
+                 "headers": {k.lower(): v for k, v in self.headers.items()}}
         with _log_lock:
             with open(log, "a", encoding="utf-8") as f:
                 f.write(json.dumps(entry, ensure_ascii=False) + "\n")

@@ -1,0 +1,145 @@
+#include "common/HttpFetch.h"
+#include "HttpsTestServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestHttpFetch : public QObject {
+    Q_OBJECT
+
+private:
+    TestCertificates certs_;
+    HttpsTestServer server_;
+    HttpsTestServer untrusted_;
+    QTemporaryDir files_;
+
+    HttpFetchOptions options() const { return {QStringLiteral("kalvet"), certs_.caFile()}; }
+    QString file(const QString& name) const { return files_.filePath(name); }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void put(const QString& path, const QByteArray& data)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+    int filesIn(const QString& folder) const { return int(QDir(folder).entryList(QDir::Files).size()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        clearProxyEnvironment();
+        QVERIFY(certs_.make());
+        QVERIFY(server_.start(certs_));
+        QVERIFY(untrusted_.start(certs_, false));
+    }
+
+    // Every status counts as an answer; its body is saved, and the request carries the
+    // agent and the headers that forbid cached answers.
+    void savesBodyOfAnyStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addRow("200") << 200;
+        QTest::addRow("404") << 404;
+        QTest::addRow("500") << 500;
+    }
+    void savesBodyOfAnyStatus()
+    {
+        QFETCH(int, status);
+        const QString body = file(QStringLiteral("body.json"));
+        put(body, "{\"kod\": \"NENALEZENO\", \"popis\": \"Subjekt nenalezen\"}");
+        server_.writeMap({QStringLiteral("%1 /a/b %2").arg(status).arg(body)});
+        const QString target = file(QStringLiteral("out_%1.txt").arg(status));
+
+        QVERIFY(httpFetchToFile(server_.baseUrl() + QStringLiteral("/a/b"), target, options()));
+        QCOMPARE(contents(target), contents(body));
+
+        const QList<QJsonObject> requests = server_.requests();
+        QCOMPARE(requests.size(), 1);
+        const QJsonObject headers = requests[0][QStringLiteral("headers")].toObject();
+        QCOMPARE(headers[QStringLiteral("user-agent")].toString(), QStringLiteral("kalvet"));
+        QCOMPARE(headers[QStringLiteral("cache-control")].toString(), QStringLiteral("no-cache"));
+        QCOMPARE(headers[QStringLiteral("pragma")].toString(), QStringLiteral("no-cache"));
+    }
+
+    // A body of many blocks with every byte value arrives unchanged; an existing file
+    // is replaced, an empty body gives an empty file.
+    void copiesBodyExactly()
+    {
+        QByteArray big;
+        for (int i = 0; i < 300 * 1024 + 7; ++i)
+            big += char((i * 7 + i / 1024) & 0xff);
+        const QString source = file(QStringLiteral("big.bin"));
+        put(source, big);
+        const QString target = file(QStringLiteral("big_out.bin"));
+        put(target, QByteArray(500 * 1024, 'x'));
+        server_.writeMap({QStringLiteral("200 /big %1").arg(source), QStringLiteral("200 /empty -")});
+
+        QVERIFY(httpFetchToFile(server_.baseUrl() + QStringLiteral("/big"), target, options()));
+        QCOMPARE(contents(target), big);
+
+        QVERIFY(httpFetchToFile(server_.baseUrl() + QStringLiteral("/empty"), target, options()));
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(QFileInfo(target).size(), 0);
+    }
+
+    // A failed fetch leaves no file behind, and an existing file exactly as it was.
+    void failureLeavesFilesAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("certificate not trusted") << QStringLiteral("untrusted");
+        QTest::addRow("no CA file: test CA unknown") << QStringLiteral("noca");
+        QTest::addRow("host name not in certificate") << QStringLiteral("wrongname");
+        QTest::addRow("connection refused") << QStringLiteral("refused");
+        QTest::addRow("unknown host") << QStringLiteral("unknownhost");
+    }
+    void failureLeavesFilesAlone()
+    {
+        QFETCH(QString, kind);
+        server_.writeMap({QStringLiteral("200 * -")});
+        untrusted_.writeMap({QStringLiteral("200 * -")});
+        HttpFetchOptions opts = options();
+        QString url;
+        if (kind == QLatin1String("untrusted")) {
+            url = untrusted_.baseUrl() + QStringLiteral("/x");
+        } else if (kind == QLatin1String("noca")) {
+            opts.caFile.clear();
+            url = server_.baseUrl() + QStringLiteral("/x");
+        } else if (kind == QLatin1String("wrongname")) {
+            // 127.0.0.2 reaches the same listener on Linux but is not a name of the certificate.
+            url = QStringLiteral("https://127.0.0.2:%1/x").arg(server_.port());
+        } else if (kind == QLatin1String("refused")) {
+            url = QStringLiteral("https://127.0.0.1:1/x");
+        } else {
+            url = QStringLiteral("https://no-such-host.invalid/x");
+        }
+
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("existing.txt"));
+        put(existing, "old contents");
+        const QDateTime before = QFileInfo(existing).lastModified();
+        QVERIFY(!httpFetchToFile(url, existing, opts));
+        QCOMPARE(contents(existing), QByteArray("old contents"));
+        QCOMPARE(QFileInfo(existing).lastModified(), before);
+
+        const QString fresh = dir.filePath(QStringLiteral("fresh.txt"));
+        QVERIFY(!httpFetchToFile(url, fresh, opts));
+        QVERIFY(!QFile::exists(fresh));
+        QCOMPARE(filesIn(dir.path()), 1);  // no temporary file left either
+    }
+
+    void unwritableTargetFails()
+    {
+        server_.writeMap({QStringLiteral("200 * -")});
+        QVERIFY(!httpFetchToFile(server_.baseUrl() + QStringLiteral("/x"),
+                                 file(QStringLiteral("no/such/folder/out.txt")), options()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpFetch)
+#include "tst_httpfetch.moc"
