@@ -35,9 +35,13 @@ QSqlDatabase Db::open(const ConnectionSettings& s, const QString& connectionName
     return db;
 }
 
-QSqlQuery Db::exec(const QString& sql, const QVariantList& binds) {
+QSqlQuery Db::exec(const QString& sql, const QVariantList& binds) { return run(sql, binds, true); }
+
+QSqlQuery Db::select(const QString& sql, const QVariantList& binds) { return run(sql, binds, false); }
+
+QSqlQuery Db::run(const QString& sql, const QVariantList& binds, bool forwardOnly) {
     QSqlQuery q(db_);
-    q.setForwardOnly(true);
+    q.setForwardOnly(forwardOnly);
     bool ok;
     if (binds.isEmpty()) {
         ok = q.exec(sql);

@@ -39,6 +39,8 @@ public:
     // Runs one statement. Without binds it goes as plain text (CALL, DDL, SHOW), with binds as a
     // prepared statement. The query is positioned before its first row.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+    // The same for a query that a grid model scrolls through (not forward-only).
+    QSqlQuery select(const QString& sql, const QVariantList& binds = {});
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     // Runs the statements one by one on this connection, stopping at the first error.
@@ -60,6 +62,7 @@ public:
     };
 
 private:
+    QSqlQuery run(const QString& sql, const QVariantList& binds, bool forwardOnly);
     QSqlDatabase db_;
 };
 

@@ -276,7 +276,7 @@ void TForm1::UdelejSQL() {
     vykladky_->clear();
     spoctiZ();
     const OrderList::Statement s = list_.listStatement(condition);
-    QSqlQuery q = db_.exec(s.sql, s.binds);
+    QSqlQuery q = db_.select(s.sql, s.binds);
     model_->setQuery(std::move(q));
     if (model_->rowCount() > 0)
         DBGrid1->setCurrentIndex(model_->index(0, 0));
@@ -315,9 +315,9 @@ void TForm1::onCurrentRow() {
     OpravaNCPC->setEnabled(opravaNCPCpovolena && OpravaNCPC->property("wired").toBool());
 
     const QString cisloc = current(QStringLiteral("CISLOC")).toString();
-    nakladky_->setQuery(db_.exec(QStringLiteral("SELECT PORADI, N_MISTO FROM obj_nakla WHERE cisloc=? ORDER BY poradi"),
+    nakladky_->setQuery(db_.select(QStringLiteral("SELECT PORADI, N_MISTO FROM obj_nakla WHERE cisloc=? ORDER BY poradi"),
                                  {cisloc}));
-    vykladky_->setQuery(db_.exec(
+    vykladky_->setQuery(db_.select(
         QStringLiteral("SELECT PORADI, V_MISTO, PCR FROM obj_vykla WHERE cisloc=? ORDER BY poradi"), {cisloc}));
     nakladky_->setHeaderData(0, Qt::Horizontal, QString());
     vykladky_->setHeaderData(0, Qt::Horizontal, QString());

@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
+#include "common/UnattendedDialogs.h"
 #include "core/Unit1.h"
 #include "core/jednainstance.h"
 #include "core/services/ProcessRunner.h"
@@ -14,7 +15,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorva"));
-    MessageBoxDialogs dialogs;
+    const std::unique_ptr<Dialogs> boxes = makeProgramDialogs();
+    Dialogs& dialogs = *boxes;
 
     // One instance per desktop, found by the file name of this program.
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
     InstanceServer instance;
     QProcessRunner processes;
     TForm1 form(MainContext{dialogs, processes, folder}, settings);
-    dialogs.setOwner(&form);
+    if (auto* owned = dynamic_cast<MessageBoxDialogs*>(boxes.get()))
+        owned->setOwner(&form);
     instance.setWindow(&form);
     form.show();
     return app.exec();
