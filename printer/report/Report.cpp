@@ -44,10 +44,15 @@ QSet<QString> referencedNames(const QString& text) {
     return names;
 }
 
+// An empty value is false in a section, so that {{#col}}...{{/col}} shows only what has a value.
+mustache::data value(const QString& text) {
+    return text.isEmpty() ? mustache::data{mustache::data::type::bool_false} : mustache::data{utf8(text)};
+}
+
 mustache::data rowObject(const ReportDataset& ds, qsizetype row, const QList<int>& columns) {
     mustache::data obj{mustache::data::type::object};
     for (int c : columns)
-        obj.set(utf8(ds.columns().at(c)), utf8(ds.formatted(row, c)));
+        obj.set(utf8(ds.columns().at(c)), value(ds.formatted(row, c)));
     obj.set("_radek", std::to_string(row + 1));
     return obj;
 }
@@ -121,7 +126,7 @@ std::optional<PreparedReport> Report::prepareText(const QString& text, QString* 
     const QSet<QString> used = referencedNames(text);
     mustache::data ctx{mustache::data::type::object};
     for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
-        ctx.set(utf8(it.key()), utf8(it.value()));
+        ctx.set(utf8(it.key()), value(it.value()));
     ctx.set("strana", utf8(QString(PreparedReport::kPageMarker)));
     ctx.set("stran", utf8(QString(PreparedReport::kPageCountMarker)));
     ctx.set("dnes", utf8(ReportFormat::czechDate(QDate::currentDate())));

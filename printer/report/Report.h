@@ -33,6 +33,7 @@ struct PreparedReport {
 //   {{frxDBDataset1_prvni.odb1}}               a column of the first row (header data of a document)
 //   {{strana}} / {{stran}}                     page number / page count
 //   {{dnes}}                                   today's date
+// An empty value counts as false in a section: {{#titul}}...{{/titul}} shows only when it is set.
 // and these page settings:
 //   <meta name="orientation" content="landscape">   (portrait when absent; A4 always)
 //   <meta name="printer" content="...">             printer kept by the template

@@ -1,0 +1,177 @@
+#include "printer/fosk/FoskJobs.h"
+
+#include "common/Clock.h"
+#include "common/ConnectionSettings.h"
+#include "common/Db.h"
+#include "common/FileUtil.h"
+#include "common/RowCondition.h"
+#include "common/WorkTables.h"
+#include "printer/fosk/FoskConfig.h"
+#include "printer/report/Report.h"
+#include "printer/report/ReportPresenter.h"
+
+#include <QFile>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kDs1 = QStringLiteral("frxDBDataset1");
+const QString kDs2 = QStringLiteral("frxDBDataset2");
+const QString kDs3 = QStringLiteral("frxDBDataset3");
+
+} // namespace
+
+FoskJobs::FoskJobs(Db& db, ReportPresenter& presenter, const FoskContext& context)
+    : db_(db), presenter_(presenter), ctx_(context) {}
+
+QString FoskJobs::templatePath(const QString& name) const {
+    return ctx_.programFolder + QStringLiteral("fr3/") + name + QLatin1String(kTemplateSuffix);
+}
+
+QString FoskJobs::invoiceOutputName(const QString& cfakt, const QString& caseReference, const QDate& today) {
+    if (caseReference.isEmpty())
+        return QStringLiteral("fa") + cfakt;
+    return QStringLiteral("opf") + today.toString(QStringLiteral("yyMM")) + cfakt.right(4);
+}
+
+void FoskJobs::exportAndCopy(Report& report, const QString& pdfName, const QString& targetPath) {
+    const QString pdf = ctx_.programFolder + pdfName;
+    QFile::remove(pdf);
+    presenter_.exportPdf(report, pdf);
+    if (QFile::exists(pdf))
+        copyFile(pdf, targetPath);  // a failed copy is not reported
+}
+
+FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseReference) {
+    refusal_.clear();
+    const QString folder = withSeparator(readDocumentFolder(ctx_.programFolder + QStringLiteral("dorva.ini"),
+                                                            QStringLiteral("DirectoryEdit2_Text")));
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT fakt.*, fakt_rad.CISLOC, fakt_rad.OBJEDNAVKA, fakt_rad.TEXT, "
+                                          "fakt_rad.CENA, fakt_rad.DAN, fakt_rad.DPH, fakt_rad.CELKEM "
+                                          "FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
+                                          "WHERE fakt.CFAKT = ? ORDER BY fakt_rad.id"),
+                           {cfakt});
+    Report report;
+    report.setDataset(ReportDataset::fromQuery(kDs1, q));
+    const QDate today = ctx_.clock ? ctx_.clock->today() : QDate::currentDate();
+    if (!caseReference.isEmpty()) {
+        report.loadFromFile(templatePath(QStringLiteral("fa1opravny")));
+        report.setVariable(QStringLiteral("titul"), caseReference);
+    } else {
+        report.loadFromFile(templatePath(QStringLiteral("fa1")));
+    }
+    const QString outName = invoiceOutputName(cfakt, caseReference, today);
+    presenter_.show(report);
+    exportAndCopy(report, QStringLiteral("fa.pdf"), folder + outName + QStringLiteral(".pdf"));
+    return Result::Done;
+}
+
+FoskJobs::Result FoskJobs::order(const QString& cisloc) {
+    refusal_.clear();
+    QSqlQuery q1 = db_.exec(QStringLiteral("SELECT * FROM obj WHERE CISLOC = ?"), {cisloc});
+    const ReportDataset ds1 = ReportDataset::fromQuery(kDs1, q1);
+    const QString cisobj = ds1.rowCount() > 0 ? ds1.value(0, QStringLiteral("cisobj")).toString() : QString();
+    QSqlQuery q2 = db_.exec(QStringLiteral("SELECT * FROM obj_nakla WHERE CISLOC = ? AND PORADI > 1 ORDER BY PORADI, id"),
+                            {cisloc});
+    const ReportDataset ds2 = ReportDataset::fromQuery(kDs2, q2);
+    QSqlQuery q3 = db_.exec(QStringLiteral("SELECT * FROM obj_vykla WHERE CISLOC = ? AND PORADI > 1 ORDER BY PORADI, id"),
+                            {cisloc});
+    const ReportDataset ds3 = ReportDataset::fromQuery(kDs3, q3);
+
+    Report report;
+    report.loadFromFile(templatePath(QStringLiteral("obj1")));
+    report.setDataset(ds1);
+    report.setDataset(ds2);
+    report.setDataset(ds3);
+    report.setVariable(QStringLiteral("na1"), ds2.rowCount() > 0 ? QStringLiteral("1.") : QStringLiteral(" "));
+    report.setVariable(QStringLiteral("vy1"), ds3.rowCount() > 0 ? QStringLiteral("1.") : QStringLiteral(" "));
+    presenter_.show(report);
+    exportAndCopy(report, QStringLiteral("obj.pdf"),
+                  withSeparator(ctx_.orderPdfFolder) + QStringLiteral("Urma_objednavka_") + cisobj +
+                      QStringLiteral(".pdf"));
+    return Result::Done;
+}
+
+FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, const QString& templateName,
+                                const QString& condition, const QString* title) {
+    refusal_.clear();
+    const QSqlRecord record = db_.connection().record(table);
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    if (columns.isEmpty())
+        throw DbError(QStringLiteral("Tabulka ") + table + QStringLiteral(" nebyla nalezena."));
+    QString why;
+    const std::optional<RowCondition> cond = RowCondition::parse(condition, columns, &why);
+    if (!cond) {
+        refusal_ = why.isEmpty() ? QStringLiteral("podmínka odmítnuta") : why;
+        return Result::Refused;
+    }
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") + sqlIdentifier(table) + cond->whereSql() +
+                               QStringLiteral(" ORDER BY ") + sqlIdentifier(orderBy),
+                           cond->binds());
+    Report report;
+    report.setDataset(ReportDataset::fromQuery(kDs1, q));
+    report.loadFromFile(templatePath(templateName));
+    if (title)
+        report.setVariable(QStringLiteral("titul"), *title);
+    report.setPrinterName(defaultPrinterName());
+    presenter_.show(report);
+    return Result::Done;
+}
+
+FoskJobs::Result FoskJobs::orderList(const QString& condition, const QString& title) {
+    return list(QStringLiteral("obj"), QStringLiteral("cisloc"), QStringLiteral("sest1"), condition, &title);
+}
+
+FoskJobs::Result FoskJobs::invoiceListFull(const QString& condition) {
+    return list(QStringLiteral("fakt"), QStringLiteral("cfakt"), QStringLiteral("sest2"), condition, nullptr);
+}
+
+FoskJobs::Result FoskJobs::receivedList(const QString& condition) {
+    return list(QStringLiteral("pri_fakt"), QStringLiteral("cfaktvf"), QStringLiteral("sest3"), condition, nullptr);
+}
+
+FoskJobs::Result FoskJobs::invoiceListShort(const QString& condition) {
+    return list(QStringLiteral("fakt"), QStringLiteral("cfakt"), QStringLiteral("sest4"), condition, nullptr);
+}
+
+FoskJobs::Result FoskJobs::statement(const QString& workstationCode) {
+    refusal_.clear();
+    if (!isValidWorkstationCode(workstationCode)) {
+        refusal_ = QStringLiteral("neplatné číslo pracoviště: ") + workstationCode;
+        return Result::Refused;
+    }
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") + sqlIdentifier(workTable(workstationCode, QStringLiteral("vyp"))) +
+                               QStringLiteral(" WHERE TYP = ? ORDER BY UCET, VS"),
+                           {QStringLiteral("2")});
+    Report report;
+    report.setDataset(ReportDataset::fromQuery(kDs1, q));
+    report.loadFromFile(templatePath(QStringLiteral("vypis1")));
+    presenter_.show(report);
+    return Result::Done;
+}
+
+FoskJobs::Result FoskJobs::deliveryNote(const QString& cisloc) {
+    refusal_.clear();
+    QFile file(ctx_.programFolder + QStringLiteral("dl.pdf"));
+    if (!file.exists())
+        return Result::Done;
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Soubor nelze číst: ") + file.fileName());
+    const QByteArray content = file.readAll();
+    file.close();
+
+    const QString work = sqlIdentifier(workTable(ctx_.cisloPC, QStringLiteral("pdf")));
+    db_.batch({{QStringLiteral("DROP TABLE IF EXISTS ") + work, {}},
+               {QStringLiteral("CREATE TABLE ") + work + QStringLiteral(" SELECT * FROM doklady LIMIT 0,0"), {}}});
+    db_.exec(QStringLiteral("INSERT INTO ") + work +
+                 QStringLiteral(" (id, typ, popis, cislodokladu, obsah) VALUES (0, 3, 'DL', ?, ?)"),
+             {cisloc, content});
+    // Replacing the stored note is one step: a failed insert keeps the earlier note.
+    Db::Transaction tx(db_);
+    db_.exec(QStringLiteral("DELETE FROM doklady WHERE typ = 3 AND cislodokladu = ?"), {cisloc});
+    db_.exec(QStringLiteral("INSERT INTO doklady SELECT * FROM ") + work);
+    tx.commit();
+    return Result::Done;
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+class Clock;
+class Db;
+class ReportPresenter;
+class Report;
+
+// Where the jobs of one run find and leave their files.
+struct FoskContext {
+    QString programFolder;   // trailing "/"
+    QString cisloPC;         // this program's workstation code (checked at start)
+    QString orderPdfFolder;  // Fmozno/DirectoryEdit1_Text
+    const Clock* clock = nullptr;
+};
+
+// The eight jobs of the print program. Each runs its queries with bound values, loads its template
+// from fr3/ and hands it to the presenter (preview or designer). Database errors are thrown
+// (DbError); a job whose argument is refused returns Refused and shows nothing.
+class FoskJobs {
+public:
+    enum class Result { Done, Refused };
+
+    FoskJobs(Db& db, ReportPresenter& presenter, const FoskContext& context);
+
+    Result invoice(const QString& cfakt, const QString& caseReference);  // "/FAPDF"
+    Result order(const QString& cisloc);                                  // "/PDFOBJ"
+    Result orderList(const QString& condition, const QString& title);     // "/SEST1"
+    Result deliveryNote(const QString& cisloc);                           // "/PDFDL"
+    Result invoiceListFull(const QString& condition);                     // "/SEST2"
+    Result statement(const QString& workstationCode);                     // "/VYPIS"
+    Result receivedList(const QString& condition);                        // "/SEST3"
+    Result invoiceListShort(const QString& condition);                    // "/SEST4"
+
+    // Why the last job refused its argument.
+    const QString& refusal() const { return refusal_; }
+
+    // The invoice copy's base name: "fa" + number, or for a corrective document "opf" + yymm +
+    // the last four characters of the number.
+    static QString invoiceOutputName(const QString& cfakt, const QString& caseReference, const QDate& today);
+    QString templatePath(const QString& name) const;
+
+private:
+    Result list(const QString& table, const QString& orderBy, const QString& templateName, const QString& condition,
+                const QString* title);
+    void exportAndCopy(Report& report, const QString& pdfName, const QString& targetPath);
+
+    Db& db_;
+    ReportPresenter& presenter_;
+    FoskContext ctx_;
+    QString refusal_;
+};
+
+// Template file extension of our report format.
+inline constexpr const char* kTemplateSuffix = ".html";

@@ -1,0 +1,62 @@
+#pragma once
+#include "common/Db.h"
+#include "printer/fosk/FoskConfig.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class Dialogs;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ReportPresenter;
+
+// The print program's window. Started with a known switch it stays off screen, fills the job's
+// fields from the arguments, runs the job as if its button were pressed and closes; otherwise it is
+// the test window in which every job can be started by hand.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // arguments: the program's command line (arguments[0] is the program).
+    TForm1(const QStringList& arguments, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    bool designMode() const { return designMode_; }
+    bool connected() const { return db_.isOpen(); }
+    const FoskConfig& config() const { return config_; }
+
+    QLabel* Label1;
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
+    QLineEdit *Edit1, *Edit1a, *Edit3, *Edit4, *Edit5, *Edit6, *Edit2, *Edit7, *Edit8, *Edit9;
+
+    // Start-up: configuration, connection, then the switch's job. Runs once, after the first show.
+    void FormShow();
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QPushButton* button(int number) const;
+    // Runs a job in the guard: database errors are shown; a refused argument ends the program.
+    void runJob(const std::function<int()>& job);
+
+    QStringList arguments_;
+    Dialogs& dialogs_;
+    bool designMode_ = false;
+    bool started_ = false;
+    FoskConfig config_;
+    Db db_;
+    std::unique_ptr<ReportPresenter> presenter_;
+};
