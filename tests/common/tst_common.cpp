@@ -1,6 +1,7 @@
 // The common files: ini semantics, Windows-1250 text, connection settings, copy file.
 #include "common/ConnectionSettings.h"
 #include "common/Cp1250.h"
+#include "common/DorvaIni.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/WorkTables.h"
@@ -84,6 +85,16 @@ private Q_SLOTS:
         QCOMPARE(s.password, QString());
         s.port = "abc";
         QCOMPARE(s.portNumber(), 3306);
+    }
+
+    void documentFolders() {
+        const QString p = write("f.ini", "[Fmozno]\r\nDirectoryEdit2_Text=c:\\faktury\r\n");
+        IniFile ini(p);
+        QCOMPARE(DorvaIni::documentFolder(ini, DorvaIni::Folder::InvoicePdf), QString("c:\\faktury"));
+        QCOMPARE(DorvaIni::documentFolder(ini, DorvaIni::Folder::OrderPdf), DorvaIni::defaultDocumentFolder());
+        QCOMPARE(DorvaIni::withSeparator("c:\\faktury"), QString("c:\\faktury/"));
+        QCOMPARE(DorvaIni::withSeparator("c:\\faktury\\"), QString("c:\\faktury\\"));
+        QCOMPARE(DorvaIni::withSeparator("/srv/pdf/"), QString("/srv/pdf/"));
     }
 
     void workstationCodes_data() {
