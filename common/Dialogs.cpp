@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr MsgButton kCreationOrder[] = {mbYes,      mbNo,    mbOK,       mbCancel, mbAbort, mbRetry,
-                                        mbIgnore,   mbAll,   mbNoToAll,  mbYesToAll, mbHelp, mbClose};
+constexpr MsgButton kCreationOrder[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                        mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
 
 QMessageBox::ButtonRole roleOf(MsgButton button) {
     switch (button) {

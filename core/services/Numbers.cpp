@@ -30,8 +30,8 @@ double roundToPower(int d, double x) {
         ++kept;
     if (kept == 0)
         return 0.0;
-    const QString text = (negative ? QStringLiteral("-") : QString()) + QString::number(kept) + u'e' +
-                         QString::number(-d);
+    const QString text =
+        (negative ? QStringLiteral("-") : QString()) + QString::number(kept) + u'e' + QString::number(-d);
     return text.toDouble();
 }
 

@@ -38,7 +38,8 @@ QString resolveProgram(const QString& program) {
 
 } // namespace
 
-ProcessStatus QProcessRunner::run(const QString& program, const QStringList& arguments, bool hidden, bool wait) {
+ProcessStatus QProcessRunner::run(const QString& program, const QStringList& arguments, bool hidden,
+                                  bool wait) {
     ProcessStatus status;
     if (program.isEmpty()) {
         status.error = QStringLiteral("No program given");

@@ -19,7 +19,8 @@ public:
     // Starts program with the arguments. hidden: no console output shown. wait: blocks the
     // calling thread, without a time-out, until the process has ended; a program that cannot
     // be started returns at once with started == false.
-    virtual ProcessStatus run(const QString& program, const QStringList& arguments, bool hidden, bool wait) = 0;
+    virtual ProcessStatus run(const QString& program, const QStringList& arguments, bool hidden,
+                              bool wait) = 0;
     // Opens the file with the program the desktop associates with it; false when that fails.
     virtual bool openDocument(const QString& path) = 0;
 };

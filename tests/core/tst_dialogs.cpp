@@ -97,8 +97,9 @@ void TstDialogs::messageBoxRenamesButtonsAndMapsResults() {
     MessageBoxDialogs dialogs;
     SeenBox seen;
     whenBoxShows(seen, [](QMessageBox* box) { clickButton(box, u"zpět"_s); });
-    const int result = dialogs.askWithButtons(u"Přijatá faktura"_s, u"Objednávka má již přijatou fakturu?\rVS faktury 123"_s,
-                                              MsgType::Warning, mbOKCancel, {u"Opravit"_s, u"zpět"_s});
+    const int result =
+        dialogs.askWithButtons(u"Přijatá faktura"_s, u"Objednávka má již přijatou fakturu?\rVS faktury 123"_s,
+                               MsgType::Warning, mbOKCancel, {u"Opravit"_s, u"zpět"_s});
     QCOMPARE(result, int(mrCancel));
     QCOMPARE(seen.caption, u"Přijatá faktura"_s);
     QCOMPARE(seen.text, u"Objednávka má již přijatou fakturu?\nVS faktury 123"_s);
@@ -145,7 +146,8 @@ void TstDialogs::scriptedDialogsAnswerAndRecord() {
     d.press(u"zpět"_s);
     QCOMPARE(d.askYesNo(u"Uložit?"_s, u"Pozor"_s), int(mrYes));
     d.showInfo(u"Není vyplněn VS"_s, u"Pozor"_s);
-    QCOMPARE(d.askWithButtons(u"Přijatá faktura"_s, u"t"_s, MsgType::Warning, mbOKCancel, {u"Opravit"_s, u"zpět"_s}),
+    QCOMPARE(d.askWithButtons(u"Přijatá faktura"_s, u"t"_s, MsgType::Warning, mbOKCancel,
+                              {u"Opravit"_s, u"zpět"_s}),
              int(mrCancel));
     QVERIFY(d.allAnswered());
     QCOMPARE(d.calls().size(), 3);
@@ -164,7 +166,8 @@ void TstDialogs::scriptedDialogsAnswerAndRecord() {
     QVERIFY(!d.allAnswered());
 
     d.clear();
-    d.setHandler([](const ScriptedDialogs::Call& call) { return call.caption == u"A"_s ? int(mrYes) : int(mrNo); });
+    d.setHandler(
+        [](const ScriptedDialogs::Call& call) { return call.caption == u"A"_s ? int(mrYes) : int(mrNo); });
     QCOMPARE(d.askYesNo(u"x"_s, u"A"_s), int(mrYes));
     QCOMPARE(d.askYesNo(u"x"_s, u"B"_s), int(mrNo));
 }

@@ -26,10 +26,10 @@ void TstProcessRunner::splitCommandLine_data() {
     QTest::newRow("plain") << u"fosk /SEST1"_s << QStringList{u"fosk"_s, u"/SEST1"_s};
     QTest::newRow("quoted args") << u"/opt/d/fosk.exe \"/PDFOBJ\" \"123\""_s
                                  << QStringList{u"/opt/d/fosk.exe"_s, u"/PDFOBJ"_s, u"123"_s};
-    QTest::newRow("quoted program with blank") << u"\"/opt/my d/fosk\"  x"_s
-                                               << QStringList{u"/opt/my d/fosk"_s, u"x"_s};
-    QTest::newRow("quote inside a word") << u"setup /DIR=\"/opt/a b/\""_s
-                                         << QStringList{u"setup"_s, u"/DIR=/opt/a b/"_s};
+    QTest::newRow("quoted program with blank")
+        << u"\"/opt/my d/fosk\"  x"_s << QStringList{u"/opt/my d/fosk"_s, u"x"_s};
+    QTest::newRow("quote inside a word")
+        << u"setup /DIR=\"/opt/a b/\""_s << QStringList{u"setup"_s, u"/DIR=/opt/a b/"_s};
     QTest::newRow("empty quoted") << u"p \"\" x"_s << QStringList{u"p"_s, u""_s, u"x"_s};
     QTest::newRow("doubled quote") << u"p \"a\"\"b\""_s << QStringList{u"p"_s, u"a\"b"_s};
     QTest::newRow("backslashes kept") << u"p c:\\pdf\\"_s << QStringList{u"p"_s, u"c:\\pdf\\"_s};
@@ -44,7 +44,8 @@ void TstProcessRunner::splitCommandLine() {
 
 void TstProcessRunner::quotedArgumentsRoundTrip() {
     // Field contents that must stay one argument, whatever they hold.
-    const QStringList args{u"12345678"_s, u"a \"b\" c"_s, u"\""_s, u"\"\" \""_s, u"x\" /ES \"y"_s, u""_s, u"č ř"_s};
+    const QStringList args{u"12345678"_s,    u"a \"b\" c"_s, u"\""_s, u"\"\" \""_s,
+                           u"x\" /ES \"y"_s, u""_s,          u"č ř"_s};
     QString line = u"prog"_s;
     for (const QString& a : args)
         line += u' ' + quoteArgument(a);
@@ -72,7 +73,8 @@ void TstProcessRunner::waitBlocksUntilTheProgramEnds() {
     QTemporaryDir dir;
     const QString done = dir.filePath(u"done"_s);
     QProcessRunner runner;
-    const QString line = u"sh -c "_s + quoteArgument(u"sleep 1; echo x > \"$0\"; exit 3"_s) + u' ' + quoteArgument(done);
+    const QString line =
+        u"sh -c "_s + quoteArgument(u"sleep 1; echo x > \"$0\"; exit 3"_s) + u' ' + quoteArgument(done);
     QVERIFY(runProgram(runner, line, true, true));
     QVERIFY(QFile::exists(done));
 

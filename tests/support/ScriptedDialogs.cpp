@@ -55,25 +55,29 @@ int ScriptedDialogs::decide(Call& call) {
 }
 
 int ScriptedDialogs::askYesNo(const QString& text, const QString& caption) {
-    Call call{Kind::AskYesNo, text, caption, MsgType::Confirmation, mbYesNo, {}, buttonTexts(mbYesNo, {}), mrNone};
+    Call call{Kind::AskYesNo,           text,  caption, MsgType::Confirmation, mbYesNo, {},
+              buttonTexts(mbYesNo, {}), mrNone};
     decide(call);
     calls_.append(call);
     return call.result;
 }
 
 void ScriptedDialogs::showInfo(const QString& text, const QString& caption) {
-    calls_.append(Call{Kind::ShowInfo, text, caption, MsgType::Information, mbOK, {}, {QStringLiteral("OK")}, mrOk});
+    calls_.append(
+        Call{Kind::ShowInfo, text, caption, MsgType::Information, mbOK, {}, {QStringLiteral("OK")}, mrOk});
 }
 
 void ScriptedDialogs::showError(const QString& text, const QString& caption) {
-    calls_.append(Call{Kind::ShowError, text, caption, MsgType::Error, mbOK, {}, {QStringLiteral("OK")}, mrOk});
+    calls_.append(
+        Call{Kind::ShowError, text, caption, MsgType::Error, mbOK, {}, {QStringLiteral("OK")}, mrOk});
 }
 
-int ScriptedDialogs::askWithButtons(const QString& caption, const QString& text, MsgType type, MsgButtons buttons,
-                                    const QStringList& texts) {
+int ScriptedDialogs::askWithButtons(const QString& caption, const QString& text, MsgType type,
+                                    MsgButtons buttons, const QStringList& texts) {
     if (buttons == 0)
         buttons = mbOK;
-    Call call{Kind::AskWithButtons, text, caption, type, buttons, texts, ::buttonTexts(buttons, texts), mrNone};
+    Call call{Kind::AskWithButtons,          text,  caption, type, buttons, texts,
+              ::buttonTexts(buttons, texts), mrNone};
     decide(call);
     calls_.append(call);
     return call.result;

@@ -27,7 +27,7 @@ public:
         QString caption;
         MsgType type;
         MsgButtons buttons;
-        QStringList buttonTexts; // the texts as the caller passed them
+        QStringList buttonTexts;  // the texts as the caller passed them
         QStringList shownButtons; // what the box shows, in creation order
         int result;               // what the box returned (mrOk for information and error boxes)
     };
