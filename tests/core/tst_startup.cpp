@@ -1,6 +1,11 @@
 // The main program as a process: the single-instance refusal and the check of the workstation
 // code, each run from a program folder of its own.
 #include "TestDb.h"
+#include "core/jednainstance.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QWidget>
 
 #include <QDir>
 #include <QFile>
@@ -34,8 +39,38 @@ class TstStartup : public QObject {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    QByteArray ask(const QString& name) {
+        QLocalSocket s;
+        s.connectToServer(name);
+        if (!s.waitForConnected(2000))
+            return "no connection";
+        s.write("raise\n");
+        QByteArray reply;
+        while (!reply.contains('\n')) {
+            QCoreApplication::processEvents();
+            if (s.bytesAvailable() == 0)
+                s.waitForReadyRead(50);
+            reply += s.readAll();
+        }
+        return reply;
+    }
+
 private Q_SLOTS:
     void initTestCase() { db = std::make_unique<TestDb>("startup"); }
+
+    // The running instance answers whether it could bring a window forward.
+    void instanceAnswersWithOrWithoutWindow() {
+        InstanceServer server;
+        QVERIFY(server.isListening());
+        const QString name = JednaInstance::socketName(QCoreApplication::applicationPid());
+        QWidget window;
+        server.setWindow(&window);
+        QCOMPARE(ask(name), QByteArray("none\n"));  // in the notification area: nothing shown
+        window.show();
+        QCOMPARE(ask(name), QByteArray("raised\n"));
+        window.setEnabled(false);
+        QCOMPARE(ask(name), QByteArray("none\n"));
+    }
 
     void secondInstanceIsRefused() {
         QTemporaryDir dirA, dirB;
@@ -78,5 +113,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstStartup)
+QTEST_MAIN(TstStartup)
 #include "tst_startup.moc"
