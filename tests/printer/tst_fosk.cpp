@@ -1,0 +1,388 @@
+// The print program as a real process against a fixture database: every job, its output files,
+// the refused arguments and the failures that must still end the program.
+#include "PdfText.h"
+#include "common/IniFile.h"
+#include "support/TestDb.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString spaced(QString s) { return s.replace(QChar(0x00A0), u' '); }
+
+// A program folder of its own: fosk, fr3/ and a dorva.ini for the test database.
+class ProgramFolder {
+public:
+    ProgramFolder(const TestDb& db, const QString& cisloPC = QStringLiteral("DU")) {
+        dir_ = root_.path() + QStringLiteral("/prog/");
+        QDir().mkpath(dir_ + QStringLiteral("fr3"));
+        QVERIFY(QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk"), dir_ + QStringLiteral("fosk")));
+        const QDir fr3(QStringLiteral(DORVA_SOURCE_DIR "/fr3"));
+        for (const QString& f : fr3.entryList(QDir::Files))
+            QVERIFY(QFile::copy(fr3.filePath(f), dir_ + QStringLiteral("fr3/") + f));
+        db.writeIni(ini(), cisloPC);
+    }
+    QString path(const QString& name = {}) const { return dir_ + name; }
+    QString ini() const { return dir_ + QStringLiteral("dorva.ini"); }
+    QString preview(const QString& name = {}) const { return root_.path() + QStringLiteral("/preview/") + name; }
+    QString other(const QString& name) const { return root_.path() + u'/' + name; }
+
+    void setFolder(const QString& key, const QString& folder) const {
+        IniFile f(ini());
+        f.writeString(QStringLiteral("Fmozno"), key, folder);
+        QVERIFY(f.save());
+    }
+    QString messages() const {
+        QFile f(preview(QStringLiteral("fosk-messages.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // Runs fosk; false when it did not end within the time (it is then killed).
+    bool run(const QStringList& args, int timeoutMs = 60000) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOSK_PREVIEW_TO"), preview());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(dir_ + QStringLiteral("fosk"), args);
+        if (!p.waitForStarted())
+            return false;
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        return p.exitStatus() == QProcess::NormalExit;
+    }
+
+private:
+    QTemporaryDir root_;
+    QString dir_;
+};
+
+QStringList fileNames(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TstFosk : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void invoiceCopiesUnderItsName_data();
+    void invoiceCopiesUnderItsName();
+    void invoiceTemplateErrorShownTwiceAndNothingWritten();
+    void orderWithFurtherPlaces();
+    void orderWithOnePlaceGetsBlankMark();
+    void orderListByConditionWithTitle();
+    void invoiceListWithoutArgumentListsAll();
+    void invoiceListSelectionOfTwo();
+    void receivedAndShortLists();
+    void refusedConditionsProduceNothing_data();
+    void refusedConditionsProduceNothing();
+    void quotedLiteralStaysAValue();
+    void statementListsCreditsOfTheCode();
+    void statementCodeRefused();
+    void databaseErrorStillEnds();
+    void deliveryNoteReplacesOnlyItsOwnRow();
+    void deliveryNoteMissingFileKeepsStoredNote();
+    void unknownSwitchShowsTestWindow();
+    void connectionFailureRunsNoJob();
+
+private:
+    std::unique_ptr<TestDb> db_;
+};
+
+void TstFosk::initTestCase() {
+    db_ = std::make_unique<TestDb>(QStringLiteral("fosk"));
+    db_->execFile(fixturePath(QStringLiteral("printer/jobs.sql")));
+}
+
+void TstFosk::invoiceCopiesUnderItsName_data() {
+    QTest::addColumn<QString>("cfakt");
+    QTest::addColumn<QString>("caseRef");
+    QTest::addColumn<bool>("trailingSeparator");
+    QTest::addColumn<QString>("expectedName");
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<QStringList>("texts");
+    const QString yymm = QDate::currentDate().toString(QStringLiteral("yyMM"));
+    QTest::newRow("ordinary, folder without separator")
+        << QStringLiteral("230100223") << QString() << false << QStringLiteral("fa230100223.pdf") << QStringLiteral("fa1.pdf")
+        << QStringList{QStringLiteral("Faktura - daňový doklad"), QStringLiteral("Žďárská logistika a.s."),
+                       QStringLiteral("Přeprava Brno – Žilina, 12 palet"), QStringLiteral("14 520,40"),
+                       QStringLiteral("14 520,00"), QStringLiteral("-0,40"), QStringLiteral("2 520,00"),
+                       QStringLiteral("22.3.2023"), QStringLiteral("21.5.2023"), QStringLiteral("CZ6501000000000123456789")};
+    QTest::newRow("ordinary, folder with separator")
+        << QStringLiteral("230100223") << QString() << true << QStringLiteral("fa230100223.pdf") << QStringLiteral("fa1.pdf")
+        << QStringList{QStringLiteral("230100223")};
+    QTest::newRow("corrective")
+        << QStringLiteral("230100224") << QStringLiteral("PŘ-2024/7") << false << QStringLiteral("opf") + yymm + QStringLiteral("0224.pdf")
+        << QStringLiteral("fa1opravny.pdf")
+        << QStringList{QStringLiteral("Opravný daňový doklad"), QStringLiteral("PŘ-2024/7"), QStringLiteral("Ústecké sklárny")};
+    QTest::newRow("corrective, number shorter than four")
+        << QStringLiteral("123") << QStringLiteral("X1") << true << QStringLiteral("opf") + yymm + QStringLiteral("123.pdf")
+        << QStringLiteral("fa1opravny.pdf") << QStringList{QStringLiteral("1 210,00")};
+}
+
+void TstFosk::invoiceCopiesUnderItsName() {
+    QFETCH(QString, cfakt);
+    QFETCH(QString, caseRef);
+    QFETCH(bool, trailingSeparator);
+    QFETCH(QString, expectedName);
+    QFETCH(QString, preview);
+    QFETCH(QStringList, texts);
+    ProgramFolder prog(*db_);
+    const QString folder = prog.other(QStringLiteral("faktury"));
+    QDir().mkpath(folder);
+    prog.setFolder(QStringLiteral("DirectoryEdit2_Text"), trailingSeparator ? folder + u'/' : folder);
+    QFile stale(prog.path(QStringLiteral("fa.pdf")));
+    QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("stale") == 5);
+    stale.close();
+
+    QStringList args{QStringLiteral("/FAPDF"), cfakt};
+    if (!caseRef.isEmpty())
+        args << caseRef;
+    QVERIFY(prog.run(args));
+    QCOMPARE(prog.messages(), QString());
+    QCOMPARE(fileNames(folder), QStringList{expectedName});
+    const QString copy = folder + u'/' + expectedName;
+    const QFileInfo source(prog.path(QStringLiteral("fa.pdf")));
+    QVERIFY(source.size() > 1000);  // the stale file was replaced by the export
+    QCOMPARE(QFileInfo(copy).size(), source.size());
+    QCOMPARE(QFileInfo(copy).lastModified(), source.lastModified());
+    QVERIFY(pdfInfo(copy).contains(QStringLiteral("Spedice dorva")));
+    const QString text = spaced(pdfText(prog.preview(preview)));
+    for (const QString& t : texts)
+        QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing in:\n") + text));
+    if (caseRef.isEmpty())
+        QVERIFY(!text.contains(QStringLiteral("Opravný")));
+}
+
+void TstFosk::invoiceTemplateErrorShownTwiceAndNothingWritten() {
+    ProgramFolder prog(*db_);
+    const QString folder = prog.other(QStringLiteral("faktury"));
+    QDir().mkpath(folder);
+    prog.setFolder(QStringLiteral("DirectoryEdit2_Text"), folder);
+    QFile broken(prog.path(QStringLiteral("fr3/fa1.html")));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<p>{{#frxDBDataset1}}{{cfakt}}</p>");
+    broken.close();
+    QVERIFY(prog.run({QStringLiteral("/FAPDF"), QStringLiteral("230100223")}));
+    QCOMPARE(prog.messages().count(QStringLiteral("Chyba v šabloně sestavy fa1")), 2);
+    QVERIFY(!QFile::exists(prog.path(QStringLiteral("fa.pdf"))));
+    QVERIFY(!QFile::exists(prog.preview(QStringLiteral("fa1.pdf"))));
+    QCOMPARE(fileNames(folder), QStringList());
+
+    // A missing template is reported the same way.
+    QVERIFY(QFile::remove(prog.path(QStringLiteral("fr3/sest4.html"))));
+    QVERIFY(prog.run({QStringLiteral("/SEST4"), QString()}));
+    QVERIFY(prog.messages().contains(QStringLiteral("fr3/sest4.html")));
+    QVERIFY(!QFile::exists(prog.preview(QStringLiteral("sest4.pdf"))));
+}
+
+void TstFosk::orderWithFurtherPlaces() {
+    ProgramFolder prog(*db_);
+    const QString folder = prog.other(QStringLiteral("objednavky"));
+    QDir().mkpath(folder);
+    prog.setFolder(QStringLiteral("DirectoryEdit1_Text"), folder);
+    QVERIFY(prog.run({QStringLiteral("/PDFOBJ"), QStringLiteral("202100860")}));
+    QCOMPARE(prog.messages(), QString());
+    QCOMPARE(fileNames(folder), QStringList{QStringLiteral("Urma_objednavka_860.pdf")});
+    QVERIFY(QFile::exists(prog.path(QStringLiteral("obj.pdf"))));
+    const QString text = spaced(pdfText(prog.preview(QStringLiteral("obj1.pdf"))));
+    for (const QString& t : {QStringLiteral("Objednávka přepravy"), QStringLiteral("Kovář Doprava s.r.o., Hlučín"),
+                             QStringLiteral("OBJ-77/ř"), QStringLiteral("12 palet skla, 8 400 kg"),
+                             QStringLiteral("1. Brno, Hněvkovského 65"), QStringLiteral("2. Blansko, Průmyslová 7"),
+                             QStringLiteral("3. Vyškov, Nádražní 2, rampa č. 4"), QStringLiteral("9 000,00 CZK"),
+                             QStringLiteral("30 dní"), QStringLiteral("24.3.2021 8:00")})
+        QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing in:\n") + text));
+    QVERIFY(text.indexOf(QStringLiteral("2. Blansko")) < text.indexOf(QStringLiteral("3. Vyškov")));
+    QVERIFY(!text.contains(QStringLiteral("1. Žilina")));  // one unloading place: no number
+}
+
+void TstFosk::orderWithOnePlaceGetsBlankMark() {
+    ProgramFolder prog(*db_);
+    prog.setFolder(QStringLiteral("DirectoryEdit1_Text"), prog.other(QString()));
+    QVERIFY(prog.run({QStringLiteral("/PDFOBJ"), QStringLiteral("202100861")}));
+    const QString text = spaced(pdfText(prog.preview(QStringLiteral("obj1.pdf"))));
+    QVERIFY(text.contains(QStringLiteral("Ostrava, Místecká 10")));
+    QVERIFY(!text.contains(QStringLiteral("1. Ostrava")));
+    QVERIFY(text.contains(QStringLiteral("1. Köln, Hafenstraße 1")));
+    QVERIFY(text.contains(QStringLiteral("2. Düsseldorf")));
+    QVERIFY(QFile::exists(prog.other(QStringLiteral("Urma_objednavka_861.pdf"))));
+}
+
+void TstFosk::orderListByConditionWithTitle() {
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/SEST1"), QStringLiteral(" where rok=2021 and datum='2021-03-23'"),
+                      QStringLiteral("datum: 23.03.2021")}));
+    QCOMPARE(prog.messages(), QString());
+    const QString pdf = prog.preview(QStringLiteral("sest1.pdf"));
+    const QString text = spaced(pdfText(pdf));
+    QVERIFY(text.contains(QStringLiteral("datum: 23.03.2021")));
+    QVERIFY(text.contains(QStringLiteral("Kovář Doprava")) && text.contains(QStringLiteral("Trans Nord GmbH")));
+    QVERIFY(!text.contains(QStringLiteral("Dresden")));  // order 862 is of another day
+    QVERIFY(text.contains(QStringLiteral("Počet objednávek: 2")));
+    QVERIFY(text.contains(QStringLiteral("-31 750,00")));  // 3 000,00 + -34 750,00
+    QVERIFY(text.contains(QStringLiteral("strana 1/1")));
+    const QString info = pdfInfo(pdf);
+    QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")), qPrintable(info));
+}
+
+void TstFosk::invoiceListWithoutArgumentListsAll() {
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/SEST2")}));
+    const QString text = spaced(pdfText(prog.preview(QStringLiteral("sest2.pdf"))));
+    for (const QString& n : {QStringLiteral("123"), QStringLiteral("230100223"), QStringLiteral("230100224"),
+                             QStringLiteral("230100225")})
+        QVERIFY2(text.contains(n), qPrintable(n));
+    QVERIFY(text.contains(QStringLiteral("Počet faktur: 4")));
+    QVERIFY(text.indexOf(QStringLiteral("230100223")) < text.indexOf(QStringLiteral("230100225")));
+}
+
+void TstFosk::invoiceListSelectionOfTwo() {
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/SEST2"),
+                      QStringLiteral(" where ROKD='2023' AND (cfakt=9 or CFAKT='230100223' or CFAKT='230100225')")}));
+    QCOMPARE(prog.messages(), QString());
+    const QString text = spaced(pdfText(prog.preview(QStringLiteral("sest2.pdf"))));
+    QVERIFY(text.contains(QStringLiteral("230100223")) && text.contains(QStringLiteral("230100225")));
+    QVERIFY(!text.contains(QStringLiteral("230100224")));
+    QVERIFY(text.contains(QStringLiteral("Počet faktur: 2")));
+}
+
+void TstFosk::receivedAndShortLists() {
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/SEST3"), QStringLiteral(" where datum>='2021-03-01' AND mena=\"CZK\"")}));
+    const QString received = spaced(pdfText(prog.preview(QStringLiteral("sest3.pdf"))));
+    QVERIFY(received.contains(QStringLiteral("KV2021-15")) && received.contains(QStringLiteral("10 890,00")));
+    QVERIFY(!received.contains(QStringLiteral("TN-5531")) && !received.contains(QStringLiteral("KV2021-02")));
+
+    QVERIFY(prog.run({QStringLiteral("/SEST4"), QStringLiteral(" where uhrada<>zaok and MONTH(vystaveni)=3")}));
+    const QString open = spaced(pdfText(prog.preview(QStringLiteral("sest4.pdf"))));
+    QVERIFY(open.contains(QStringLiteral("230100223")) && open.contains(QStringLiteral("Žďárská logistika")));
+    QVERIFY(!open.contains(QStringLiteral("230100224")));  // paid in full
+    QVERIFY(!open.contains(QStringLiteral("Krátké číslo")));  // issued in May
+    QCOMPARE(prog.messages(), QString());
+}
+
+void TstFosk::refusedConditionsProduceNothing_data() {
+    QTest::addColumn<QString>("condition");
+    QTest::newRow("statement appended") << QStringLiteral(" where cfakt='1'; DROP TABLE fakt");
+    QTest::newRow("or outside the group") << QStringLiteral(" where cfakt='1' or 1=1");
+    QTest::newRow("union") << QStringLiteral(" where cfakt='1' union select * from doklady");
+    QTest::newRow("unknown column") << QStringLiteral(" where heslo='x'");
+    QTest::newRow("subquery") << QStringLiteral(" where cfakt=(select max(cfakt) from fakt)");
+    QTest::newRow("function") << QStringLiteral(" where sleep(5)=0");
+    QTest::newRow("comment") << QStringLiteral(" where cfakt='1' -- ");
+    QTest::newRow("no where") << QStringLiteral("cfakt='230100223'");
+    QTest::newRow("unbalanced quote") << QStringLiteral(" where odb1='x' or '1'='1");
+}
+
+void TstFosk::refusedConditionsProduceNothing() {
+    QFETCH(QString, condition);
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/SEST2"), condition}));
+    QVERIFY(!QFile::exists(prog.preview(QStringLiteral("sest2.pdf"))));
+    QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM fakt")).toInt(), 4);
+}
+
+void TstFosk::quotedLiteralStaysAValue() {
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/SEST2"), QStringLiteral(" where odb1='x'' or ''1''=''1'")}));
+    QVERIFY(spaced(pdfText(prog.preview(QStringLiteral("sest2.pdf")))).contains(QStringLiteral("Počet faktur: 0")));
+}
+
+void TstFosk::statementListsCreditsOfTheCode() {
+    ProgramFolder prog(*db_, QStringLiteral("A2"));  // the code comes from the argument, not from dorva.ini
+    QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("DU")}));
+    QCOMPARE(prog.messages(), QString());
+    const QString text = spaced(pdfText(prog.preview(QStringLiteral("vypis1.pdf"))));
+    QVERIFY(text.contains(QStringLiteral("14 520,00")) && text.contains(QStringLiteral("Ústecké sklárny")));
+    QVERIFY(!text.contains(QStringLiteral("Kovář")));  // a debit item
+    QVERIFY(text.contains(QStringLiteral("Celkem: 15 520,00")));
+    QVERIFY(text.indexOf(QStringLiteral("1002003004")) < text.indexOf(QStringLiteral("19-2000145399")));  // by account
+}
+
+void TstFosk::statementCodeRefused() {
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("DUvyp; DROP TABLE fakt; --")}));
+    QVERIFY(!QFile::exists(prog.preview(QStringLiteral("vypis1.pdf"))));
+    QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM fakt")).toInt(), 4);
+}
+
+void TstFosk::databaseErrorStillEnds() {
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("ZZ")}, 30000));  // tmpZZvyp does not exist
+    QVERIFY2(prog.messages().contains(QStringLiteral("tmpZZvyp")), qPrintable(prog.messages()));
+    QVERIFY(!QFile::exists(prog.preview(QStringLiteral("vypis1.pdf"))));
+}
+
+void TstFosk::deliveryNoteReplacesOnlyItsOwnRow() {
+    ProgramFolder prog(*db_, QString());  // no CisloPC: the print program works as "00"
+    const auto store = [&](const QByteArray& content) {
+        QFile dl(prog.path(QStringLiteral("dl.pdf")));
+        QVERIFY(dl.open(QIODevice::WriteOnly | QIODevice::Truncate) && dl.write(content) == content.size());
+        dl.close();
+        QVERIFY(prog.run({QStringLiteral("/PDFDL"), QStringLiteral("202100860")}));
+        QCOMPARE(prog.messages(), QString());
+    };
+    QByteArray first("%PDF-1.4 first\0\xff\x01", 19);
+    store(first);
+    store(QByteArray("%PDF-1.4 second note"));
+    QSqlQuery q = db_->db().exec(QStringLiteral("SELECT typ, cislodokladu, popis, obsah FROM doklady ORDER BY typ, cislodokladu"));
+    QList<QStringList> rows;
+    while (q.next())
+        rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            QString::fromLatin1(q.value(3).toByteArray())};
+    const QList<QStringList> expected = {
+        {QStringLiteral("1"), QStringLiteral("202100860"), QStringLiteral("OBJ"), QStringLiteral("order pdf")},
+        {QStringLiteral("3"), QStringLiteral("202100860"), QStringLiteral("DL"), QStringLiteral("%PDF-1.4 second note")},
+        {QStringLiteral("3"), QStringLiteral("202100861"), QStringLiteral("DL"), QStringLiteral("other order note")},
+    };
+    QCOMPARE(rows, expected);
+    QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM tmp00pdf")).toInt(), 1);
+    QVERIFY(QFile::exists(prog.path(QStringLiteral("dl.pdf"))));  // left for the main program
+}
+
+void TstFosk::deliveryNoteMissingFileKeepsStoredNote() {
+    ProgramFolder prog(*db_);
+    const int before = db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM doklady WHERE typ = 3")).toInt();
+    QVERIFY(prog.run({QStringLiteral("/PDFDL"), QStringLiteral("202100861")}));
+    QCOMPARE(prog.messages(), QString());
+    QCOMPARE(db_->db().scalar(QStringLiteral("SELECT obsah FROM doklady WHERE typ = 3 AND cislodokladu = '202100861'"))
+                 .toByteArray(),
+             QByteArray("other order note"));
+    QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM doklady WHERE typ = 3")).toInt(), before);
+}
+
+void TstFosk::unknownSwitchShowsTestWindow() {
+    ProgramFolder prog(*db_);
+    // The test window waits for the user: the program does not end by itself and runs no job.
+    QVERIFY(!prog.run({QStringLiteral("/fapdf"), QStringLiteral("230100223")}, 4000));
+    QVERIFY(!QFile::exists(prog.path(QStringLiteral("fa.pdf"))));
+    QCOMPARE(fileNames(prog.preview()), QStringList());
+}
+
+void TstFosk::connectionFailureRunsNoJob() {
+    ProgramFolder prog(*db_);
+    IniFile ini(prog.ini());
+    ini.writeString(QStringLiteral("LogON"), QStringLiteral("Database"), QStringLiteral("no_such_database_x"));
+    QVERIFY(ini.save());
+    QVERIFY(!prog.run({QStringLiteral("/SEST2")}, 8000));  // the window stays until the user closes it
+    QVERIFY(prog.messages().startsWith(QStringLiteral("chyba")));
+    QVERIFY(!QFile::exists(prog.preview(QStringLiteral("sest2.pdf"))));
+}
+
+QTEST_GUILESS_MAIN(TstFosk)
+#include "tst_fosk.moc"
