@@ -2,7 +2,7 @@
 #include <QtGlobal>
 
 // Rounding of plain numbers (counts, measures, values that arrive as double). For amounts use
-// the Money overloads in core/services/Money.h.
+// the Money overloads in common/Money.h.
 //
 // Both work on the shortest decimal form of the double, the one it prints as, so that a
 // value written 2.675 rounds to 2.68 although its binary value lies just below 2.675.

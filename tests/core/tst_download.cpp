@@ -1,5 +1,5 @@
 #include "core/services/Download.h"
-#include "lookup/HttpsTestServer.h"
+#include "HttpsTestServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "core/services/Money.h"
+#include "common/Money.h"
 
 #include <QLocale>
 
