@@ -1,0 +1,203 @@
+// Print benchmark: the order list (sest1) over 20 000 orders and the invoice job for one invoice of
+// 30 lines, each as a real fosk run to a finished PDF (wall time and peak memory), beside the same
+// HTML rendered to PDF by wkhtmltopdf. Needs the DORVA_TEST_DB_* server (./test or scripts/testdb.sh).
+#include "common/Db.h"
+#include "printer/fosk/FoskJobs.h"
+#include "printer/report/Report.h"
+#include "printer/report/ReportDataset.h"
+#include "support/TestDb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+    bool ok = false;
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+// Starts the program, waits for it and reads its own resource use.
+Run measure(const QString& program, const QStringList& args, const QStringList& extraEnv) {
+    std::vector<QByteArray> argStore{program.toLocal8Bit()};
+    for (const QString& a : args)
+        argStore.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envStore;
+    for (char** e = environ; *e; ++e)
+        envStore.emplace_back(*e);
+    for (const QString& e : extraEnv)
+        envStore.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Run r;
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0)
+        return r;
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid)
+        return r;
+    r.seconds = t.nsecsElapsed() / 1e9;
+    r.peakKiB = ru.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+void insertOrders(TestDb& db, int count) {
+    Db& d = db.db();
+    const int chunk = 500;
+    for (int start = 1; start <= count; start += chunk) {
+        QString sql = QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, N_MISTO, V_MISTO, "
+                                     "NC, MENA, PC, MENAP, ZISK, CISLOFAKT) VALUES ");
+        QVariantList binds;
+        for (int i = start; i < start + chunk && i <= count; ++i) {
+            if (i > start)
+                sql += u',';
+            sql += QStringLiteral("(2021, ?, ?, ?, ?, ?, ?, ?, ?, 'CZK', ?, 'CZK', ?, '')");
+            binds << i << QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')) << QDate(2021, 1, 1).addDays(i % 365)
+                  << QStringLiteral("Dopravce %1 s.r.o., Hlučín").arg(i % 97)
+                  << QStringLiteral("Plátce %1 a.s., Žďár nad Sázavou").arg(i % 113)
+                  << QStringLiteral("Brno, Hněvkovského %1").arg(i % 50) << QStringLiteral("Žilina, Priemyselná %1").arg(i % 40)
+                  << QStringLiteral("%1.00").arg(8000 + i % 3000) << QStringLiteral("%1.00").arg(10000 + i % 4000)
+                  << QStringLiteral("%1.00").arg(2000 + i % 1000);
+        }
+        d.exec(sql, binds);
+    }
+}
+
+void insertInvoice(TestDb& db, int lines) {
+    Db& d = db.db();
+    d.exec(QStringLiteral("INSERT INTO fakt (CFAKT, ICO, DICO, ODB1, ODB3, ODB4, ODBPSC, SPLATNOST, VYSTAVENI, PLNENI, "
+                          "SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK, ROKD, MENA, BANKA, UCET, IBAN) VALUES "
+                          "('230100223', '27082440', 'CZ27082440', 'Žďárská logistika a.s.', 'Škroupova 1234/5', "
+                          "'Žďár nad Sázavou', '59101', '2023-05-21', '2023-03-22', '2023-03-22', ?, ?, ?, ?, '2023', 'CZK', "
+                          "'Komerční banka', '123456789/0100', 'CZ6501000000000123456789')"),
+           {lines * 10000, lines * 2100, lines * 12100, lines * 12100});
+    for (int i = 1; i <= lines; ++i)
+        d.exec(QStringLiteral("INSERT INTO fakt_rad (CFAKT, CISLOC, OBJEDNAVKA, TEXT, CENA, DAN, DPH, CELKEM) "
+                              "VALUES ('230100223', ?, ?, ?, 10000, 21, 2100, 12100)"),
+               {QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("OBJ-%1").arg(i),
+                QStringLiteral("Přeprava Brno – Žilina, zakázka %1").arg(i)});
+}
+
+// The HTML our engine renders for a template and query, as one page source for the peer.
+QString renderedHtml(Db& db, const QString& templatePath, const QString& sql) {
+    db.connection().setNumericalPrecisionPolicy(QSql::HighPrecision);
+    QSqlQuery q = db.exec(sql);
+    Report r;
+    r.loadFromFile(templatePath);
+    r.setDataset(ReportDataset::fromQuery(QStringLiteral("frxDBDataset1"), q));
+    r.setVariable(QStringLiteral("titul"), QStringLiteral("všechny objednávky"));
+    QString error;
+    const auto p = r.prepare(&error);
+    if (!p)
+        qFatal("%s", qPrintable(error));
+    QString html = p->bodyHtml;
+    html.replace(PreparedReport::kPageMarker, QStringLiteral("1")).replace(PreparedReport::kPageCountMarker, QStringLiteral("1"));
+    return html;
+}
+
+QString ratio(double a, double b) { return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("-"); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int orders = argc > 1 ? atoi(argv[1]) : 20000;
+    TestDb db(QStringLiteral("bench_print"));
+    insertOrders(db, orders);
+    insertInvoice(db, 30);
+
+    QTemporaryDir dir;
+    const QString prog = dir.path() + QStringLiteral("/prog/");
+    QDir().mkpath(prog + QStringLiteral("fr3"));
+    QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk"), prog + QStringLiteral("fosk"));
+    const QDir fr3(QStringLiteral(DORVA_BIN_DIR "/fr3"));
+    for (const QString& f : fr3.entryList(QDir::Files))
+        QFile::copy(fr3.filePath(f), prog + QStringLiteral("fr3/") + f);
+    db.writeIni(prog + QStringLiteral("dorva.ini"));
+    const QStringList env{QStringLiteral("FOSK_PREVIEW_TO=") + dir.path() + QStringLiteral("/preview"),
+                          QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+
+    const QString wk = QStandardPaths::findExecutable(QStringLiteral("wkhtmltopdf"));
+    struct Case {
+        QString label;
+        QStringList args;
+        QString templ;
+        QString sql;
+        bool landscape;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("order list sest1, %1 orders").arg(orders),
+         {QStringLiteral("/SEST1"), QString(), QStringLiteral("všechny objednávky")}, QStringLiteral("sest1"),
+         QStringLiteral("SELECT * FROM obj ORDER BY cisloc"), true},
+        {QStringLiteral("invoice fa1, 30 lines (preview + fa.pdf)"), {QStringLiteral("/FAPDF"), QStringLiteral("230100223")},
+         QStringLiteral("fa1"),
+         QStringLiteral("SELECT fakt.*, fakt_rad.CISLOC, fakt_rad.OBJEDNAVKA, fakt_rad.TEXT, fakt_rad.CENA, fakt_rad.DAN, "
+                        "fakt_rad.DPH, fakt_rad.CELKEM FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
+                        "WHERE fakt.CFAKT = '230100223' ORDER BY fakt_rad.id"),
+         false},
+    };
+    QTextStream out(stdout);
+    out << "case | fosk s | fosk peak MiB | wkhtmltopdf s | wkhtmltopdf peak MiB | time ratio | memory ratio\n";
+    for (const Case& c : cases) {
+        const Run ours = measure(prog + QStringLiteral("fosk"), c.args, env);
+        if (!ours.ok)
+            qFatal("fosk failed for %s", qPrintable(c.label));
+        QString line = c.label + QStringLiteral(" | ") + QString::number(ours.seconds, 'f', 2) + QStringLiteral(" | ") +
+                       QString::number(ours.peakKiB / 1024.0, 'f', 1);
+        if (wk.isEmpty()) {
+            line += QStringLiteral(" | - | - | - | -   (wkhtmltopdf not installed: peer skipped)");
+        } else {
+            const QString html = dir.path() + u'/' + c.templ + QStringLiteral(".html");
+            QFile f(html);
+            f.open(QIODevice::WriteOnly);
+            f.write(renderedHtml(db.db(), prog + QStringLiteral("fr3/") + c.templ + QLatin1String(kTemplateSuffix), c.sql).toUtf8());
+            f.close();
+            QStringList args{QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("A4")};
+            if (c.landscape)
+                args << QStringLiteral("-O") << QStringLiteral("Landscape");
+            args << html << dir.path() + u'/' + c.templ + QStringLiteral("-wk.pdf");
+            const Run peer = measure(wk, args, {});
+            line += QStringLiteral(" | ") + QString::number(peer.seconds, 'f', 2) + QStringLiteral(" | ") +
+                    QString::number(peer.peakKiB / 1024.0, 'f', 1) + QStringLiteral(" | ") +
+                    ratio(ours.seconds, peer.seconds) + QStringLiteral(" | ") +
+                    ratio(double(ours.peakKiB), double(peer.peakKiB));
+            if (!peer.ok)
+                line += QStringLiteral("   (wkhtmltopdf failed)");
+        }
+        out << line << "\n";
+        out.flush();
+    }
+    return 0;
+}
