@@ -63,7 +63,6 @@ bool ReportDesigner::save() {
         dialogs_.showError(QStringLiteral("Šablonu nelze uložit: ") + report_.templatePath(), reportCaption());
         return false;
     }
-    report_.loadFromText(report_.name(), text);
     report_.loadFromFile(report_.templatePath());
     return true;
 }

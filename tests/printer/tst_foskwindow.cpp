@@ -143,6 +143,8 @@ void TstFoskWindow::designerPreviewsAndSaves() {
     QVERIFY(designer.save());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("<h1>Přehled {{titul}}</h1>"));
+    QCOMPARE(report.templateText(), QStringLiteral("<h1>Přehled {{titul}}</h1>"));  // the job goes on with it
+    QCOMPARE(report.templatePath(), path);
     QVERIFY(dialogs.calls().isEmpty());
 }
 
