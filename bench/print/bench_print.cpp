@@ -1,6 +1,7 @@
 // Print benchmark: the order list (sest1) over 20 000 orders and the invoice job for one invoice of
 // 30 lines, each as a real fosk run to a finished PDF (wall time and peak memory), beside the same
-// HTML rendered to PDF by wkhtmltopdf. Needs the DORVA_TEST_DB_* server (./test or scripts/testdb.sh).
+// HTML rendered to PDF by wkhtmltopdf. Peak memory is the child's VmHWM sampled every 10 ms.
+// Needs the DORVA_TEST_DB_* server (./test or scripts/testdb.sh).
 #include "common/Db.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/report/Report.h"
@@ -18,7 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -63,12 +64,26 @@ Run measure(const QString& program, const QStringList& args, const QStringList& 
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0)
         return r;
+    // The child's own high-water mark, read while it runs: the rusage of a spawned child also
+    // counts the parent's memory from before the exec.
     int status = 0;
-    rusage ru{};
-    if (wait4(pid, &status, 0, &ru) != pid)
-        return r;
+    const QString statusFile = QStringLiteral("/proc/%1/status").arg(pid);
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return r;
+        QFile f(statusFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    r.peakKiB = qMax(r.peakKiB, line.mid(6).trimmed().split(' ').value(0).toLong());
+            }
+        }
+        usleep(10000);
+    }
     r.seconds = t.nsecsElapsed() / 1e9;
-    r.peakKiB = ru.ru_maxrss;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
