@@ -29,6 +29,9 @@
 -- Lock order: a payment trigger first locks the invoice rows (BEFORE), then sums the payments
 -- with a locking read and writes the invoice (AFTER), so concurrent payments for one invoice
 -- queue on the invoice row instead of missing each other.
+-- Bulk loads (demo data) may set @uhrady_odlozit = 1 in their session: the triggers then leave
+-- the totals alone, and CALL prepocti_uhrady() afterwards computes all of them in a few set-based
+-- statements (it also serves to repair totals). Other sessions are not affected.
 -- A statement that writes payments must not read fakt / pri_fakt itself (INSERT INTO saldo_b
 -- ... SELECT ... FROM fakt): the server refuses a trigger that updates a table the statement
 -- reads.
@@ -226,13 +229,15 @@ CREATE PROCEDURE fakt_zamkni_vs(IN a_vs VARCHAR(10) CHARACTER SET cp1250 COLLATE
 BEGIN
   DECLARE k VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT LPAD(a_vs, 10, '0');
   DECLARE n INT;
-  SELECT COUNT(*) INTO n
-    FROM fakt
-   WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
-                   SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
-                   SUBSTRING(k, 9), SUBSTRING(k, 10))
-     AND LPAD(CFAKT, 10, '0') = k
-    FOR UPDATE;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+    SELECT COUNT(*) INTO n
+      FROM fakt
+     WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                     SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                     SUBSTRING(k, 9), SUBSTRING(k, 10))
+       AND LPAD(CFAKT, 10, '0') = k
+      FOR UPDATE;
+  END IF;
 END;;
 
 DROP PROCEDURE IF EXISTS fakt_prepocti_vs;;
@@ -242,27 +247,29 @@ BEGIN
   DECLARE k VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT LPAD(a_vs, 10, '0');
   DECLARE v_uhrada DECIMAL(15,2);
   DECLARE v_datum DATE;
-  IF EXISTS (SELECT 1 FROM fakt
-              WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
-                              SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
-                              SUBSTRING(k, 9), SUBSTRING(k, 10))
-                AND LPAD(CFAKT, 10, '0') = k) THEN
-    CALL fakt_platby(k, v_uhrada, v_datum);
-    UPDATE fakt SET UHRADA = v_uhrada, DATUMUHR = v_datum
-     WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
-                     SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
-                     SUBSTRING(k, 9), SUBSTRING(k, 10))
-       AND LPAD(CFAKT, 10, '0') = k;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+    IF EXISTS (SELECT 1 FROM fakt
+                WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                                SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                                SUBSTRING(k, 9), SUBSTRING(k, 10))
+                  AND LPAD(CFAKT, 10, '0') = k) THEN
+      CALL fakt_platby(k, v_uhrada, v_datum);
+      UPDATE fakt SET UHRADA = v_uhrada, DATUMUHR = v_datum
+       WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                       SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                       SUBSTRING(k, 9), SUBSTRING(k, 10))
+         AND LPAD(CFAKT, 10, '0') = k;
+    END IF;
   END IF;
 END;;
 
 DROP TRIGGER IF EXISTS saldo_b_bi;;
 CREATE TRIGGER saldo_b_bi BEFORE INSERT ON saldo_b FOR EACH ROW
-  CALL fakt_zamkni_vs(NEW.VS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_zamkni_vs(NEW.VS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_b_ai;;
 CREATE TRIGGER saldo_b_ai AFTER INSERT ON saldo_b FOR EACH ROW
-  CALL fakt_prepocti_vs(NEW.VS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_prepocti_vs(NEW.VS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_b_bu;;
 CREATE TRIGGER saldo_b_bu BEFORE UPDATE ON saldo_b FOR EACH ROW
@@ -284,11 +291,11 @@ END;;
 
 DROP TRIGGER IF EXISTS saldo_b_bd;;
 CREATE TRIGGER saldo_b_bd BEFORE DELETE ON saldo_b FOR EACH ROW
-  CALL fakt_zamkni_vs(OLD.VS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_zamkni_vs(OLD.VS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_b_ad;;
 CREATE TRIGGER saldo_b_ad AFTER DELETE ON saldo_b FOR EACH ROW
-  CALL fakt_prepocti_vs(OLD.VS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_prepocti_vs(OLD.VS); END IF;;
 
 -- An invoice row written (new, or rewritten from a working table) takes its totals from the
 -- payments, whatever the copy carried.
@@ -297,10 +304,12 @@ CREATE TRIGGER fakt_bi BEFORE INSERT ON fakt FOR EACH ROW
 BEGIN
   DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
   DECLARE v_datum DATE DEFAULT NULL;
-  IF NEW.CFAKT <> '' THEN
-    CALL fakt_platby(NEW.CFAKT, v_uhrada, v_datum);
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+    IF NEW.CFAKT <> '' THEN
+      CALL fakt_platby(NEW.CFAKT, v_uhrada, v_datum);
+    END IF;
+    SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum;
   END IF;
-  SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum;
 END;;
 
 DROP TRIGGER IF EXISTS fakt_bu;;
@@ -308,7 +317,7 @@ CREATE TRIGGER fakt_bu BEFORE UPDATE ON fakt FOR EACH ROW
 BEGIN
   DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
   DECLARE v_datum DATE DEFAULT NULL;
-  IF NOT (NEW.CFAKT <=> OLD.CFAKT) THEN
+  IF IFNULL(@uhrady_odlozit, 0) = 0 AND NOT (NEW.CFAKT <=> OLD.CFAKT) THEN
     IF NEW.CFAKT <> '' THEN
       CALL fakt_platby(NEW.CFAKT, v_uhrada, v_datum);
     END IF;
@@ -357,9 +366,11 @@ CREATE PROCEDURE pri_fakt_zamkni(IN a_porcis INT)
 BEGIN
   DECLARE c CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs;
   DECLARE n INT;
-  IF a_porcis > 0 THEN
-    SET c = CAST(a_porcis AS CHAR);
-    SELECT COUNT(*) INTO n FROM pri_fakt WHERE CISLOC = c FOR UPDATE;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+    IF a_porcis > 0 THEN
+      SET c = CAST(a_porcis AS CHAR);
+      SELECT COUNT(*) INTO n FROM pri_fakt WHERE CISLOC = c FOR UPDATE;
+    END IF;
   END IF;
 END;;
 
@@ -371,23 +382,25 @@ BEGIN
   DECLARE v_uhrada DECIMAL(15,2);
   DECLARE v_datum DATE;
   DECLARE v_prikazano DECIMAL(15,2);
-  IF a_porcis > 0 THEN
-    SET c = CAST(a_porcis AS CHAR);
-    IF EXISTS (SELECT 1 FROM pri_fakt WHERE CISLOC = c) THEN
-      CALL pri_fakt_platby(a_porcis, v_uhrada, v_datum, v_prikazano);
-      UPDATE pri_fakt SET UHRADA = v_uhrada, DATUMUHR = v_datum, PRIKAZANO = v_prikazano
-       WHERE CISLOC = c;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+    IF a_porcis > 0 THEN
+      SET c = CAST(a_porcis AS CHAR);
+      IF EXISTS (SELECT 1 FROM pri_fakt WHERE CISLOC = c) THEN
+        CALL pri_fakt_platby(a_porcis, v_uhrada, v_datum, v_prikazano);
+        UPDATE pri_fakt SET UHRADA = v_uhrada, DATUMUHR = v_datum, PRIKAZANO = v_prikazano
+         WHERE CISLOC = c;
+      END IF;
     END IF;
   END IF;
 END;;
 
 DROP TRIGGER IF EXISTS saldo_prikaz_bi;;
 CREATE TRIGGER saldo_prikaz_bi BEFORE INSERT ON saldo_prikaz FOR EACH ROW
-  CALL pri_fakt_zamkni(NEW.PORCIS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_zamkni(NEW.PORCIS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_prikaz_ai;;
 CREATE TRIGGER saldo_prikaz_ai AFTER INSERT ON saldo_prikaz FOR EACH ROW
-  CALL pri_fakt_prepocti(NEW.PORCIS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_prepocti(NEW.PORCIS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_prikaz_bu;;
 CREATE TRIGGER saldo_prikaz_bu BEFORE UPDATE ON saldo_prikaz FOR EACH ROW
@@ -405,19 +418,19 @@ END;;
 
 DROP TRIGGER IF EXISTS saldo_prikaz_bd;;
 CREATE TRIGGER saldo_prikaz_bd BEFORE DELETE ON saldo_prikaz FOR EACH ROW
-  CALL pri_fakt_zamkni(OLD.PORCIS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_zamkni(OLD.PORCIS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_prikaz_ad;;
 CREATE TRIGGER saldo_prikaz_ad AFTER DELETE ON saldo_prikaz FOR EACH ROW
-  CALL pri_fakt_prepocti(OLD.PORCIS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_prepocti(OLD.PORCIS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_b_dod_bi;;
 CREATE TRIGGER saldo_b_dod_bi BEFORE INSERT ON saldo_b_dod FOR EACH ROW
-  CALL pri_fakt_zamkni(NEW.PORCIS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_zamkni(NEW.PORCIS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_b_dod_ai;;
 CREATE TRIGGER saldo_b_dod_ai AFTER INSERT ON saldo_b_dod FOR EACH ROW
-  CALL pri_fakt_prepocti(NEW.PORCIS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_prepocti(NEW.PORCIS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_b_dod_bu;;
 CREATE TRIGGER saldo_b_dod_bu BEFORE UPDATE ON saldo_b_dod FOR EACH ROW
@@ -435,11 +448,11 @@ END;;
 
 DROP TRIGGER IF EXISTS saldo_b_dod_bd;;
 CREATE TRIGGER saldo_b_dod_bd BEFORE DELETE ON saldo_b_dod FOR EACH ROW
-  CALL pri_fakt_zamkni(OLD.PORCIS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_zamkni(OLD.PORCIS); END IF;;
 
 DROP TRIGGER IF EXISTS saldo_b_dod_ad;;
 CREATE TRIGGER saldo_b_dod_ad AFTER DELETE ON saldo_b_dod FOR EACH ROW
-  CALL pri_fakt_prepocti(OLD.PORCIS);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_prepocti(OLD.PORCIS); END IF;;
 
 -- A received invoice written (new, or rewritten from a working table) takes its totals from the
 -- payment orders and supplier payments, whatever the copy carried.
@@ -449,10 +462,12 @@ BEGIN
   DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
   DECLARE v_datum DATE DEFAULT NULL;
   DECLARE v_prikazano DECIMAL(15,2) DEFAULT 0;
-  IF NEW.CISLOC REGEXP '^[0-9]{1,9}$' THEN
-    CALL pri_fakt_platby(CAST(NEW.CISLOC AS UNSIGNED), v_uhrada, v_datum, v_prikazano);
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+    IF NEW.CISLOC REGEXP '^[0-9]{1,9}$' THEN
+      CALL pri_fakt_platby(CAST(NEW.CISLOC AS UNSIGNED), v_uhrada, v_datum, v_prikazano);
+    END IF;
+    SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum, NEW.PRIKAZANO = v_prikazano;
   END IF;
-  SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum, NEW.PRIKAZANO = v_prikazano;
 END;;
 
 DROP TRIGGER IF EXISTS pri_fakt_bu;;
@@ -461,12 +476,47 @@ BEGIN
   DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
   DECLARE v_datum DATE DEFAULT NULL;
   DECLARE v_prikazano DECIMAL(15,2) DEFAULT 0;
-  IF NOT (NEW.CISLOC <=> OLD.CISLOC) THEN
+  IF IFNULL(@uhrady_odlozit, 0) = 0 AND NOT (NEW.CISLOC <=> OLD.CISLOC) THEN
     IF NEW.CISLOC REGEXP '^[0-9]{1,9}$' THEN
       CALL pri_fakt_platby(CAST(NEW.CISLOC AS UNSIGNED), v_uhrada, v_datum, v_prikazano);
     END IF;
     SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum, NEW.PRIKAZANO = v_prikazano;
   END IF;
+END;;
+
+-- ---------------------------------------------------------------------------------------------
+-- All totals at once, by the same rules (after a bulk load, or to repair).
+-- ---------------------------------------------------------------------------------------------
+DROP PROCEDURE IF EXISTS prepocti_uhrady;;
+CREATE PROCEDURE prepocti_uhrady()
+    MODIFIES SQL DATA
+BEGIN
+  UPDATE fakt f
+    LEFT JOIN (SELECT LPAD(VS, 10, '0') AS k, SUM(D) AS uhrada, MAX(DATUM) AS datum
+                 FROM saldo_b GROUP BY LPAD(VS, 10, '0')) p
+      ON p.k = LPAD(f.CFAKT, 10, '0')
+     SET f.UHRADA = IFNULL(p.uhrada, 0), f.DATUMUHR = p.datum;
+
+  UPDATE pri_fakt f
+    LEFT JOIN (SELECT CONVERT(CAST(PORCIS AS CHAR) USING cp1250) COLLATE cp1250_czech_cs AS k,
+                      SUM(IF(DATUMUHR IS NULL, CASTKA, 0)) AS prikazano,
+                      SUM(IF(DATUMUHR IS NULL, 0, CASTKA)) AS zaplaceno,
+                      MAX(DATUMUHR) AS datum
+                 FROM saldo_prikaz WHERE PORCIS > 0 GROUP BY PORCIS) s
+      ON s.k = f.CISLOC
+    LEFT JOIN (SELECT CONVERT(CAST(d.PORCIS AS CHAR) USING cp1250) COLLATE cp1250_czech_cs AS k,
+                      SUM(d.CASTKAMD) AS zaplaceno, MAX(d.DATUM) AS datum
+                 FROM saldo_b_dod d
+                WHERE d.PORCIS > 0
+                  AND NOT EXISTS (SELECT 1 FROM saldo_prikaz x
+                                   WHERE x.PORCIS = d.PORCIS AND x.DATUMUHR = d.DATUM
+                                     AND x.CASTKA = d.CASTKAMD AND x.VS = d.VS)
+                GROUP BY d.PORCIS) b
+      ON b.k = f.CISLOC
+     SET f.PRIKAZANO = IFNULL(s.prikazano, 0),
+         f.UHRADA = IFNULL(s.zaplaceno, 0) + IFNULL(b.zaplaceno, 0),
+         f.DATUMUHR = IF(s.datum IS NULL, b.datum,
+                         IF(b.datum IS NULL, s.datum, GREATEST(s.datum, b.datum)));
 END;;
 
 DELIMITER ;

@@ -66,12 +66,13 @@ CREATE TABLE obj (
   KEY pcpracuje (pcpracuje)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
--- Loading places of an order, one row per place line.
+-- Loading places of an order, one row per place. ROK is text: the editor's display copies of
+-- these tables keep the stop number as text in it, empty on second-line rows.
 CREATE TABLE obj_nakla (
   id        INT(11)       NOT NULL AUTO_INCREMENT,
   CISLOC    CHAR(9)       NOT NULL DEFAULT '',
   CISOBJ    INT(11)       NOT NULL DEFAULT 0,
-  ROK       INT(11)       NOT NULL DEFAULT 0,
+  ROK       VARCHAR(4)    NOT NULL DEFAULT '',
   OBJ_id    INT(11)       NOT NULL DEFAULT 1,
   PORADI    INT(11)       NOT NULL DEFAULT 0,
   N_MISTO   VARCHAR(255)  NULL DEFAULT '',
@@ -86,7 +87,7 @@ CREATE TABLE obj_vykla (
   id        INT(11)       NOT NULL AUTO_INCREMENT,
   CISLOC    CHAR(9)       NOT NULL DEFAULT '',
   CISOBJ    INT(11)       NOT NULL DEFAULT 0,
-  ROK       INT(11)       NOT NULL DEFAULT 0,
+  ROK       VARCHAR(4)    NOT NULL DEFAULT '',
   OBJ_id    INT(11)       NOT NULL DEFAULT 1,
   PORADI    INT(11)       NOT NULL DEFAULT 0,
   V_MISTO   VARCHAR(255)  NULL DEFAULT '',
