@@ -1,33 +1,45 @@
 #include "common/UnattendedDialogs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-void UnattendedDialogs::write(const char* kind, const QString& caption, const QString& text) {
+#include <cstdio>
+
+void UnattendedDialogs::write(const QString& kind, const QString& caption, const QString& text) {
+    QString t = boxText(text);
+    t.replace(u'\n', QStringLiteral("\\n"));
+    const QString line = kind + QStringLiteral(" [") + caption + QStringLiteral("] ") + t + u'\n';
+    QDir().mkpath(QFileInfo(log_).absolutePath());
     QFile f(log_);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').replace(u'\n', QStringLiteral("\\n"));
-    f.write((QString::fromLatin1(kind) + u'\t' + caption + u'\t' + t + u'\n').toUtf8());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write(line.toUtf8());
+    std::fputs(line.toLocal8Bit().constData(), stderr);
 }
 
 int UnattendedDialogs::askYesNo(const QString& text, const QString& caption) {
-    write("askYesNo", caption, text);
+    write(QStringLiteral("otázka"), caption, text);
     return mrNo;
 }
 
-void UnattendedDialogs::showInfo(const QString& text, const QString& caption) { write("showInfo", caption, text); }
+void UnattendedDialogs::showInfo(const QString& text, const QString& caption) {
+    write(QStringLiteral("informace"), caption, text);
+}
 
-void UnattendedDialogs::showError(const QString& text, const QString& caption) { write("showError", caption, text); }
+void UnattendedDialogs::showError(const QString& text, const QString& caption) {
+    write(QStringLiteral("chyba"), caption, text);
+}
 
 int UnattendedDialogs::askWithButtons(const QString& caption, const QString& text, MsgType, MsgButtons buttons,
                                       const QStringList&) {
-    write("askWithButtons", caption, text);
+    write(QStringLiteral("otázka"), caption, text);
     return escapeResult(buttons);
 }
 
-std::unique_ptr<Dialogs> makeProgramDialogs() {
-    const QString log = qEnvironmentVariable("DORVA_DIALOGS_TO");
+std::unique_ptr<Dialogs> makeProgramDialogs(const QString& fallbackLog) {
+    QString log = qEnvironmentVariable("DORVA_DIALOGS_TO");
+    if (log.isEmpty())
+        log = fallbackLog;
     if (!log.isEmpty())
         return std::make_unique<UnattendedDialogs>(log);
     return std::make_unique<MessageBoxDialogs>();

@@ -4,9 +4,9 @@
 #include <QString>
 #include <memory>
 
-// Boxes for unattended runs: each box is appended as one line ("kind<TAB>caption<TAB>text",
-// line breaks as "\n") to a log file and answered as if it had been closed without a button.
-// The programs use it instead of real boxes when DORVA_DIALOGS_TO names such a file.
+// Boxes for unattended runs: each box is appended as one line ("kind [caption] text", kind
+// "informace", "chyba" or "otázka") to a log file and to standard error, and a question is
+// answered as if the box had been closed without a button. No window opens.
 class UnattendedDialogs : public Dialogs {
 public:
     explicit UnattendedDialogs(QString logFile) : log_(std::move(logFile)) {}
@@ -18,9 +18,10 @@ public:
                        const QStringList& buttonTexts) override;
 
 private:
-    void write(const char* kind, const QString& caption, const QString& text);
+    void write(const QString& kind, const QString& caption, const QString& text);
     QString log_;
 };
 
-// The boxes a program shows: unattended when DORVA_DIALOGS_TO is set, else message boxes.
-std::unique_ptr<Dialogs> makeProgramDialogs();
+// The boxes a program shows: unattended into the file DORVA_DIALOGS_TO names, else into
+// `fallbackLog` when it is given, else real message boxes.
+std::unique_ptr<Dialogs> makeProgramDialogs(const QString& fallbackLog = {});

@@ -1,7 +1,7 @@
 // fosk: the print program. Runs one report job named by its command switch, or shows the test window.
 #include "common/Dialogs.h"
 #include "printer/fosk/TForm1.h"
-#include "printer/fosk/UnattendedDialogs.h"
+#include "common/UnattendedDialogs.h"
 
 #include <QApplication>
 
@@ -11,11 +11,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fosk"));
     const QString unattended = qEnvironmentVariable("FOSK_PREVIEW_TO");
-    std::unique_ptr<Dialogs> dialogs;
-    if (unattended.isEmpty())
-        dialogs = std::make_unique<MessageBoxDialogs>();
-    else
-        dialogs = std::make_unique<UnattendedDialogs>(unattended);
+    // An unattended run (previews written as files) never waits on a box either.
+    const std::unique_ptr<Dialogs> dialogs =
+        makeProgramDialogs(unattended.isEmpty() ? QString() : unattended + QStringLiteral("/fosk-messages.txt"));
     TForm1 form(QCoreApplication::arguments(), *dialogs);
     form.show();
     return app.exec();

@@ -103,7 +103,7 @@ private Q_SLOTS:
         start(p, exe, dir.filePath("boxes.log"));
         QVERIFY(p.waitForFinished(20000));
         QVERIFY(p.exitCode() != 0);
-        QVERIFY(readLog(dir.filePath("boxes.log")).startsWith("showError\t"));
+        QVERIFY(readLog(dir.filePath("boxes.log")).startsWith("chyba ["));
         QVERIFY(readLog(dir.filePath("boxes.log")).contains("Neplatné číslo pracoviště"));
         QCOMPARE(historyRows(), before);
         QFile f(dir.filePath("dorva.ini"));
