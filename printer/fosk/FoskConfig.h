@@ -11,10 +11,3 @@ struct FoskConfig {
 
     static FoskConfig read(const QString& iniPath);
 };
-
-// A configured document folder: "c:" on Windows and the program folder elsewhere when not set.
-QString defaultDocumentFolder();
-// Reads Fmozno/<key> with that default.
-QString readDocumentFolder(const QString& iniPath, const QString& key);
-// The folder with a trailing separator ("/" or "\" already there counts).
-QString withSeparator(const QString& folder);

@@ -1,5 +1,8 @@
 #include "printer/fosk/FoskJobs.h"
 
+#include "common/DorvaIni.h"
+#include "common/IniFile.h"
+
 #include "common/Clock.h"
 #include "common/ConnectionSettings.h"
 #include "common/Db.h"
@@ -44,8 +47,8 @@ void FoskJobs::exportAndCopy(Report& report, const QString& pdfName, const QStri
 
 FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseReference) {
     refusal_.clear();
-    const QString folder = withSeparator(readDocumentFolder(ctx_.programFolder + QStringLiteral("dorva.ini"),
-                                                            QStringLiteral("DirectoryEdit2_Text")));
+    const QString folder = DorvaIni::withSeparator(DorvaIni::documentFolder(
+        IniFile(ctx_.programFolder + QStringLiteral("dorva.ini")), DorvaIni::Folder::InvoicePdf));
     QSqlQuery q = db_.exec(QStringLiteral("SELECT fakt.*, fakt_rad.CISLOC, fakt_rad.OBJEDNAVKA, fakt_rad.TEXT, "
                                           "fakt_rad.CENA, fakt_rad.DAN, fakt_rad.DPH, fakt_rad.CELKEM "
                                           "FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
@@ -87,7 +90,7 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
     report.setVariable(QStringLiteral("vy1"), ds3.rowCount() > 0 ? QStringLiteral("1.") : QStringLiteral(" "));
     presenter_.show(report);
     exportAndCopy(report, QStringLiteral("obj.pdf"),
-                  withSeparator(ctx_.orderPdfFolder) + QStringLiteral("Urma_objednavka_") + cisobj +
+                  DorvaIni::withSeparator(ctx_.orderPdfFolder) + QStringLiteral("Urma_objednavka_") + cisobj +
                       QStringLiteral(".pdf"));
     return Result::Done;
 }

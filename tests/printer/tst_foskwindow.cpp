@@ -2,6 +2,7 @@
 #include "PdfText.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
+#include "common/DorvaIni.h"
 #include "printer/fosk/FoskConfig.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/fosk/FoskSwitches.h"
@@ -113,10 +114,7 @@ void TstFoskWindow::settingsDefaults() {
     QCOMPARE(c.connection.cisloPC, QStringLiteral("00"));
     QCOMPARE(c.connection.portNumber(), 3306);
     QCOMPARE(c.connection.user, QStringLiteral("spedice"));
-    QCOMPARE(c.orderPdfFolder, defaultDocumentFolder());
-    QCOMPARE(withSeparator(QStringLiteral("/data/pdf")), QStringLiteral("/data/pdf/"));
-    QCOMPARE(withSeparator(QStringLiteral("/data/pdf/")), QStringLiteral("/data/pdf/"));
-    QCOMPARE(withSeparator(QStringLiteral("c:\\pdf\\")), QStringLiteral("c:\\pdf\\"));
+    QCOMPARE(c.orderPdfFolder, DorvaIni::defaultDocumentFolder());
 }
 
 void TstFoskWindow::designerPreviewsAndSaves() {
