@@ -26,6 +26,8 @@
 -- The totals are recomputed from the payment rows by the triggers below after every insert,
 -- update and delete of a payment, and computed afresh when an invoice row is inserted (invoices
 -- are rewritten by delete + insert from working tables, so a stale copy never survives).
+-- Every locking statement names its index (FORCE INDEX): on a small table the optimizer would
+-- otherwise scan, and lock, the whole table.
 -- Lock order: a payment trigger first locks the invoice rows (BEFORE), then sums the payments
 -- with a locking read and writes the invoice (AFTER), so concurrent payments for one invoice
 -- queue on the invoice row instead of missing each other.
@@ -76,13 +78,14 @@ BEGIN
 
   SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
     INTO v_pocet, v_cisloc
-    FROM obj WHERE CISLOFAKT = a_cfakt
+    FROM obj FORCE INDEX (CISLOFAKT) WHERE CISLOFAKT = a_cfakt
     FOR UPDATE;
 
   IF v_cisloc IS NULL THEN
-    UPDATE obj SET pcpracuje = a_pc WHERE CISLOFAKT = a_cfakt AND pcpracuje <> a_pc;
+    UPDATE obj FORCE INDEX (CISLOFAKT) SET pcpracuje = a_pc
+     WHERE CISLOFAKT = a_cfakt AND pcpracuje <> a_pc;
   ELSE
-    SELECT pcpracuje INTO v_pc FROM obj WHERE CISLOC = v_cisloc FOR UPDATE;
+    SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc FOR UPDATE;
     SET @cisloOBJ = v_cisloc, @PC2 = v_pc;
   END IF;
   SET @pocetOBJ = v_pocet;
@@ -114,16 +117,16 @@ BEGIN
 
   SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
     INTO v_pocet, v_cisloc
-    FROM obj
+    FROM obj FORCE INDEX (P_id)
    WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
     FOR UPDATE;
 
   IF v_cisloc IS NULL THEN
-    UPDATE obj SET pcpracuje = a_pc
+    UPDATE obj FORCE INDEX (P_id) SET pcpracuje = a_pc
      WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
        AND pcpracuje <> a_pc;
   ELSE
-    SELECT pcpracuje INTO v_pc FROM obj WHERE CISLOC = v_cisloc FOR UPDATE;
+    SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc FOR UPDATE;
     SET @cisloOBJ = v_cisloc, @PC2 = v_pc;
   END IF;
   SET @pocetOBJ = v_pocet;
@@ -140,9 +143,9 @@ END;;
 -- highest number already present for that year (orders: CISOBJ of obj; invoices: CFAKT of fakt
 -- within the series 'yy01nnnnn'; both: earlier rows of cisdokl), whichever is higher. After that
 -- every insert takes the last number + 1 from cisdokl_rada.
--- Concurrency: an existing series is advanced under the row lock of its cisdokl_rada row; a new
--- series is created under the lock of the row (0, ''), so two first inserts of one year cannot
--- both create it. The unique key (ROK, TYPD, CISLO) of cisdokl refuses any number twice.
+-- Concurrency: every allocation runs under the row lock of the row (0, '') of cisdokl_rada, held
+-- until the inserting transaction ends, so allocations queue one after the other (also the first
+-- two of a new series). The unique key (ROK, TYPD, CISLO) of cisdokl refuses any number twice.
 
 INSERT IGNORE INTO cisdokl_rada (ROK, TYPD, POSLEDNI) VALUES (0, '', 0);;
 
@@ -163,29 +166,28 @@ BEGIN
     SET v_strop = 99999;
   END IF;
 
-  IF EXISTS (SELECT 1 FROM cisdokl_rada WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD) THEN
-    SELECT POSLEDNI INTO v_cislo FROM cisdokl_rada
-     WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD FOR UPDATE;
-  ELSE
-    SELECT POSLEDNI INTO v_zamek FROM cisdokl_rada WHERE ROK = 0 AND TYPD = '' FOR UPDATE;
-    SELECT MAX(POSLEDNI) INTO v_cislo FROM cisdokl_rada
-     WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD FOR UPDATE;
-  END IF;
+  -- Reads inside a trigger of an INSERT are shared-locking reads; probing the series first and
+  -- locking it afterwards would let two inserts hold the shared lock and deadlock on the upgrade.
+  -- So every allocation first takes the lock row, then reads and writes its series.
+  SELECT POSLEDNI INTO v_zamek FROM cisdokl_rada WHERE ROK = 0 AND TYPD = '' FOR UPDATE;
+  SELECT MAX(POSLEDNI) INTO v_cislo FROM cisdokl_rada
+   WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD FOR UPDATE;
 
   IF v_cislo IS NOT NULL THEN
     SET v_cislo = v_cislo + 1;
     UPDATE cisdokl_rada SET POSLEDNI = v_cislo WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD;
   ELSE
     SET v_cislo = v_zacatek;
-    SELECT MAX(CISLO) INTO v_max FROM cisdokl WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD;
+    SELECT MAX(CISLO) INTO v_max FROM cisdokl FORCE INDEX (rada_cislo)
+     WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD;
     IF v_max IS NOT NULL AND v_max >= v_cislo THEN SET v_cislo = v_max + 1; END IF;
     IF NEW.TYPD = 'OBJ' THEN
-      SELECT MAX(CISOBJ) INTO v_max FROM obj WHERE ROK = NEW.ROK;
+      SELECT MAX(CISOBJ) INTO v_max FROM obj FORCE INDEX (ROK_CISOBJ) WHERE ROK = NEW.ROK;
       IF v_max IS NOT NULL AND v_max >= v_cislo THEN SET v_cislo = v_max + 1; END IF;
     ELSEIF NEW.TYPD = 'FA' THEN
       SET v_od = CAST(v_zacatek - MOD(v_zacatek, 100000) AS CHAR);
       SET v_do = CAST(v_strop AS CHAR);
-      SELECT MAX(CAST(CFAKT AS UNSIGNED)) INTO v_max FROM fakt
+      SELECT MAX(CAST(CFAKT AS UNSIGNED)) INTO v_max FROM fakt FORCE INDEX (CFAKT)
        WHERE CFAKT BETWEEN v_od AND v_do AND LENGTH(CFAKT) = LENGTH(v_do);
       IF v_max IS NOT NULL AND v_max >= v_cislo THEN SET v_cislo = v_max + 1; END IF;
     END IF;
@@ -215,7 +217,7 @@ CREATE PROCEDURE fakt_platby(
 BEGIN
   DECLARE k VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT LPAD(a_cfakt, 10, '0');
   SELECT IFNULL(SUM(D), 0), MAX(DATUM) INTO a_uhrada, a_datum
-    FROM saldo_b
+    FROM saldo_b FORCE INDEX (VS)
    WHERE VS IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
                 SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
                 SUBSTRING(k, 9), SUBSTRING(k, 10))
@@ -231,7 +233,7 @@ BEGIN
   DECLARE n INT;
   IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
     SELECT COUNT(*) INTO n
-      FROM fakt
+      FROM fakt FORCE INDEX (CFAKT)
      WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
                      SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
                      SUBSTRING(k, 9), SUBSTRING(k, 10))
@@ -248,13 +250,13 @@ BEGIN
   DECLARE v_uhrada DECIMAL(15,2);
   DECLARE v_datum DATE;
   IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
-    IF EXISTS (SELECT 1 FROM fakt
+    IF EXISTS (SELECT 1 FROM fakt FORCE INDEX (CFAKT)
                 WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
                                 SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
                                 SUBSTRING(k, 9), SUBSTRING(k, 10))
                   AND LPAD(CFAKT, 10, '0') = k) THEN
       CALL fakt_platby(k, v_uhrada, v_datum);
-      UPDATE fakt SET UHRADA = v_uhrada, DATUMUHR = v_datum
+      UPDATE fakt FORCE INDEX (CFAKT) SET UHRADA = v_uhrada, DATUMUHR = v_datum
        WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
                        SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
                        SUBSTRING(k, 9), SUBSTRING(k, 10))
@@ -343,12 +345,12 @@ BEGIN
          IFNULL(SUM(IF(DATUMUHR IS NULL, 0, CASTKA)), 0),
          MAX(DATUMUHR)
     INTO a_prikazano, v_zaplaceno, v_datum_p
-    FROM saldo_prikaz WHERE PORCIS = a_porcis
+    FROM saldo_prikaz FORCE INDEX (PORCIS) WHERE PORCIS = a_porcis
     LOCK IN SHARE MODE;
 
   SELECT IFNULL(SUM(d.CASTKAMD), 0), MAX(d.DATUM)
     INTO v_dod, v_datum_d
-    FROM saldo_b_dod d
+    FROM saldo_b_dod d FORCE INDEX (PORCIS)
    WHERE d.PORCIS = a_porcis
      AND NOT EXISTS (SELECT 1 FROM saldo_prikaz s
                       WHERE s.PORCIS = d.PORCIS AND s.DATUMUHR = d.DATUM
@@ -369,7 +371,7 @@ BEGIN
   IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
     IF a_porcis > 0 THEN
       SET c = CAST(a_porcis AS CHAR);
-      SELECT COUNT(*) INTO n FROM pri_fakt WHERE CISLOC = c FOR UPDATE;
+      SELECT COUNT(*) INTO n FROM pri_fakt FORCE INDEX (CISLOC) WHERE CISLOC = c FOR UPDATE;
     END IF;
   END IF;
 END;;
@@ -385,9 +387,9 @@ BEGIN
   IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
     IF a_porcis > 0 THEN
       SET c = CAST(a_porcis AS CHAR);
-      IF EXISTS (SELECT 1 FROM pri_fakt WHERE CISLOC = c) THEN
+      IF EXISTS (SELECT 1 FROM pri_fakt FORCE INDEX (CISLOC) WHERE CISLOC = c) THEN
         CALL pri_fakt_platby(a_porcis, v_uhrada, v_datum, v_prikazano);
-        UPDATE pri_fakt SET UHRADA = v_uhrada, DATUMUHR = v_datum, PRIKAZANO = v_prikazano
+        UPDATE pri_fakt FORCE INDEX (CISLOC) SET UHRADA = v_uhrada, DATUMUHR = v_datum, PRIKAZANO = v_prikazano
          WHERE CISLOC = c;
       END IF;
     END IF;
