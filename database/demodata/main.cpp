@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -41,8 +41,7 @@ public:
     }
     int range(int lo, int hi) { return lo + int(next() % uint64_t(hi - lo + 1)); }
     bool chance(int percent) { return int(next() % 100) < percent; }
-    template <class T>
-    const T& pick(const std::vector<T>& v) { return v[next() % v.size()]; }
+    template <class T> const T& pick(const std::vector<T>& v) { return v[next() % v.size()]; }
     // Index in [0, n) skewed towards small values (a few large customers, many small ones).
     int skewed(int n) {
         const double u = double(next() % 1000000) / 1000000.0;
@@ -62,16 +61,26 @@ int64_t divRound(int64_t a, int64_t b) { // b > 0, halves away from zero
         q += a >= 0 ? 1 : -1;
     return q;
 }
-int64_t mulRate(int64_t cents, int64_t micro) { return divRound(cents * micro, 1000000); }
+int64_t mulRate(int64_t cents, int64_t micro) {
+    return divRound(cents * micro, 1000000);
+}
 
 // ---- SQL text ---------------------------------------------------------------------------------
 
 using Str = std::string; // UTF-8
 
-QString q(const Str& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-Str u(const QString& s) { return s.toUtf8().toStdString(); }
-Str leftChars(const Str& s, int n) { return u(q(s).left(n)); }
-Str rightChars(const Str& s, int n) { return u(q(s).right(n)); }
+QString q(const Str& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+Str u(const QString& s) {
+    return s.toUtf8().toStdString();
+}
+Str leftChars(const Str& s, int n) {
+    return u(q(s).left(n));
+}
+Str rightChars(const Str& s, int n) {
+    return u(q(s).right(n));
+}
 
 class Row {
 public:
@@ -80,12 +89,23 @@ public:
         s_ += '\'';
         for (char c : v) {
             switch (c) {
-            case '\'': s_ += "\\'"; break;
-            case '\\': s_ += "\\\\"; break;
-            case '\r': s_ += "\\r"; break;
-            case '\n': s_ += "\\n"; break;
-            case '\0': s_ += "\\0"; break;
-            default: s_ += c;
+            case '\'':
+                s_ += "\\'";
+                break;
+            case '\\':
+                s_ += "\\\\";
+                break;
+            case '\r':
+                s_ += "\\r";
+                break;
+            case '\n':
+                s_ += "\\n";
+                break;
+            case '\0':
+                s_ += "\\0";
+                break;
+            default:
+                s_ += c;
             }
         }
         s_ += '\'';
@@ -137,7 +157,9 @@ private:
     Str s_;
 };
 
-void out(const Str& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+void out(const Str& s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+}
 
 // Multi-row INSERT statements of bounded size.
 class Inserter {
@@ -198,50 +220,99 @@ Str ibanOf(const Str& account) {
 // ---- code lists -------------------------------------------------------------------------------
 
 const std::vector<Str> kSurnames = {
-    "Novák", "Svoboda", "Novotný", "Dvořák", "Černý", "Procházka", "Kučera", "Veselý", "Horák",
-    "Němec", "Pokorný", "Marek", "Pospíšil", "Hájek", "Jelínek", "Král", "Růžička", "Beneš",
-    "Fiala", "Sedláček", "Doležal", "Zeman", "Kolář", "Navrátil", "Čermák", "Šťastný", "Křížek",
-    "Vaněk", "Kříž", "Bartoš", "Žák", "Šimek", "Holub", "Štěpánek", "Urban"};
-const std::vector<Str> kActivities = {
-    "Stavebniny", "Pekárny", "Strojírny", "Pivovar", "Papírny", "Sklárny", "Mlýny", "Kovohutě",
-    "Textilní závody", "Mlékárna", "Cukrovar", "Zemědělské družstvo", "Železářství", "Nábytek",
-    "Elektro", "Agro", "Chemické závody", "Plastika", "Dřevovýroba", "Obaly"};
-const std::vector<Str> kRegions = {"Morava", "Čechy", "Vysočina", "Haná", "Slezsko", "Šumava",
-                                   "Polabí", "Podkrkonoší", "Jih", "Sever", "Pošumaví", "Žatecko"};
+    "Novák", "Svoboda",  "Novotný", "Dvořák",   "Černý", "Procházka", "Kučera",   "Veselý",  "Horák",
+    "Němec", "Pokorný",  "Marek",   "Pospíšil", "Hájek", "Jelínek",   "Král",     "Růžička", "Beneš",
+    "Fiala", "Sedláček", "Doležal", "Zeman",    "Kolář", "Navrátil",  "Čermák",   "Šťastný", "Křížek",
+    "Vaněk", "Kříž",     "Bartoš",  "Žák",      "Šimek", "Holub",     "Štěpánek", "Urban"};
+const std::vector<Str> kActivities = {"Stavebniny",      "Pekárny",  "Strojírny",   "Pivovar",
+                                      "Papírny",         "Sklárny",  "Mlýny",       "Kovohutě",
+                                      "Textilní závody", "Mlékárna", "Cukrovar",    "Zemědělské družstvo",
+                                      "Železářství",     "Nábytek",  "Elektro",     "Agro",
+                                      "Chemické závody", "Plastika", "Dřevovýroba", "Obaly"};
+const std::vector<Str> kRegions = {"Morava", "Čechy",       "Vysočina", "Haná",  "Slezsko",  "Šumava",
+                                   "Polabí", "Podkrkonoší", "Jih",      "Sever", "Pošumaví", "Žatecko"};
 const std::vector<Str> kForms = {"s.r.o.", "a.s.", "spol. s r.o.", "v.o.s.", "k.s."};
 const std::vector<Str> kHaulage = {"Autodoprava", "Kamionová doprava", "Nákladní doprava",
                                    "Mezinárodní přeprava", "Spedice a doprava"};
 struct Town {
     Str name, psc;
 };
-const std::vector<Town> kTowns = {
-    {"Praha", "110 00"}, {"Brno", "602 00"}, {"Ostrava", "702 00"}, {"Plzeň", "301 00"},
-    {"Liberec", "460 01"}, {"Olomouc", "779 00"}, {"České Budějovice", "370 01"},
-    {"Hradec Králové", "500 02"}, {"Ústí nad Labem", "400 01"}, {"Pardubice", "530 02"},
-    {"Zlín", "760 01"}, {"Jihlava", "586 01"}, {"Kladno", "272 01"}, {"Most", "434 01"},
-    {"Opava", "746 01"}, {"Třebíč", "674 01"}, {"Karviná", "733 01"}, {"Děčín", "405 02"},
-    {"Frýdek-Místek", "738 01"}, {"Chomutov", "430 01"}, {"Kroměříž", "767 01"},
-    {"Přerov", "750 02"}, {"Šumperk", "787 01"}, {"Žďár nad Sázavou", "591 01"}};
-const std::vector<Str> kStreets = {"Husova", "Palackého", "Masarykova", "Nádražní", "Školní",
-                                   "Komenského", "Žižkova", "Tyršova", "Smetanova", "Jiráskova",
-                                   "Průmyslová", "Na Příkopě", "U Cukrovaru", "Lidická",
-                                   "Třída Svobody", "Dělnická", "Polní", "Krátká"};
-const std::vector<Str> kAbroad = {"Vídeň, Rakousko", "Mnichov, Německo", "Bratislava, Slovensko",
-                                  "Katovice, Polsko", "Drážďany, Německo", "Linec, Rakousko",
-                                  "Győr, Maďarsko", "Žilina, Slovensko", "Lipsko, Německo",
+const std::vector<Town> kTowns = {{"Praha", "110 00"},
+                                  {"Brno", "602 00"},
+                                  {"Ostrava", "702 00"},
+                                  {"Plzeň", "301 00"},
+                                  {"Liberec", "460 01"},
+                                  {"Olomouc", "779 00"},
+                                  {"České Budějovice", "370 01"},
+                                  {"Hradec Králové", "500 02"},
+                                  {"Ústí nad Labem", "400 01"},
+                                  {"Pardubice", "530 02"},
+                                  {"Zlín", "760 01"},
+                                  {"Jihlava", "586 01"},
+                                  {"Kladno", "272 01"},
+                                  {"Most", "434 01"},
+                                  {"Opava", "746 01"},
+                                  {"Třebíč", "674 01"},
+                                  {"Karviná", "733 01"},
+                                  {"Děčín", "405 02"},
+                                  {"Frýdek-Místek", "738 01"},
+                                  {"Chomutov", "430 01"},
+                                  {"Kroměříž", "767 01"},
+                                  {"Přerov", "750 02"},
+                                  {"Šumperk", "787 01"},
+                                  {"Žďár nad Sázavou", "591 01"}};
+const std::vector<Str> kStreets = {"Husova",     "Palackého",  "Masarykova",  "Nádražní",  "Školní",
+                                   "Komenského", "Žižkova",    "Tyršova",     "Smetanova", "Jiráskova",
+                                   "Průmyslová", "Na Příkopě", "U Cukrovaru", "Lidická",   "Třída Svobody",
+                                   "Dělnická",   "Polní",      "Krátká"};
+const std::vector<Str> kAbroad = {"Vídeň, Rakousko",   "Mnichov, Německo",   "Bratislava, Slovensko",
+                                  "Katovice, Polsko",  "Drážďany, Německo",  "Linec, Rakousko",
+                                  "Győr, Maďarsko",    "Žilina, Slovensko",  "Lipsko, Německo",
                                   "Vratislav, Polsko", "Norimberk, Německo", "Košice, Slovensko"};
-const std::vector<Str> kGoods = {
-    "paletové zboží", "stavební materiál", "ocelové svitky", "potraviny - chlazené",
-    "nábytek", "pivo v lahvích", "dřevěné hranoly", "papír v rolích", "ploché sklo",
-    "autodíly", "hnojivo volně ložené", "obilí", "spotřební elektronika", "textil",
-    "chemikálie ADR", "minerální voda", "stroje a zařízení", "cukr v pytlích", "kabely na cívkách",
-    "zelenina", "krmné směsi", "obalový materiál", "dlažba a obklady", "pneumatiky",
-    "léčiva - teplota 15-25 °C", "ovoce", "plastové granule", "cement v pytlích",
-    "zahradní technika", "výstavní exponáty"};
-const std::vector<Str> kDateTexts = {"do 12:00", "ráno", "odpoledne", "nakládka od 6:00",
-                                     "po telefonické domluvě", "dle avíza", "vykládka do 14:00",
-                                     "celý den", "8:00 - 16:00", "fixní termín", "sobota dopoledne",
-                                     "nejpozději do 10:00", "okno 13:00 - 15:00", "nutné avízo 24 h",
+const std::vector<Str> kGoods = {"paletové zboží",
+                                 "stavební materiál",
+                                 "ocelové svitky",
+                                 "potraviny - chlazené",
+                                 "nábytek",
+                                 "pivo v lahvích",
+                                 "dřevěné hranoly",
+                                 "papír v rolích",
+                                 "ploché sklo",
+                                 "autodíly",
+                                 "hnojivo volně ložené",
+                                 "obilí",
+                                 "spotřební elektronika",
+                                 "textil",
+                                 "chemikálie ADR",
+                                 "minerální voda",
+                                 "stroje a zařízení",
+                                 "cukr v pytlích",
+                                 "kabely na cívkách",
+                                 "zelenina",
+                                 "krmné směsi",
+                                 "obalový materiál",
+                                 "dlažba a obklady",
+                                 "pneumatiky",
+                                 "léčiva - teplota 15-25 °C",
+                                 "ovoce",
+                                 "plastové granule",
+                                 "cement v pytlích",
+                                 "zahradní technika",
+                                 "výstavní exponáty"};
+const std::vector<Str> kDateTexts = {"do 12:00",
+                                     "ráno",
+                                     "odpoledne",
+                                     "nakládka od 6:00",
+                                     "po telefonické domluvě",
+                                     "dle avíza",
+                                     "vykládka do 14:00",
+                                     "celý den",
+                                     "8:00 - 16:00",
+                                     "fixní termín",
+                                     "sobota dopoledne",
+                                     "nejpozději do 10:00",
+                                     "okno 13:00 - 15:00",
+                                     "nutné avízo 24 h",
                                      "po domluvě se skladem"};
 struct Bank {
     const char *code, *bic;
@@ -252,9 +323,8 @@ const std::vector<Bank> kBanks = {{"0100", "KOMBCZPP"}, {"0300", "CEKOCZPP"}, {"
 
 // CZK per EUR, in millionths, by year.
 int64_t eurRate(int year) {
-    static const std::map<int, int64_t> rates = {{2019, 25670000}, {2020, 26440000},
-                                                 {2021, 25640000}, {2022, 24566000},
-                                                 {2023, 24004000}, {2024, 25120000},
+    static const std::map<int, int64_t> rates = {{2019, 25670000}, {2020, 26440000}, {2021, 25640000},
+                                                 {2022, 24566000}, {2023, 24004000}, {2024, 25120000},
                                                  {2025, 24950000}, {2026, 24300000}};
     const auto it = rates.find(year);
     return it == rates.end() ? 25000000 : it->second;
@@ -264,14 +334,15 @@ Str asciiSlug(const Str& s) {
     const QString d = q(s).normalized(QString::NormalizationForm_D).toLower();
     Str r;
     for (QChar c : d)
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
             r += char(c.unicode());
     return r;
 }
 
 Str phone(Rng& rng) {
-    return "+420 " + std::to_string(rng.range(601, 777)) + " " + std::to_string(rng.range(100, 999)) +
-           " " + std::to_string(rng.range(100, 999));
+    return "+420 " + std::to_string(rng.range(601, 777)) + " " + std::to_string(rng.range(100, 999)) + " " +
+           std::to_string(rng.range(100, 999));
 }
 
 Str validIco(Rng& rng) {
@@ -282,7 +353,9 @@ Str validIco(Rng& rng) {
     return d + char('0' + (11 - sum % 11) % 10);
 }
 
-Str dmy(const QDate& d) { return u(d.toString(QStringLiteral("dd.MM.yyyy"))); }
+Str dmy(const QDate& d) {
+    return u(d.toString(QStringLiteral("dd.MM.yyyy")));
+}
 
 // ---- model ------------------------------------------------------------------------------------
 
@@ -384,15 +457,30 @@ void generate(const Options& o) {
     const Str ownCzk = "208-6613095841/0100", ownEur = "208-6613095849/0100";
     {
         Inserter ins("faktbu", "id, BANKA, UCET, IBAN, BIC, MENA, KURZ");
-        ins.add(Row().num(1).str("Komerční banka, a.s.").str(ownCzk).str(ibanOf(ownCzk)).str("KOMBCZPP").str("CZK").rate(1000000));
-        ins.add(Row().num(2).str("Komerční banka, a.s.").str(ownEur).str(ibanOf(ownEur)).str("KOMBCZPP").str("EUR").rate(eurRate(o.yearTo)));
+        ins.add(Row()
+                    .num(1)
+                    .str("Komerční banka, a.s.")
+                    .str(ownCzk)
+                    .str(ibanOf(ownCzk))
+                    .str("KOMBCZPP")
+                    .str("CZK")
+                    .rate(1000000));
+        ins.add(Row()
+                    .num(2)
+                    .str("Komerční banka, a.s.")
+                    .str(ownEur)
+                    .str(ibanOf(ownEur))
+                    .str("KOMBCZPP")
+                    .str("EUR")
+                    .rate(eurRate(o.yearTo)));
     }
 
     // Payers.
     std::vector<Payer> payers;
     {
         const int n = std::clamp(o.orders / 60, 15, 2000);
-        Inserter ins("platce", "id, ICO, DIC, ADR1, ADR2, ADR3, ADRPSC, ADR5, ADRESA, EMAIL, EMAIL2, TELEFON, DNI");
+        Inserter ins("platce",
+                     "id, ICO, DIC, ADR1, ADR2, ADR3, ADRPSC, ADR5, ADRESA, EMAIL, EMAIL2, TELEFON, DNI");
         for (int i = 0; i < n; ++i) {
             Payer p;
             p.id = i + 1;
@@ -401,7 +489,8 @@ void generate(const Options& o) {
             const Str surname = rng.pick(kSurnames);
             const Str form = rng.pick(kForms);
             p.adr1 = leftChars(rng.chance(50) ? rng.pick(kActivities) + " " + rng.pick(kRegions) + " " + form
-                                              : surname + " " + rng.pick(kActivities) + " " + form, 50);
+                                              : surname + " " + rng.pick(kActivities) + " " + form,
+                               50);
             p.adr2 = rng.chance(20) ? "odštěpný závod " + rng.pick(kTowns).name : Str();
             const Town& t = rng.pick(kTowns);
             p.adr3 = rng.pick(kStreets) + " " + std::to_string(rng.range(1, 2500));
@@ -415,8 +504,20 @@ void generate(const Options& o) {
             p.dni = rng.pick(std::vector<int>{14, 30, 30, 45, 60, 60, 90});
             p.eur = rng.chance(20);
             p.dph0 = p.eur && rng.chance(50);
-            ins.add(Row().num(p.id).str(p.ico).str(p.dic).str(p.adr1).str(p.adr2).str(p.adr3).str(p.psc)
-                        .str(p.town).str(p.adresa).str(p.email).str(p.email2).str(p.telefon).num(p.dni));
+            ins.add(Row()
+                        .num(p.id)
+                        .str(p.ico)
+                        .str(p.dic)
+                        .str(p.adr1)
+                        .str(p.adr2)
+                        .str(p.adr3)
+                        .str(p.psc)
+                        .str(p.town)
+                        .str(p.adresa)
+                        .str(p.email)
+                        .str(p.email2)
+                        .str(p.telefon)
+                        .num(p.dni));
             payers.push_back(p);
         }
     }
@@ -436,18 +537,28 @@ void generate(const Options& o) {
             const Str name = rng.chance(70) ? rng.pick(kHaulage) + " " + surname + " " + rng.pick(kForms)
                                             : surname + " Trans " + rng.pick(kForms);
             c.adresa = leftChars(name + ", " + rng.pick(kStreets) + " " + std::to_string(rng.range(1, 999)) +
-                                     ", " + t.psc + " " + t.name, 90);
+                                     ", " + t.psc + " " + t.name,
+                                 90);
             c.telefon = phone(rng);
             c.email = "dispecink@" + slug + std::to_string(c.id) + ".cz";
             c.eur = rng.chance(15);
             if (rng.chance(90)) {
                 const Bank& b = rng.pick(kBanks);
                 const Str number = std::to_string(rng.range(1000000, 2099999999));
-                c.ucet = (rng.chance(30) ? std::to_string(rng.range(19, 999)) + "-" : Str()) + number + "/" + b.code;
+                c.ucet = (rng.chance(30) ? std::to_string(rng.range(19, 999)) + "-" : Str()) + number + "/" +
+                         b.code;
                 c.iban = ibanOf(c.ucet);
                 c.bic = b.bic;
             }
-            ins.add(Row().num(c.id).str(c.raal).str(c.adresa).str(c.telefon).str(c.email).str(c.ucet).str(c.iban).str(c.bic));
+            ins.add(Row()
+                        .num(c.id)
+                        .str(c.raal)
+                        .str(c.adresa)
+                        .str(c.telefon)
+                        .str(c.email)
+                        .str(c.ucet)
+                        .str(c.iban)
+                        .str(c.bic));
             carriers.push_back(c);
         }
     }
@@ -467,7 +578,8 @@ void generate(const Options& o) {
             }
             if (rng.chance(30))
                 p.adr2 = rng.chance(50) ? "sklad č. " + std::to_string(rng.range(1, 12))
-                                        : "areál " + rng.pick(kActivities) + ", brána " + std::to_string(rng.range(1, 5));
+                                        : "areál " + rng.pick(kActivities) + ", brána " +
+                                              std::to_string(rng.range(1, 5));
             ins.add(Row().num(p.id).str(p.adresa).str(p.adr2));
             places.push_back(p);
         }
@@ -523,14 +635,16 @@ void generate(const Options& o) {
             const int64_t dayRate = eurRate(rok) + int64_t(rng.range(-300, 300)) * 1000;
             r.kurzp = r.eurPc ? dayRate : 1000000;
             r.kurz = r.eurNc ? dayRate : 1000000;
-            r.pc = r.eurPc ? int64_t(rng.range(300, 2500)) * 100
-                           : rng.chance(50) ? int64_t(rng.range(80, 600)) * 10000 : int64_t(rng.range(8000, 60000)) * 100;
+            r.pc = r.eurPc          ? int64_t(rng.range(300, 2500)) * 100
+                   : rng.chance(50) ? int64_t(rng.range(80, 600)) * 10000
+                                    : int64_t(rng.range(8000, 60000)) * 100;
             const int64_t pcCzk = mulRate(r.pc, r.kurzp);
             const int64_t ncCzk = pcCzk * rng.range(75, 95) / 100;
-            r.nc = r.eurNc ? divRound(divRound(ncCzk * 1000000, r.kurz), 1000) * 1000 : divRound(ncCzk, 10000) * 10000;
+            r.nc = r.eurNc ? divRound(divRound(ncCzk * 1000000, r.kurz), 1000) * 1000
+                           : divRound(ncCzk, 10000) * 10000;
             r.provize = rng.chance(20) ? int64_t(rng.range(2, 15)) * 10000 : 0;
             const int64_t profit = r.pc * r.kurzp - r.nc * r.kurz - r.provize * 1000000; // cents * 1e-6
-            r.zisk = divRound(profit, 10000000000ll) * 10000;                          // whole hundreds
+            r.zisk = divRound(profit, 10000000000ll) * 10000;                            // whole hundreds
             r.splatnost = rng.pick(std::vector<int>{30, 45, 60, 60, 60});
             const int nl = rng.chance(70) ? 1 : rng.chance(80) ? 2 : 3;
             const int nv = rng.chance(65) ? 1 : rng.chance(75) ? 2 : 3;
@@ -542,15 +656,19 @@ void generate(const Options& o) {
             if (r.pcr) {
                 int64_t rest = r.pc;
                 for (int k = 0; k < nv; ++k) {
-                    const int64_t part = k + 1 == nv ? rest : divRound(r.pc * rng.range(20, 50), 100 * 100) * 100;
+                    const int64_t part =
+                        k + 1 == nv ? rest : divRound(r.pc * rng.range(20, 50), 100 * 100) * 100;
                     r.vykl[size_t(k)].pcr = part;
                     rest -= part;
                 }
             }
             const QDate nDate = r.datum.addDays(rng.range(0, 3));
             r.vDate = nDate.addDays(rng.range(1, 3));
-            r.nDatum = rng.chance(30) ? dmy(nDate) + " " + std::to_string(rng.range(6, 14)) + ":00" : dmy(nDate);
-            r.vDatum = rng.chance(10) ? Str("dle dohody") : rng.chance(20) ? dmy(r.vDate) + " 10:00" : dmy(r.vDate);
+            r.nDatum =
+                rng.chance(30) ? dmy(nDate) + " " + std::to_string(rng.range(6, 14)) + ":00" : dmy(nDate);
+            r.vDatum = rng.chance(10)   ? Str("dle dohody")
+                       : rng.chance(20) ? dmy(r.vDate) + " 10:00"
+                                        : dmy(r.vDate);
             if (rng.chance(35))
                 r.nDatum2 = rng.pick(kDateTexts);
             if (rng.chance(35))
@@ -641,20 +759,51 @@ void generate(const Options& o) {
 
     // Orders and their stops.
     {
-        Inserter ins("obj", "ROK, CISOBJ, CISLOC, DATUM, D_id, D_RAAL, D_ADRESA, D_TELEFON, D_EMAIL, P_id, P_ICO, "
-                            "P_ADRESA, P_TELEFON, P_EMAIL, P_OBJED, POPIS, N_DATUM, V_DATUM, N_DATUM2, V_DATUM2, "
-                            "N_MISTO, V_MISTO, N_TXT, V_TXT, NC, MENA, KURZ, PC, MENAP, KURZP, PROVIZE, ZISK, "
-                            "SPLATNOSTDNI, P_PCR, CISLOFAKT, pcpracuje");
+        Inserter ins("obj",
+                     "ROK, CISOBJ, CISLOC, DATUM, D_id, D_RAAL, D_ADRESA, D_TELEFON, D_EMAIL, P_id, P_ICO, "
+                     "P_ADRESA, P_TELEFON, P_EMAIL, P_OBJED, POPIS, N_DATUM, V_DATUM, N_DATUM2, V_DATUM2, "
+                     "N_MISTO, V_MISTO, N_TXT, V_TXT, NC, MENA, KURZ, PC, MENAP, KURZP, PROVIZE, ZISK, "
+                     "SPLATNOSTDNI, P_PCR, CISLOFAKT, pcpracuje");
         for (const Order& r : orders) {
             const Payer& p = payers[size_t(r.payer)];
             const Carrier& c = carriers[size_t(r.carrier)];
-            ins.add(Row().num(r.rok).num(r.cisobj).str(r.cisloc).date(r.datum).num(c.id).str(c.raal).str(c.adresa)
-                        .str(c.telefon).str(c.email).num(p.id).str(p.ico).str(p.adresa).str(p.telefon).str(p.email)
-                        .str(r.pObjed).str(r.popis).str(r.nDatum).str(r.vDatum).str(r.nDatum2).str(r.vDatum2)
-                        .str(r.nakl.front().misto).str(r.vykl.front().misto).str(stopText(r.nakl)).str(stopText(r.vykl))
-                        .money(r.nc).str(r.eurNc ? "EUR" : "CZK").rate(r.kurz).money(r.pc).str(r.eurPc ? "EUR" : "CZK")
-                        .rate(r.kurzp).money(r.provize).money(r.zisk).num(r.splatnost).str(r.pcr ? "A" : "")
-                        .str(r.cislofakt).str(""));
+            ins.add(Row()
+                        .num(r.rok)
+                        .num(r.cisobj)
+                        .str(r.cisloc)
+                        .date(r.datum)
+                        .num(c.id)
+                        .str(c.raal)
+                        .str(c.adresa)
+                        .str(c.telefon)
+                        .str(c.email)
+                        .num(p.id)
+                        .str(p.ico)
+                        .str(p.adresa)
+                        .str(p.telefon)
+                        .str(p.email)
+                        .str(r.pObjed)
+                        .str(r.popis)
+                        .str(r.nDatum)
+                        .str(r.vDatum)
+                        .str(r.nDatum2)
+                        .str(r.vDatum2)
+                        .str(r.nakl.front().misto)
+                        .str(r.vykl.front().misto)
+                        .str(stopText(r.nakl))
+                        .str(stopText(r.vykl))
+                        .money(r.nc)
+                        .str(r.eurNc ? "EUR" : "CZK")
+                        .rate(r.kurz)
+                        .money(r.pc)
+                        .str(r.eurPc ? "EUR" : "CZK")
+                        .rate(r.kurzp)
+                        .money(r.provize)
+                        .money(r.zisk)
+                        .num(r.splatnost)
+                        .str(r.pcr ? "A" : "")
+                        .str(r.cislofakt)
+                        .str(""));
         }
     }
     out("COMMIT;\n");
@@ -662,15 +811,30 @@ void generate(const Options& o) {
         Inserter ins("obj_nakla", "CISLOC, CISOBJ, ROK, OBJ_id, PORADI, N_MISTO, N_MISTO2, N_id");
         for (const Order& r : orders)
             for (size_t k = 0; k < r.nakl.size(); ++k)
-                ins.add(Row().str(r.cisloc).num(r.cisobj).str(std::to_string(r.rok)).num(1).num(int64_t(k + 1))
-                            .str(r.nakl[k].misto).str(r.nakl[k].misto2).num(r.nakl[k].placeId));
+                ins.add(Row()
+                            .str(r.cisloc)
+                            .num(r.cisobj)
+                            .str(std::to_string(r.rok))
+                            .num(1)
+                            .num(int64_t(k + 1))
+                            .str(r.nakl[k].misto)
+                            .str(r.nakl[k].misto2)
+                            .num(r.nakl[k].placeId));
     }
     {
         Inserter ins("obj_vykla", "CISLOC, CISOBJ, ROK, OBJ_id, PORADI, V_MISTO, V_MISTO2, V_id, PCR");
         for (const Order& r : orders)
             for (size_t k = 0; k < r.vykl.size(); ++k)
-                ins.add(Row().str(r.cisloc).num(r.cisobj).str(std::to_string(r.rok)).num(1).num(int64_t(k + 1))
-                            .str(r.vykl[k].misto).str(r.vykl[k].misto2).num(r.vykl[k].placeId).money(r.vykl[k].pcr));
+                ins.add(Row()
+                            .str(r.cisloc)
+                            .num(r.cisobj)
+                            .str(std::to_string(r.rok))
+                            .num(1)
+                            .num(int64_t(k + 1))
+                            .str(r.vykl[k].misto)
+                            .str(r.vykl[k].misto2)
+                            .num(r.vykl[k].placeId)
+                            .money(r.vykl[k].pcr));
     }
     out("COMMIT;\n");
 
@@ -695,8 +859,11 @@ void generate(const Options& o) {
                     paidOn[i] = d;
                 const bool bank = rng.chance(60);
                 Row r;
-                r.str(bank ? "0" + inv.cfakt : inv.cfakt).date(d).money(amount)
-                    .str(bank ? Str("123") : std::to_string(rng.range(100000, 999999))).rate(inv.kurz)
+                r.str(bank ? "0" + inv.cfakt : inv.cfakt)
+                    .date(d)
+                    .money(amount)
+                    .str(bank ? Str("123") : std::to_string(rng.range(100000, 999999)))
+                    .rate(inv.kurz)
                     .str(payers[size_t(inv.payer)].adr1);
                 if (bank)
                     r.num(d.dayOfYear()).date(d).str("2086613095841").str("");
@@ -746,8 +913,9 @@ void generate(const Options& o) {
             bool paid;
         };
         std::vector<Item> items;
-        Inserter dod("saldo_b_dod", "DATUM, CASTKAMD, VS, PORCIS, CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, "
-                                    "MENA, KURZ, CASTKACZK");
+        Inserter dod("saldo_b_dod",
+                     "DATUM, CASTKAMD, VS, PORCIS, CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, "
+                     "MENA, KURZ, CASTKACZK");
         for (Received& x : received) {
             const Order& r = orders[size_t(x.order)];
             const Carrier& c = carriers[size_t(r.carrier)];
@@ -766,15 +934,27 @@ void generate(const Options& o) {
                 const QDate d = z.addDays(rng.range(0, 4));
                 x.uhrada += x.ncsd;
                 x.datumUhr = d;
-                dod.add(Row().date(d).money(x.ncsd).str(x.cfakt).num(std::stoll(r.cisloc)).num(d.dayOfYear()).date(d)
-                            .str("2086613095849").str("").str("123").str(r.eurNc ? "EUR" : "CZK").rate(r.kurz)
+                dod.add(Row()
+                            .date(d)
+                            .money(x.ncsd)
+                            .str(x.cfakt)
+                            .num(std::stoll(r.cisloc))
+                            .num(d.dayOfYear())
+                            .date(d)
+                            .str("2086613095849")
+                            .str("")
+                            .str("123")
+                            .str(r.eurNc ? "EUR" : "CZK")
+                            .rate(r.kurz)
                             .money(mulRate(x.ncsd, r.kurz)));
             }
         }
         dod.flush();
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.zaplatit < b.zaplatit; });
-        Inserter ins("saldo_prikaz", "PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, BUCET, BKOD_BANKY, "
-                                     "PRIKAZDATUM, PRIKAZCISLO, KOD_BANKY, UCET, DATUMUHR");
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item& a, const Item& b) { return a.zaplatit < b.zaplatit; });
+        Inserter ins("saldo_prikaz",
+                     "PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, BUCET, BKOD_BANKY, "
+                     "PRIKAZDATUM, PRIKAZCISLO, KOD_BANKY, UCET, DATUMUHR");
         int batch = 0;
         QDate batchDay;
         for (const Item& it : items) {
@@ -785,9 +965,19 @@ void generate(const Options& o) {
             const Order& r = orders[size_t(it.x->order)];
             const Carrier& c = carriers[size_t(r.carrier)];
             Row row;
-            row.num(std::stoll(r.cisloc)).str(c.adresa).str(c.ucet).str(it.x->cfakt).money(it.x->ncsd).str("CZK").date(it.zaplatit)
-                .str("208-6613095841").str("0100").dateTime(it.zaplatit.addDays(-1), "14:00:00").num(batch)
-                .str(c.ucet.substr(c.ucet.size() - 4)).str(c.ucet.substr(0, c.ucet.size() - 5));
+            row.num(std::stoll(r.cisloc))
+                .str(c.adresa)
+                .str(c.ucet)
+                .str(it.x->cfakt)
+                .money(it.x->ncsd)
+                .str("CZK")
+                .date(it.zaplatit)
+                .str("208-6613095841")
+                .str("0100")
+                .dateTime(it.zaplatit.addDays(-1), "14:00:00")
+                .num(batch)
+                .str(c.ucet.substr(c.ucet.size() - 4))
+                .str(c.ucet.substr(0, c.ucet.size() - 5));
             if (it.paid) {
                 row.date(it.zaplatit);
                 it.x->uhrada += it.x->ncsd;
@@ -803,9 +993,11 @@ void generate(const Options& o) {
 
     // Issued invoices and their lines.
     {
-        Inserter ins("fakt", "CFAKT, ICO, DICO, ODB1, ODB2, ODB3, ODB4, ODBPSC, SPLATNOST, VYSTAVENI, PLNENI, SUMA_Z0, "
-                             "SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK, HALERE, ROKD, MENA, KURZ, BANKA, UCET, IBAN, BIC, "
-                             "EMAIL, PMAIL, ODESLANO, POZN, OBJED, UHRADA, DATUMUHR");
+        Inserter ins(
+            "fakt",
+            "CFAKT, ICO, DICO, ODB1, ODB2, ODB3, ODB4, ODBPSC, SPLATNOST, VYSTAVENI, PLNENI, SUMA_Z0, "
+            "SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK, HALERE, ROKD, MENA, KURZ, BANKA, UCET, IBAN, BIC, "
+            "EMAIL, PMAIL, ODESLANO, POZN, OBJED, UHRADA, DATUMUHR");
         for (size_t i = 0; i < invoices.size(); ++i) {
             const Invoice& inv = invoices[i];
             const Payer& p = payers[size_t(inv.payer)];
@@ -826,11 +1018,32 @@ void generate(const Options& o) {
             const Str& account = inv.eur ? ownEur : ownCzk;
             const bool sent = rng.chance(70);
             Row r;
-            r.str(inv.cfakt).str(p.ico).str(p.dic).str(p.adr1).str(p.adr2).str(p.adr3).str(p.town).str(p.psc)
-                .date(inv.splatnost).date(inv.vystaveni).date(inv.plneni).money(z0).money(zv).money(dphv)
-                .money(total).money(zaok[i]).money(halere).str(std::to_string(inv.vystaveni.year()))
-                .str(inv.eur ? "EUR" : "CZK").rate(inv.kurz).str("Komerční banka, a.s.").str(account)
-                .str(ibanOf(account)).str("KOMBCZPP").str(inv.email).str("A");
+            r.str(inv.cfakt)
+                .str(p.ico)
+                .str(p.dic)
+                .str(p.adr1)
+                .str(p.adr2)
+                .str(p.adr3)
+                .str(p.town)
+                .str(p.psc)
+                .date(inv.splatnost)
+                .date(inv.vystaveni)
+                .date(inv.plneni)
+                .money(z0)
+                .money(zv)
+                .money(dphv)
+                .money(total)
+                .money(zaok[i])
+                .money(halere)
+                .str(std::to_string(inv.vystaveni.year()))
+                .str(inv.eur ? "EUR" : "CZK")
+                .rate(inv.kurz)
+                .str("Komerční banka, a.s.")
+                .str(account)
+                .str(ibanOf(account))
+                .str("KOMBCZPP")
+                .str(inv.email)
+                .str("A");
             if (sent)
                 r.dateTime(inv.vystaveni, "10:15:00").str("odesláno: " + inv.email + "\r\n");
             else
@@ -843,22 +1056,52 @@ void generate(const Options& o) {
         Inserter ins("fakt_rad", "CFAKT, CISLOC, OBJEDNAVKA, TEXT, CENA, DAN, DPH, CELKEM");
         for (const Invoice& inv : invoices)
             for (const Line& l : inv.lines)
-                ins.add(Row().str(inv.cfakt).str(l.cisloc).str(l.objednavka).str(l.text).money(l.cena).num(l.dan)
-                            .money(l.dph).money(l.celkem));
+                ins.add(Row()
+                            .str(inv.cfakt)
+                            .str(l.cisloc)
+                            .str(l.objednavka)
+                            .str(l.text)
+                            .money(l.cena)
+                            .num(l.dan)
+                            .money(l.dph)
+                            .money(l.celkem));
     }
     out("COMMIT;\n");
     {
-        Inserter ins("pri_fakt", "ROK, CISOBJ, CISLOC, DATUM, CFAKT, CFAKTVF, D_id, D_ADRESA, D_RAAL, UCET, IBAN, BIC, "
-                                 "NC, MENA, KURZ, NCSD, SPLATNOSTDNI, SPLATNOST, PC, MENAP, KURZP, PCCZK, UHRADA, DATUMUHR, "
-                                 "PRIKAZANO");
+        Inserter ins(
+            "pri_fakt",
+            "ROK, CISOBJ, CISLOC, DATUM, CFAKT, CFAKTVF, D_id, D_ADRESA, D_RAAL, UCET, IBAN, BIC, "
+            "NC, MENA, KURZ, NCSD, SPLATNOSTDNI, SPLATNOST, PC, MENAP, KURZP, PCCZK, UHRADA, DATUMUHR, "
+            "PRIKAZANO");
         for (const Received& x : received) {
             const Order& r = orders[size_t(x.order)];
             const Carrier& c = carriers[size_t(r.carrier)];
-            ins.add(Row().str(std::to_string(r.rok)).num(r.cisobj).str(r.cisloc).date(x.datum).str(x.cfakt)
-                        .str(r.cislofakt).num(c.id).str(c.adresa).str(c.raal).str(c.ucet).str(c.iban).str(c.bic)
-                        .money(r.nc).str(r.eurNc ? "EUR" : "CZK").rate(r.kurz).money(x.ncsd).num(r.splatnost)
-                        .date(x.splatnost).money(r.pc).str(r.eurPc ? "EUR" : "CZK").rate(r.kurzp)
-                        .money(mulRate(r.pc, r.kurzp)).money(x.uhrada).date(x.datumUhr).money(x.prikazano));
+            ins.add(Row()
+                        .str(std::to_string(r.rok))
+                        .num(r.cisobj)
+                        .str(r.cisloc)
+                        .date(x.datum)
+                        .str(x.cfakt)
+                        .str(r.cislofakt)
+                        .num(c.id)
+                        .str(c.adresa)
+                        .str(c.raal)
+                        .str(c.ucet)
+                        .str(c.iban)
+                        .str(c.bic)
+                        .money(r.nc)
+                        .str(r.eurNc ? "EUR" : "CZK")
+                        .rate(r.kurz)
+                        .money(x.ncsd)
+                        .num(r.splatnost)
+                        .date(x.splatnost)
+                        .money(r.pc)
+                        .str(r.eurPc ? "EUR" : "CZK")
+                        .rate(r.kurzp)
+                        .money(mulRate(r.pc, r.kurzp))
+                        .money(x.uhrada)
+                        .date(x.datumUhr)
+                        .money(x.prikazano));
         }
     }
     out("COMMIT;\n");
@@ -881,13 +1124,19 @@ void generate(const Options& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ukázková data databáze spedice jako SQL na standardní výstup."));
+    parser.setApplicationDescription(
+        QStringLiteral("Ukázková data databáze spedice jako SQL na standardní výstup."));
     parser.addHelpOption();
-    const QCommandLineOption ordersOpt(QStringLiteral("orders"), QStringLiteral("počet objednávek"), QStringLiteral("N"), QStringLiteral("3000"));
-    const QCommandLineOption yearsOpt(QStringLiteral("years"), QStringLiteral("roky od-do"), QStringLiteral("A-B"), QStringLiteral("2021-2026"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("semínko náhodných čísel"), QStringLiteral("S"), QStringLiteral("1"));
-    const QCommandLineOption focusYearOpt(QStringLiteral("focus-year"), QStringLiteral("rok s daným počtem objednávek"), QStringLiteral("Y"));
-    const QCommandLineOption focusOrdersOpt(QStringLiteral("focus-orders"), QStringLiteral("počet objednávek v tom roce"), QStringLiteral("M"));
+    const QCommandLineOption ordersOpt(QStringLiteral("orders"), QStringLiteral("počet objednávek"),
+                                       QStringLiteral("N"), QStringLiteral("3000"));
+    const QCommandLineOption yearsOpt(QStringLiteral("years"), QStringLiteral("roky od-do"),
+                                      QStringLiteral("A-B"), QStringLiteral("2021-2026"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("semínko náhodných čísel"),
+                                     QStringLiteral("S"), QStringLiteral("1"));
+    const QCommandLineOption focusYearOpt(
+        QStringLiteral("focus-year"), QStringLiteral("rok s daným počtem objednávek"), QStringLiteral("Y"));
+    const QCommandLineOption focusOrdersOpt(
+        QStringLiteral("focus-orders"), QStringLiteral("počet objednávek v tom roce"), QStringLiteral("M"));
     parser.addOptions({ordersOpt, yearsOpt, seedOpt, focusYearOpt, focusOrdersOpt});
     parser.process(app);
 
@@ -918,7 +1167,8 @@ int main(int argc, char** argv) {
     // At most 99999 orders per year fit the order key.
     const int years = o.yearTo - o.yearFrom + 1;
     const int others = o.focusYear >= o.yearFrom && o.focusYear <= o.yearTo ? years - 1 : years;
-    if ((others > 0 && (o.orders - o.focusOrders + others - 1) / others > 99999) || (others == 0 && o.orders > 99999)) {
+    if ((others > 0 && (o.orders - o.focusOrders + others - 1) / others > 99999) ||
+        (others == 0 && o.orders > 99999)) {
         std::fprintf(stderr, "Příliš mnoho objednávek na jeden rok (nejvýše 99999).\n");
         return 2;
     }

@@ -36,8 +36,8 @@ class TstDemoData : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        const QStringList args = {"--orders", "1500", "--years", "2023-2025", "--seed", "3",
-                                  "--focus-year", "2024", "--focus-orders", "700"};
+        const QStringList args = {"--orders", "1500",         "--years", "2023-2025",      "--seed",
+                                  "3",        "--focus-year", "2024",    "--focus-orders", "700"};
         const QByteArray sql = generate(args);
         QCOMPARE(generate(args), sql); // deterministic
         QVERIFY(generate({"--orders", "1500", "--years", "2023-2025", "--seed", "4"}) != sql);
@@ -52,17 +52,21 @@ private Q_SLOTS:
     void ordersAndStops() {
         QCOMPARE(count("SELECT COUNT(*) FROM obj"), 1500);
         QCOMPARE(count("SELECT COUNT(*) FROM obj WHERE ROK = 2024"), 700);
-        QCOMPARE(count("SELECT COUNT(*) FROM obj WHERE CISLOC <> ROK * 100000 + CISOBJ OR YEAR(DATUM) <> ROK"), 0);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM obj WHERE CISLOC <> ROK * 100000 + CISOBJ OR YEAR(DATUM) <> ROK"), 0);
         // Place summaries follow the stops: first place, and "n. place" lines joined by CR LF.
-        QCOMPARE(count("SELECT COUNT(*) FROM obj o WHERE N_TXT <> (SELECT GROUP_CONCAT(CONCAT(PORADI, '. ', N_MISTO) "
-                       "ORDER BY PORADI SEPARATOR '\\r\\n') FROM obj_nakla n WHERE n.CISLOC = o.CISLOC) "
-                       "OR V_TXT <> (SELECT GROUP_CONCAT(CONCAT(PORADI, '. ', V_MISTO) ORDER BY PORADI "
-                       "SEPARATOR '\\r\\n') FROM obj_vykla v WHERE v.CISLOC = o.CISLOC) "
-                       "OR N_MISTO <> (SELECT N_MISTO FROM obj_nakla n WHERE n.CISLOC = o.CISLOC AND PORADI = 1)"),
-                 0);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM obj o WHERE N_TXT <> (SELECT GROUP_CONCAT(CONCAT(PORADI, '. ', "
+                  "N_MISTO) "
+                  "ORDER BY PORADI SEPARATOR '\\r\\n') FROM obj_nakla n WHERE n.CISLOC = o.CISLOC) "
+                  "OR V_TXT <> (SELECT GROUP_CONCAT(CONCAT(PORADI, '. ', V_MISTO) ORDER BY PORADI "
+                  "SEPARATOR '\\r\\n') FROM obj_vykla v WHERE v.CISLOC = o.CISLOC) "
+                  "OR N_MISTO <> (SELECT N_MISTO FROM obj_nakla n WHERE n.CISLOC = o.CISLOC AND PORADI = 1)"),
+            0);
         QVERIFY(count("SELECT COUNT(*) FROM obj WHERE N_TXT LIKE '%\\r\\n2. %'") > 0);
         // Profit: PC x KURZP - NC x KURZ - PROVIZE, to whole hundreds.
-        QCOMPARE(count("SELECT COUNT(*) FROM obj WHERE ZISK <> ROUND(PC * KURZP - NC * KURZ - PROVIZE, -2)"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM obj WHERE ZISK <> ROUND(PC * KURZP - NC * KURZ - PROVIZE, -2)"),
+                 0);
         // Itemised selling prices add up to the order's price.
         QVERIFY(count("SELECT COUNT(*) FROM obj WHERE P_PCR = 'A'") > 0);
         QCOMPARE(count("SELECT COUNT(*) FROM obj o WHERE P_PCR = 'A' AND PC <> "
@@ -71,7 +75,11 @@ private Q_SLOTS:
         QVERIFY(count("SELECT COUNT(*) FROM obj WHERE CISLOFAKT = 'N'") > 0);
         QVERIFY(count("SELECT COUNT(*) FROM obj WHERE CISLOFAKT = ''") > 0);
         // Czech texts arrive intact in Windows-1250.
-        QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM typzbozi WHERE POPIS = ?", {QStringLiteral("léčiva - teplota 15-25 °C")}).toInt(), 1);
+        QCOMPARE(t.db()
+                     .scalar("SELECT COUNT(*) FROM typzbozi WHERE POPIS = ?",
+                             {QStringLiteral("léčiva - teplota 15-25 °C")})
+                     .toInt(),
+                 1);
     }
 
     void invoices() {
@@ -79,17 +87,26 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM obj o WHERE CISLOFAKT NOT IN ('', 'N') AND NOT EXISTS "
                        "(SELECT 1 FROM fakt_rad r WHERE r.CFAKT = o.CISLOFAKT AND r.CISLOC = o.CISLOC)"),
                  0);
-        QCOMPARE(count("SELECT COUNT(*) FROM fakt_rad r JOIN obj o ON o.CISLOC = r.CISLOC WHERE o.CISLOFAKT <> r.CFAKT"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM fakt WHERE CFAKT NOT LIKE CONCAT(RIGHT(YEAR(VYSTAVENI), 2), '01_____') "
-                       "OR ROKD <> YEAR(VYSTAVENI)"),
+        QCOMPARE(count("SELECT COUNT(*) FROM fakt_rad r JOIN obj o ON o.CISLOC = r.CISLOC WHERE o.CISLOFAKT "
+                       "<> r.CFAKT"),
                  0);
+        QCOMPARE(
+            count(
+                "SELECT COUNT(*) FROM fakt WHERE CFAKT NOT LIKE CONCAT(RIGHT(YEAR(VYSTAVENI), 2), '01_____') "
+                "OR ROKD <> YEAR(VYSTAVENI)"),
+            0);
         // Lines and totals: VAT, rounding to whole units, the difference in HALERE.
-        QCOMPARE(count("SELECT COUNT(*) FROM fakt_rad WHERE DPH <> ROUND(CENA * DAN / 100, 2) OR CELKEM <> CENA + DPH"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM fakt f WHERE SUMA_FA <> (SELECT SUM(CELKEM) FROM fakt_rad r WHERE r.CFAKT = f.CFAKT) "
+        QCOMPARE(count("SELECT COUNT(*) FROM fakt_rad WHERE DPH <> ROUND(CENA * DAN / 100, 2) OR CELKEM <> "
+                       "CENA + DPH"),
+                 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM fakt f WHERE SUMA_FA <> (SELECT SUM(CELKEM) FROM fakt_rad r "
+                       "WHERE r.CFAKT = f.CFAKT) "
                        "OR ZAOK <> ROUND(SUMA_FA) OR HALERE <> ZAOK - SUMA_FA"),
                  0);
         QVERIFY(count("SELECT COUNT(*) FROM fakt WHERE HALERE <> 0") > 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM fakt f WHERE SUMA_ZV <> 0 AND SUMA_DPHV <> ROUND(SUMA_ZV * 0.21, 2)"), 0);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM fakt f WHERE SUMA_ZV <> 0 AND SUMA_DPHV <> ROUND(SUMA_ZV * 0.21, 2)"),
+            0);
         QVERIFY(count("SELECT COUNT(*) FROM fakt WHERE MENA = 'EUR'") > 0);
         QCOMPARE(count("SELECT COUNT(DISTINCT MENA) FROM faktbu"), 2);
     }
@@ -97,7 +114,8 @@ private Q_SLOTS:
     // The totals written with the data are those the server's rules give.
     void paidTotalsFollowTheRules() {
         const QString issued = "SELECT CONCAT(CFAKT, UHRADA, IFNULL(DATUMUHR, '-')) FROM fakt ORDER BY id";
-        const QString received = "SELECT CONCAT(CISLOC, UHRADA, IFNULL(DATUMUHR, '-'), PRIKAZANO) FROM pri_fakt ORDER BY id";
+        const QString received =
+            "SELECT CONCAT(CISLOC, UHRADA, IFNULL(DATUMUHR, '-'), PRIKAZANO) FROM pri_fakt ORDER BY id";
         const QString before = checksum(issued), beforeReceived = checksum(received);
         t.db().exec("CALL prepocti_uhrady()");
         QCOMPARE(checksum(issued), before);
@@ -109,14 +127,17 @@ private Q_SLOTS:
         QVERIFY(count("SELECT COUNT(*) FROM saldo_b WHERE VS LIKE '0%'") > 0);
         QVERIFY(count("SELECT COUNT(*) FROM pri_fakt WHERE UHRADA = NCSD") > 0);
         QVERIFY(count("SELECT COUNT(*) FROM pri_fakt WHERE PRIKAZANO > 0") > 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM pri_fakt p JOIN obj o ON o.CISLOC = p.CISLOC WHERE p.CFAKTVF <> o.CISLOFAKT"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM pri_fakt p JOIN obj o ON o.CISLOC = p.CISLOC WHERE p.CFAKTVF <> "
+                       "o.CISLOFAKT"),
+                 0);
     }
 
     // New documents are numbered after the demo ones.
     void numberingContinues() {
         Db& db = t.db();
         const int lastOrder = count("SELECT MAX(CISOBJ) FROM obj WHERE ROK = 2024");
-        const int lastInvoice = count("SELECT MAX(CAST(CFAKT AS UNSIGNED)) FROM fakt WHERE CFAKT LIKE '2401%'");
+        const int lastInvoice =
+            count("SELECT MAX(CAST(CFAKT AS UNSIGNED)) FROM fakt WHERE CFAKT LIKE '2401%'");
         db.exec("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (2024, 'OBJ', 1, 'DU')");
         QCOMPARE(db.scalar("SELECT @CisDo").toInt(), lastOrder + 1);
         db.exec("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (2024, 'FA', 240100001, 'DU')");

@@ -103,15 +103,18 @@ class TstRoutines : public QObject {
             "(2024, 6, '202400006', 8, 'CZK', '',  '', '')"));
     }
     QString holders(const QString& where) {
-        QSqlQuery q = t.db().exec(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(CISOBJ, ':', pcpracuje) ORDER BY CISLOC) "
-                                                 "FROM obj WHERE ") + where);
+        QSqlQuery q =
+            t.db().exec(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(CISOBJ, ':', pcpracuje) ORDER BY CISLOC) "
+                                       "FROM obj WHERE ") +
+                        where);
         q.next();
         return q.value(0).toString();
     }
     QString paid(const QString& table, const QString& where) {
-        QSqlQuery q = t.db().exec(QStringLiteral("SELECT CONCAT(UHRADA, '/', IFNULL(DATUMUHR, '-')") +
-                                  (table == QLatin1String("pri_fakt") ? QStringLiteral(", '/', PRIKAZANO") : QString()) +
-                                  QStringLiteral(") FROM ") + table + QStringLiteral(" WHERE ") + where);
+        QSqlQuery q = t.db().exec(
+            QStringLiteral("SELECT CONCAT(UHRADA, '/', IFNULL(DATUMUHR, '-')") +
+            (table == QLatin1String("pri_fakt") ? QStringLiteral(", '/', PRIKAZANO") : QString()) +
+            QStringLiteral(") FROM ") + table + QStringLiteral(" WHERE ") + where);
         return q.next() ? q.value(0).toString() : QStringLiteral("(none)");
     }
 
@@ -123,10 +126,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("pocet");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("others");
-        QTest::newRow("free and own") << QString("230100001") << QString("") << QString("") << 3 << QString("1:DU,2:DU,3:DU") << QString("4:,5:A2,6:,7:");
-        QTest::newRow("one held elsewhere") << QString("230100002") << QString("202300005") << QString("A2") << 2 << QString("4:,5:A2") << QString("1:,2:DU,3:,6:,7:");
-        QTest::newRow("not to be invoiced") << QString("N") << QString("") << QString("") << 2 << QString("6:DU,7:DU") << QString("1:,2:DU,3:,4:,5:A2");
-        QTest::newRow("unknown invoice") << QString("999") << QString("") << QString("") << 0 << QString("") << QString("1:,2:DU,3:,4:,5:A2,6:,7:");
+        QTest::newRow("free and own") << QString("230100001") << QString("") << QString("") << 3
+                                      << QString("1:DU,2:DU,3:DU") << QString("4:,5:A2,6:,7:");
+        QTest::newRow("one held elsewhere") << QString("230100002") << QString("202300005") << QString("A2")
+                                            << 2 << QString("4:,5:A2") << QString("1:,2:DU,3:,6:,7:");
+        QTest::newRow("not to be invoiced") << QString("N") << QString("") << QString("") << 2
+                                            << QString("6:DU,7:DU") << QString("1:,2:DU,3:,4:,5:A2");
+        QTest::newRow("unknown invoice") << QString("999") << QString("") << QString("") << 0 << QString("")
+                                         << QString("1:,2:DU,3:,4:,5:A2,6:,7:");
     }
     void claimInvoice() {
         QFETCH(QString, cfakt);
@@ -141,7 +148,8 @@ private Q_SLOTS:
         QCOMPARE(c.pc2, pc2);
         QCOMPARE(c.pocet, pocet);
         QCOMPARE(holders(QStringLiteral("CISLOFAKT = '") + cfakt + QStringLiteral("'")), after);
-        QCOMPARE(holders(QStringLiteral("ROK = 2023 AND CISLOFAKT <> '") + cfakt + QStringLiteral("'")), others);
+        QCOMPARE(holders(QStringLiteral("ROK = 2023 AND CISLOFAKT <> '") + cfakt + QStringLiteral("'")),
+                 others);
     }
 
     void claimPayer() {
@@ -175,8 +183,10 @@ private Q_SLOTS:
     }
     void claimRace() {
         QFETCH(bool, payer);
-        const QString where = payer ? QStringLiteral("ROK = 2024 AND P_id = 7 AND MENAP = 'CZK' AND P_PCR = '' AND CISLOFAKT = ''")
-                                    : QStringLiteral("CISLOFAKT = '230100001'");
+        const QString where =
+            payer ? QStringLiteral(
+                        "ROK = 2024 AND P_id = 7 AND MENAP = 'CZK' AND P_PCR = '' AND CISLOFAKT = ''")
+                  : QStringLiteral("CISLOFAKT = '230100001'");
         for (int round = 0; round < 5; ++round) {
             loadOrders();
             t.db().exec(QStringLiteral("UPDATE obj SET pcpracuje = ''"));
@@ -217,8 +227,12 @@ private Q_SLOTS:
                      "exactly one workstation gets the orders");
             QCOMPARE(results[loser].pc2, winCode);
             QCOMPARE(results[winner].pocet, payer ? 2 : 3);
-            QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM obj WHERE ") + where +
-                                   QStringLiteral(" AND pcpracuje <> ?"), {winCode}).toInt(), 0);
+            QCOMPARE(t.db()
+                         .scalar(QStringLiteral("SELECT COUNT(*) FROM obj WHERE ") + where +
+                                     QStringLiteral(" AND pcpracuje <> ?"),
+                                 {winCode})
+                         .toInt(),
+                     0);
         }
     }
 
@@ -240,10 +254,13 @@ private Q_SLOTS:
         QCOMPARE(allocate(db, 2023, "FA", 230100001), 230100223);
         QCOMPARE(allocate(db, 2023, "OBJ", 1), 1);
         // The number is kept with the row, and a series row once made is only counted on.
-        QCOMPARE(db.scalar(QStringLiteral("SELECT CISLO FROM cisdokl WHERE ROK = 2021 AND TYPD = 'OBJ'")).toInt(), 861);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT CISLO FROM cisdokl WHERE ROK = 2021 AND TYPD = 'OBJ'")).toInt(),
+            861);
         QCOMPARE(allocate(db, 2024, "FA", 240100001), 240100003);
         // A number can never be stored twice.
-        db.exec(QStringLiteral("UPDATE cisdokl_rada SET POSLEDNI = 240100001 WHERE ROK = 2024 AND TYPD = 'FA'"));
+        db.exec(
+            QStringLiteral("UPDATE cisdokl_rada SET POSLEDNI = 240100001 WHERE ROK = 2024 AND TYPD = 'FA'"));
         QVERIFY_THROWS_EXCEPTION(DbError, allocate(db, 2024, "FA", 240100001));
         // The end of a series is an error, not a number of the next one.
         db.exec(QStringLiteral("UPDATE cisdokl_rada SET POSLEDNI = 99999 WHERE ROK = 2025 AND TYPD = 'OBJ'"));
@@ -278,7 +295,8 @@ private Q_SLOTS:
 
     void paidIssuedInvoice() {
         Db& db = t.db();
-        db.exec(QStringLiteral("INSERT INTO fakt (CFAKT, ZAOK) VALUES ('230100223', 1000), ('230100224', 500)"));
+        db.exec(
+            QStringLiteral("INSERT INTO fakt (CFAKT, ZAOK) VALUES ('230100223', 1000), ('230100224', 500)"));
         const QString a = QStringLiteral("CFAKT = '230100223'"), b = QStringLiteral("CFAKT = '230100224'");
         QCOMPARE(paid("fakt", a), QStringLiteral("0.00/-"));
 
@@ -287,7 +305,10 @@ private Q_SLOTS:
         db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D) VALUES ('230100223', '2024-02-01', 400), "
                                "('0230100223', '2024-02-10', 600), ('30100223', '2024-03-01', 7)"));
         QCOMPARE(paid("fakt", a), QStringLiteral("1000.00/2024-02-10"));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM fakt WHERE ZAOK = UHRADA AND CFAKT = '230100223'")).toInt(), 1);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM fakt WHERE ZAOK = UHRADA AND CFAKT = '230100223'"))
+                .toInt(),
+            1);
 
         db.exec(QStringLiteral("UPDATE saldo_b SET D = 599.99 WHERE VS = '0230100223'"));
         QCOMPARE(paid("fakt", a), QStringLiteral("999.99/2024-02-10"));
@@ -298,7 +319,8 @@ private Q_SLOTS:
         QCOMPARE(paid("fakt", b), QStringLiteral("599.99/2024-02-10"));
 
         // A refund is a negative payment.
-        db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D) VALUES ('0230100224', '2024-02-20', -99.99)"));
+        db.exec(
+            QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D) VALUES ('0230100224', '2024-02-20', -99.99)"));
         QCOMPARE(paid("fakt", b), QStringLiteral("500.00/2024-02-20"));
 
         db.exec(QStringLiteral("DELETE FROM saldo_b WHERE VS = '230100223'"));
@@ -328,22 +350,26 @@ private Q_SLOTS:
     void paidReceivedInvoice() {
         Db& db = t.db();
         const QString a = QStringLiteral("CISLOC = '202400005'"), b = QStringLiteral("CISLOC = '202400006'");
-        db.exec(QStringLiteral("INSERT INTO pri_fakt (ROK, CISOBJ, CISLOC, CFAKT, NCSD) VALUES "
-                               "('2024', 5, '202400005', 'D-77', 10000), ('2024', 6, '202400006', 'D-78', 3000)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO pri_fakt (ROK, CISOBJ, CISLOC, CFAKT, NCSD) VALUES "
+            "('2024', 5, '202400005', 'D-77', 10000), ('2024', 6, '202400006', 'D-78', 3000)"));
         // Ordered, not paid.
-        db.exec(QStringLiteral("INSERT INTO saldo_prikaz (PORCIS, VS, CASTKA, PRIKAZCISLO) VALUES (202400005, 'D-77', 6000, 1)"));
+        db.exec(QStringLiteral("INSERT INTO saldo_prikaz (PORCIS, VS, CASTKA, PRIKAZCISLO) VALUES "
+                               "(202400005, 'D-77', 6000, 1)"));
         QCOMPARE(paid("pri_fakt", a), QStringLiteral("0.00/-/6000.00"));
         // The statement import marks the order paid.
         db.exec(QStringLiteral("UPDATE saldo_prikaz SET DATUMUHR = '2024-04-02' WHERE PORCIS = 202400005"));
         QCOMPARE(paid("pri_fakt", a), QStringLiteral("6000.00/2024-04-02/0.00"));
         // A supplier payment from a statement adds to it; one repeating the paid order does not.
-        db.exec(QStringLiteral("INSERT INTO saldo_b_dod (DATUM, CASTKAMD, VS, PORCIS) VALUES "
-                               "('2024-04-09', 4000, 'D-77', 202400005), ('2024-04-02', 6000, 'D-77', 202400005)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO saldo_b_dod (DATUM, CASTKAMD, VS, PORCIS) VALUES "
+            "('2024-04-09', 4000, 'D-77', 202400005), ('2024-04-02', 6000, 'D-77', 202400005)"));
         QCOMPARE(paid("pri_fakt", a), QStringLiteral("10000.00/2024-04-09/0.00"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pri_fakt WHERE NCSD = UHRADA")).toInt(), 1);
 
         // An item moved to another received invoice.
-        db.exec(QStringLiteral("INSERT INTO saldo_prikaz (PORCIS, VS, CASTKA, PRIKAZCISLO) VALUES (202400005, 'D-78', 3000, 2)"));
+        db.exec(QStringLiteral("INSERT INTO saldo_prikaz (PORCIS, VS, CASTKA, PRIKAZCISLO) VALUES "
+                               "(202400005, 'D-78', 3000, 2)"));
         db.exec(QStringLiteral("UPDATE saldo_prikaz SET PORCIS = 202400006 WHERE PRIKAZCISLO = 2"));
         QCOMPARE(paid("pri_fakt", a), QStringLiteral("10000.00/2024-04-09/0.00"));
         QCOMPARE(paid("pri_fakt", b), QStringLiteral("0.00/-/3000.00"));
@@ -366,8 +392,10 @@ private Q_SLOTS:
     // Defaults the programs rely on when they leave columns out.
     void defaults() {
         Db& db = t.db();
-        db.exec(QStringLiteral("INSERT INTO saldo_vypis (CISLOVYPISU, VS, CASTKA) VALUES (12, '0230100223', 10)"));
-        QSqlQuery q = db.exec(QStringLiteral("SELECT PORCIS, KURZ, zapsano IS NOT NULL, idPRIKAZU FROM saldo_vypis"));
+        db.exec(QStringLiteral(
+            "INSERT INTO saldo_vypis (CISLOVYPISU, VS, CASTKA) VALUES (12, '0230100223', 10)"));
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT PORCIS, KURZ, zapsano IS NOT NULL, idPRIKAZU FROM saldo_vypis"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 0);
         QCOMPARE(q.value(1).toDouble(), 1.0);
@@ -376,16 +404,20 @@ private Q_SLOTS:
         // A working copy made by CREATE TABLE ... SELECT keeps the defaults for partial inserts.
         db.exec(QStringLiteral("DROP TABLE IF EXISTS tmpDUo"));
         db.exec(QStringLiteral("CREATE TABLE tmpDUo SELECT * FROM obj LIMIT 0"));
-        db.exec(QStringLiteral("INSERT INTO tmpDUo (id, DATUM, MENA, MENAP, ROK) VALUES (0, NOW(), 'CZK', 'CZK', 2024)"));
-        q = db.exec(QStringLiteral("SELECT CONCAT(NC, '|', CISLOFAKT, '|', pcpracuje, '|', N_TXT, '|', KURZ) FROM tmpDUo"));
+        db.exec(QStringLiteral(
+            "INSERT INTO tmpDUo (id, DATUM, MENA, MENAP, ROK) VALUES (0, NOW(), 'CZK', 'CZK', 2024)"));
+        q = db.exec(QStringLiteral(
+            "SELECT CONCAT(NC, '|', CISLOFAKT, '|', pcpracuje, '|', N_TXT, '|', KURZ) FROM tmpDUo"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("0.00||||1.000000"));
         // The stop display copies hold the stop number as text in ROK, empty on second lines.
         db.exec(QStringLiteral("DROP TABLE IF EXISTS tmpDUon2"));
         db.exec(QStringLiteral("CREATE TABLE tmpDUon2 LIKE obj_nakla"));
-        db.exec(QStringLiteral("INSERT INTO tmpDUon2 (N_MISTO, N_id, ROK, CISOBJ, OBJ_id) VALUES ('Brno', 0, '1', 1, 1), "
-                               "('sklad 3', 0, '', 1, 2)"));
-        db.exec(QStringLiteral("ALTER TABLE tmpDUon2 CHANGE COLUMN `id` `id` INT(11) NOT NULL FIRST, DROP PRIMARY KEY"));
+        db.exec(QStringLiteral(
+            "INSERT INTO tmpDUon2 (N_MISTO, N_id, ROK, CISOBJ, OBJ_id) VALUES ('Brno', 0, '1', 1, 1), "
+            "('sklad 3', 0, '', 1, 2)"));
+        db.exec(QStringLiteral(
+            "ALTER TABLE tmpDUon2 CHANGE COLUMN `id` `id` INT(11) NOT NULL FIRST, DROP PRIMARY KEY"));
     }
 };
 
