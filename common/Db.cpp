@@ -48,8 +48,13 @@ QSqlQuery Db::run(const QString& sql, const QVariantList& binds, bool forwardOnl
     } else {
         ok = q.prepare(sql);
         if (ok) {
-            for (const QVariant& v : binds)
-                q.addBindValue(v);
+            for (const QVariant& v : binds) {
+                // A null QString would go as SQL NULL; text values are meant as text, "" included.
+                if (v.typeId() == QMetaType::QString && v.toString().isNull())
+                    q.addBindValue(QStringLiteral(""));
+                else
+                    q.addBindValue(v);
+            }
             ok = q.exec();
         }
     }

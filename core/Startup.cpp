@@ -51,8 +51,11 @@ void writeHistory(Db& db, const HistoryRecord& r) {
 }
 
 void rebuildFauhr(Db& db) {
+    // A key column of its own: a cluster node refuses or cannot replicate tables without one.
     db.batch({{QStringLiteral("DROP TABLE IF EXISTS fauhr"), {}},
-              {QStringLiteral("CREATE TABLE fauhr SELECT cfakt FROM fakt WHERE zaok=uhrada"), {}},
+              {QStringLiteral("CREATE TABLE fauhr (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY) "
+                              "SELECT cfakt FROM fakt WHERE zaok=uhrada"),
+               {}},
               {QStringLiteral("ALTER TABLE fauhr ADD INDEX cfakt (cfakt)"), {}}});
 }
 

@@ -241,6 +241,9 @@ private Q_SLOTS:
         QVERIFY(QDateTime::fromString(q.value(3).toString(), "yyyy-MM-dd HH:mm:ss").isValid());
         QCOMPARE(q.value(4).toString(), QString(DORVA_VERSION));
         QVERIFY(QDateTime::fromString(q.value(6).toString(), "yyyy-MM-dd HH:mm:ss").isValid());
+        // Every column is text, none NULL (even where the environment lacks a user name).
+        QCOMPARE(db->db().scalar("SELECT COUNT(*) FROM historiem WHERE computeruser IS NULL OR "
+                                 "computername IS NULL OR ipadr IS NULL OR mdatumcas IS NULL").toInt(), 0);
         QSqlQuery f = db->db().exec("SELECT cfakt FROM fauhr ORDER BY cfakt");
         QStringList paid;
         while (f.next())
