@@ -144,7 +144,6 @@ void TForm1::buildWidgets() {
         grid = makeGrid(bottom, QString::fromLatin1(name));
         m = new QSqlQueryModel(this);
         grid->setModel(m);
-        grid->horizontalHeader()->setStretchLastSection(true);
         box->addWidget(grid);
         b->addLayout(box, 1);
     };
@@ -322,8 +321,11 @@ void TForm1::onCurrentRow() {
     nakladky_->setHeaderData(0, Qt::Horizontal, QString());
     vykladky_->setHeaderData(0, Qt::Horizontal, QString());
     vykladky_->setHeaderData(2, Qt::Horizontal, QStringLiteral("PC "));
-    DBGrid2->setColumnWidth(0, 20);
-    DBGrid3->setColumnWidth(0, 20);
+    for (QTableView* g : {DBGrid2, DBGrid3}) {
+        g->setColumnWidth(0, 20);
+        g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    }
+    DBGrid3->setColumnWidth(2, 80);
 }
 
 void TForm1::moveToCisloc(const QString& cisloc) {
