@@ -184,7 +184,12 @@ void TForm1::buildMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("Hlavní nabídka"));
     addItem(m, "NovyDoklad", QStringLiteral("Nový doklad"), false)->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     addItem(m, "KopieDokladu", QStringLiteral("Kopie dokladu"), false);
-    addItem(m, "OpravaDokladu", QStringLiteral("Oprava dokladu"), false);
+    QAction* oprava = addItem(m, "OpravaDokladu", QStringLiteral("Oprava dokladu"), false);
+    // A double click on the list is "Oprava dokladu" on the current order.
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, oprava, [oprava] {
+        if (oprava->isEnabled())
+            oprava->trigger();
+    });
     OpravaNCPC = addItem(m, "OpravaNCPC", QStringLiteral("Oprava NC, PC"), false);
     addItem(m, "GeneraceFaktury", QStringLiteral("Generace faktury"), false);
     addItem(m, "OpravaFaktury", QStringLiteral("Oprava faktury"), false);
