@@ -15,19 +15,31 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
+#include <QTextTable>
+
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
-std::unique_ptr<QTextDocument> makeDocument(const QString& html, QPaintDevice* device, double width) {
+// A document laid out once: the page size is set before the HTML, so that the text is not laid
+// out first at another width and then again.
+std::unique_ptr<QTextDocument> makeDocument(const QString& html, QPaintDevice* device, double width,
+                                            double pageHeight = -1) {
     auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
     doc->documentLayout()->setPaintDevice(device);
     doc->setDocumentMargin(0);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);
     doc->setDefaultFont(font);
+    if (pageHeight > 0)
+        doc->setPageSize(QSizeF(width, pageHeight));
+    else
+        doc->setTextWidth(width);
     doc->setHtml(html);
-    doc->setTextWidth(width);
     return doc;
 }
 
@@ -81,6 +93,351 @@ QByteArray withAuthor(const QByteArray& pdf, const QString& title) {
     return out;
 }
 
+// A long table of the body cut into its parts, so that every page can be laid out as a small
+// document of its own: one document of many thousand rows costs time and memory that grow faster
+// than the rows (the HTML parser's nodes, the table layout, the drawing of each page).
+struct SplitBody {
+    QString start;      // up to and including <body>
+    QString before;     // what precedes the table (first page only)
+    QString tableOpen;  // <table ...>
+    QString head;       // <thead>...</thead>, repeated on every page
+    QStringList rows;   // <tr>...</tr>
+    QString after;      // what follows the table (last page only)
+    QString end;        // </body></html>
+    int tablesBefore = 0;  // top-level tables in `before`
+};
+
+qsizetype findTag(const QString& html, QLatin1StringView tag, qsizetype from) {
+    return html.indexOf(tag, from, Qt::CaseInsensitive);
+}
+
+// Top-level tables in a fragment and whether its tables are balanced.
+int topLevelTables(const QString& html, bool* balanced) {
+    static const QRegularExpression tagRe(QStringLiteral("<(/?)table\\b"), QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    int count = 0;
+    for (auto it = tagRe.globalMatch(html); it.hasNext();) {
+        if (it.next().captured(1).isEmpty()) {
+            if (depth++ == 0)
+                ++count;
+        } else if (--depth < 0) {
+            break;
+        }
+    }
+    *balanced = depth == 0;
+    return count;
+}
+
+// Splits the first table with a <thead> and at least minRows plain rows; nullopt when the body has
+// no such table or its rows cannot stand alone (nested tables, row spans).
+std::optional<SplitBody> splitLongTable(const QString& html, int minRows) {
+    const qsizetype headAt = findTag(html, QLatin1StringView("<thead"), 0);
+    if (headAt < 0)
+        return std::nullopt;
+    const qsizetype tableAt = html.lastIndexOf(QLatin1StringView("<table"), headAt, Qt::CaseInsensitive);
+    const qsizetype headEnd = findTag(html, QLatin1StringView("</thead>"), headAt);
+    if (tableAt < 0 || headEnd < 0)
+        return std::nullopt;
+    const qsizetype tableEnd = findTag(html, QLatin1StringView("</table>"), headEnd);
+    const qsizetype openEnd = html.indexOf(u'>', tableAt);
+    if (tableEnd < 0 || openEnd < 0 || openEnd > headAt)
+        return std::nullopt;
+    const QString inner = html.mid(openEnd + 1, tableEnd - openEnd - 1);
+    if (inner.contains(QLatin1StringView("<table"), Qt::CaseInsensitive) ||
+        inner.contains(QLatin1StringView("rowspan"), Qt::CaseInsensitive))
+        return std::nullopt;
+
+    SplitBody split;
+    const qsizetype bodyAt = findTag(html, QLatin1StringView("<body"), 0);
+    qsizetype contentAt = 0;
+    if (bodyAt >= 0 && bodyAt < tableAt)
+        contentAt = html.indexOf(u'>', bodyAt) + 1;
+    split.start = html.left(contentAt);
+    split.before = html.mid(contentAt, tableAt - contentAt);
+    bool balanced = false;
+    split.tablesBefore = topLevelTables(split.before, &balanced);
+    if (!balanced)
+        return std::nullopt;  // the table sits inside another one
+    split.tableOpen = html.mid(tableAt, openEnd + 1 - tableAt);
+    split.head = html.mid(headAt, headEnd + 8 - headAt);
+    const qsizetype afterAt = tableEnd + 8;
+    qsizetype closeAt = findTag(html, QLatin1StringView("</body>"), afterAt);
+    if (closeAt < 0)
+        closeAt = html.size();
+    split.after = html.mid(afterAt, closeAt - afterAt);
+    split.end = html.mid(closeAt);
+
+    QString rows = html.mid(headEnd + 8, tableEnd - headEnd - 8);
+    static const QRegularExpression tbodyRe(QStringLiteral("</?tbody[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    rows.remove(tbodyRe);
+    qsizetype at = findTag(rows, QLatin1StringView("<tr"), 0);
+    if (at < 0 || !QStringView(rows).left(at).trimmed().isEmpty())
+        return std::nullopt;
+    while (at >= 0) {
+        const qsizetype next = findTag(rows, QLatin1StringView("<tr"), at + 3);
+        split.rows << rows.mid(at, next < 0 ? -1 : next - at);
+        at = next;
+    }
+    if (split.rows.size() < minRows)
+        return std::nullopt;
+    return split;
+}
+
+QTextTable* topLevelTable(QTextDocument* doc, int index) {
+    int i = 0;
+    for (QTextFrame* f : doc->rootFrame()->childFrames()) {
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
+            if (i++ == index)
+                return t;
+        }
+    }
+    return nullptr;
+}
+
+// One page of the body: a document and which of its pages to draw there.
+struct BodyPage {
+    std::shared_ptr<QTextDocument> doc;
+    int page = 0;
+};
+
+// Lays the body out as pages: a short body as one document, a long table as one small document per
+// page holding the repeated header and the rows that fit, with the column widths of the first rows
+// kept on every page.
+class BodyPager {
+public:
+    BodyPager(QPaintDevice* device, double width, double pageHeight)
+        : device_(device), width_(width), pageHeight_(pageHeight) {}
+
+    std::vector<BodyPage> pages(const QString& html) {
+        std::vector<BodyPage> out;
+        std::optional<SplitBody> split = splitLongTable(html, kMinRows);
+        if (!split) {
+            std::shared_ptr<QTextDocument> doc = makeDocument(html, device_, width_, pageHeight_);
+            for (int i = 0; i < qMax(1, doc->pageCount()); ++i)
+                out.push_back({doc, i});
+            return out;
+        }
+        measureColumns(*split);
+        qsizetype next = 0;
+        int guess = 50;
+        while (next < split->rows.size()) {
+            const bool first = next == 0;
+            qsizetype take = qMin<qsizetype>(guess, split->rows.size() - next);
+            std::shared_ptr<QTextDocument> doc;
+            qsizetype fit = 0;
+            int lastPage = 0;
+            bool exact = false;  // take is the count that fits
+            for (;;) {
+                const bool last = next + take == split->rows.size();
+                doc = pageDocument(*split, next, take, first, last);
+                QTextTable* table = topLevelTable(doc.get(), first ? split->tablesBefore : 0);
+                if (!table)
+                    return fallback(html);
+                const Fit f = fitting(doc.get(), table, table->rows() - int(take));
+                fit = f.rows;
+                lastPage = f.lastPage;
+                if (fit == take && !last && !exact) {
+                    take = qMin<qsizetype>(take * 2, split->rows.size() - next);  // more may fit
+                    continue;
+                }
+                if (fit < take && f.cut) {
+                    take = fit;  // a row broken over the page end: the page ends before it
+                    exact = true;
+                    continue;
+                }
+                break;
+            }
+            const bool last = next + fit == split->rows.size();
+            const int pages = last ? qMax(1, doc->pageCount()) : lastPage + 1;
+            for (int i = 0; i < pages; ++i)
+                out.push_back({doc, i});
+            next += fit;
+            guess = int(fit) + 1;
+        }
+        return out;
+    }
+
+private:
+    static constexpr int kMinRows = 200;
+
+    struct Fit {
+        qsizetype rows = 0;  // leading rows that end on the page of the first row
+        int lastPage = 0;    // that page
+        bool cut = false;    // the next row starts on that page and goes on
+    };
+
+    std::vector<BodyPage> fallback(const QString& html) {
+        std::vector<BodyPage> out;
+        std::shared_ptr<QTextDocument> doc = makeDocument(html, device_, width_, pageHeight_);
+        for (int i = 0; i < qMax(1, doc->pageCount()); ++i)
+            out.push_back({doc, i});
+        return out;
+    }
+
+    int pageOf(double y) const { return int(y / pageHeight_); }
+
+    Fit fitting(QTextDocument* doc, QTextTable* table, int headerRows) const {
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        Fit f;
+        const int rows = table->rows();
+        const int cols = table->columns();
+        if (rows <= headerRows)
+            return f;
+        auto rowTop = [&](int r) {
+            double top = 1e300;
+            for (int c = 0; c < cols; ++c)
+                top = qMin(top, layout->blockBoundingRect(table->cellAt(r, c).firstCursorPosition().block()).top());
+            return top;
+        };
+        auto rowBottom = [&](int r) {
+            double bottom = 0;
+            for (int c = 0; c < cols; ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+            }
+            return bottom;
+        };
+        f.lastPage = pageOf(rowTop(headerRows));
+        const double pageEnd = (f.lastPage + 1) * pageHeight_;
+        for (int r = headerRows; r < rows; ++r) {
+            if (rowBottom(r) > pageEnd) {
+                f.cut = f.rows > 0 && rowTop(r) < pageEnd;
+                break;
+            }
+            ++f.rows;
+        }
+        if (f.rows == 0)
+            f.rows = 1;  // a row taller than a page goes over as many pages as it needs
+        return f;
+    }
+
+    std::shared_ptr<QTextDocument> pageDocument(const SplitBody& split, qsizetype from, qsizetype count, bool first,
+                                                bool last) const {
+        QString html = split.start;
+        if (first)
+            html += split.before;
+        html += split.tableOpen + split.head;
+        for (qsizetype i = from; i < from + count; ++i)
+            html += split.rows.at(i);
+        html += QStringLiteral("</table>");
+        if (last)
+            html += split.after;
+        html += split.end;
+        std::shared_ptr<QTextDocument> doc = makeDocument(html, device_, width_, pageHeight_);
+        if (!widths_.isEmpty()) {
+            if (QTextTable* table = topLevelTable(doc.get(), first ? split.tablesBefore : 0)) {
+                if (table->columns() == widths_.size()) {
+                    QTextTableFormat fmt = table->format();
+                    fmt.setColumnWidthConstraints(widths_);
+                    table->setFormat(fmt);
+                }
+            }
+        }
+        return doc;
+    }
+
+    // Lengths of the texts of a row's cells, tags left out and an entity counted as one letter.
+    static QList<int> cellTextLengths(const QString& row) {
+        QList<int> lengths;
+        bool inTag = false;
+        bool inEntity = false;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QChar ch = row.at(i);
+            if (inTag) {
+                inTag = ch != u'>';
+            } else if (ch == u'<') {
+                inTag = true;
+                const QStringView tag = QStringView(row).mid(i + 1, 2);
+                if (tag.compare(QLatin1StringView("td"), Qt::CaseInsensitive) == 0 ||
+                    tag.compare(QLatin1StringView("th"), Qt::CaseInsensitive) == 0)
+                    lengths << 0;
+            } else if (!lengths.isEmpty() && !ch.isSpace()) {
+                if (inEntity) {
+                    inEntity = ch != u';';
+                    continue;
+                }
+                inEntity = ch == u'&';
+                ++lengths.last();
+            }
+        }
+        return lengths;
+    }
+
+    // The rows that decide the column widths: the first ones and, for every column, those with its
+    // longest texts, so that a long value further down the list does not wrap on its page.
+    static QList<qsizetype> sampleRows(const QStringList& rows) {
+        constexpr int kFirst = 40;
+        constexpr int kLongest = 3;
+        QList<QList<std::pair<int, qsizetype>>> longest;  // per column, the longest texts
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QList<int> lengths = cellTextLengths(rows.at(r));
+            if (longest.size() < lengths.size())
+                longest.resize(lengths.size());
+            for (int c = 0; c < lengths.size(); ++c) {
+                auto& top = longest[c];
+                if (top.size() == kLongest && lengths.at(c) <= top.last().first)
+                    continue;
+                top << std::pair{lengths.at(c), r};
+                std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+                if (top.size() > kLongest)
+                    top.removeLast();
+            }
+        }
+        QList<qsizetype> sample;
+        for (qsizetype r = 0; r < qMin<qsizetype>(rows.size(), kFirst); ++r)
+            sample << r;
+        for (const auto& top : longest) {
+            for (const auto& [length, r] : top)
+                sample << r;
+        }
+        std::sort(sample.begin(), sample.end());
+        sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
+        return sample;
+    }
+
+    // The column widths that the sampled rows give the table.
+    void measureColumns(const SplitBody& split) {
+        widths_.clear();
+        QString html = split.start + split.tableOpen + split.head;
+        for (qsizetype i : sampleRows(split.rows))
+            html += split.rows.at(i);
+        html += QStringLiteral("</table>") + split.end;
+        std::unique_ptr<QTextDocument> doc = makeDocument(html, device_, width_);
+        QTextTable* table = topLevelTable(doc.get(), 0);
+        if (!table || table->rows() == 0)
+            return;
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        const int r = table->rows() - 1;
+        QList<double> lefts;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.columnSpan() != 1)
+                return;
+            lefts << layout->blockBoundingRect(cell.firstCursorPosition().block()).left();
+        }
+        // A cell's width is what separates its text from the next cell's; the last one has the same
+        // padding and borders beside its text as the first. Fixed widths in the document's own
+        // units (1/96 inch), a hair wider than measured so that rounding never wraps a line.
+        const QRectF first = layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block());
+        const QRectF last = layout->blockBoundingRect(table->cellAt(r, table->columns() - 1).firstCursorPosition().block());
+        lefts << last.left() + last.width() + (lefts.at(1 % lefts.size()) - first.left() - first.width());
+        const double perUnit = device_->logicalDpiY() / 96.0;
+        for (int c = 0; c + 1 < lefts.size(); ++c) {
+            const double w = lefts.at(c + 1) - lefts.at(c);
+            if (w <= 0) {
+                widths_.clear();
+                return;
+            }
+            widths_ << QTextLength(QTextLength::FixedLength, (w + 1.0 / 16) / perUnit);
+        }
+    }
+
+    QPaintDevice* device_;
+    double width_;
+    double pageHeight_;
+    QList<QTextLength> widths_;
+};
+
 } // namespace
 
 QString ReportRenderer::authorName() { return QStringLiteral("Spedice dorva"); }
@@ -98,9 +455,8 @@ int ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* devic
     const double footerH = report.footerHtml.trimmed().isEmpty() ? 0 : footer->size().height() + gap;
     const double bodyH = qMax(area.height() - headerH - footerH, area.height() / 4);
 
-    auto body = makeDocument(report.bodyHtml, device, width);
-    body->setPageSize(QSizeF(width, bodyH));
-    const int pages = qMax(1, body->pageCount());
+    std::vector<BodyPage> body = BodyPager(device, width, bodyH).pages(report.bodyHtml);
+    const int pages = int(body.size());
 
     QPainter painter(device);
     for (int i = 0; i < pages; ++i) {
@@ -110,10 +466,13 @@ int ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* devic
             auto h = makeDocument(withPage(report.headerHtml, i + 1, pages), device, width);
             h->drawContents(&painter);
         }
+        const int p = body[i].page;
         painter.save();
-        painter.translate(0, headerH - i * bodyH);
-        body->drawContents(&painter, QRectF(0, i * bodyH, width, bodyH));
+        painter.translate(0, headerH - p * bodyH);
+        body[i].doc->drawContents(&painter, QRectF(0, p * bodyH, width, bodyH));
         painter.restore();
+        if (i + 1 < pages && body[i + 1].doc != body[i].doc)
+            body[i].doc.reset();  // drawn: free it
         if (footerH > 0) {
             auto f = makeDocument(withPage(report.footerHtml, i + 1, pages), device, width);
             painter.save();

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void templateTags();
     void templateErrors_data();
     void templateErrors();
+    void pagesRepeatHeaderAndNumber_data();
     void pagesRepeatHeaderAndNumber();
     void portraitAndAuthor();
     void presenterWritesPreviewOrReportsError();
@@ -132,10 +133,21 @@ void TstReport::templateErrors() {
     QVERIFY(error.contains(QStringLiteral("/nonexistent/fr3/sest9.html")));
 }
 
+// A short list is laid out as one document, a long one page by page: both repeat the header row,
+// number the pages and show every row once.
+void TstReport::pagesRepeatHeaderAndNumber_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("one document") << 150 << QStringLiteral("Celkem 11 325 000,00");
+    QTest::newRow("page by page") << 700 << QStringLiteral("Celkem 245 350 000,00");
+}
+
 void TstReport::pagesRepeatHeaderAndNumber() {
+    QFETCH(int, rows);
+    QFETCH(QString, total);
     ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cisloc"), QStringLiteral("pc")},
                      {Kind::Text, Kind::Decimal});
-    for (int i = 1; i <= 150; ++i)
+    for (int i = 1; i <= rows; ++i)
         ds.addRow({QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("%1.00").arg(i * 1000)});
     Report r;
     r.loadFromText(QStringLiteral("seznam"),
@@ -161,8 +173,9 @@ void TstReport::pagesRepeatHeaderAndNumber() {
     QCOMPARE(text.count(QStringLiteral("Číslo zakázky")), pages);
     for (int i = 1; i <= pages; ++i)
         QVERIFY2(text.contains(QStringLiteral("strana %1/%2").arg(i).arg(pages)), qPrintable(text.right(400)));
-    QVERIFY(text.contains(QStringLiteral("202100001")) && text.contains(QStringLiteral("202100150")));
-    QVERIFY(text.contains(QStringLiteral("Celkem 11 325 000,00")));
+    for (int i = 1; i <= rows; ++i)
+        QCOMPARE(text.count(QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0'))), 1);
+    QVERIFY(text.contains(total));
 }
 
 void TstReport::portraitAndAuthor() {
