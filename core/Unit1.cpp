@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/IniFile.h"
+#include "core/ColumnLayout.h"
 #include "core/FormStorage.h"
 #include "core/OrderListModel.h"
 #include "core/Startup.h"
@@ -16,9 +17,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -32,7 +30,6 @@
 
 namespace {
 constexpr int TopBarHeight = 41;
-constexpr int TopBarHeightWithFilter = 66;
 
 QTableView* makeGrid(QWidget* parent, const QString& name) {
     auto* g = new QTableView(parent);
@@ -376,49 +373,17 @@ void TForm1::SmazatSloupceClick() {
     close();
 }
 
+QList<ColumnLayout::Column> TForm1::designedColumns() {
+    QList<ColumnLayout::Column> out;
+    for (const auto& c : OrderListModel::gridColumns())
+        out.append({c.field, c.title, int(c.titleAlignment), int(c.alignment), c.width, true});
+    return out;
+}
+
 void TForm1::saveLayout() {
-    QJsonArray cols;
-    const QHeaderView* h = DBGrid1->horizontalHeader();
-    const auto& grid = OrderListModel::gridColumns();
-    for (int visual = 0; visual < h->count(); ++visual) {
-        const int logical = h->logicalIndex(visual);
-        const auto& c = grid[logical];
-        cols.append(QJsonObject{{"field", c.field},
-                                {"title", c.title},
-                                {"titleAlignment", int(c.titleAlignment)},
-                                {"alignment", int(c.alignment)},
-                                {"width", h->sectionSize(logical)},
-                                {"visible", !h->isSectionHidden(logical)}});
-    }
-    QFile f(layoutFile());
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QJsonDocument(cols).toJson());
+    ColumnLayout::save(layoutFile(), ColumnLayout::fromHeader(*DBGrid1->horizontalHeader(), designedColumns()));
 }
 
 void TForm1::loadLayout() {
-    QFile f(layoutFile());
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QJsonArray cols = QJsonDocument::fromJson(f.readAll()).array();
-    QHeaderView* h = DBGrid1->horizontalHeader();
-    const auto& grid = OrderListModel::gridColumns();
-    int visual = 0;
-    for (const QJsonValue& v : cols) {
-        const QJsonObject o = v.toObject();
-        int logical = -1;
-        for (int i = 0; i < grid.size(); ++i)
-            if (grid[i].field == o.value("field").toString())
-                logical = i;
-        if (logical < 0)
-            continue;
-        h->moveSection(h->visualIndex(logical), visual++);
-        if (o.value("width").toInt() > 0)
-            h->resizeSection(logical, o.value("width").toInt());
-        h->setSectionHidden(logical, !o.value("visible").toBool(true));
-    }
-}
-
-void TForm1::setFilterLabel(bool shown) {
-    Label2->setVisible(shown);
-    Panel1->setFixedHeight(shown ? TopBarHeightWithFilter : TopBarHeight);
+    ColumnLayout::apply(*DBGrid1->horizontalHeader(), designedColumns(), ColumnLayout::load(layoutFile()));
 }

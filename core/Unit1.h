@@ -1,6 +1,7 @@
 #pragma once
 #include "common/ConnectionSettings.h"
 #include "common/Db.h"
+#include "core/ColumnLayout.h"
 #include "core/OrderList.h"
 
 #include <QDateTime>
@@ -75,10 +76,10 @@ private:
     void createOnStart();
     void onCurrentRow();
     void moveToCisloc(const QString& cisloc);
-    void setFilterLabel(bool shown);
     void loadLayout();
     void saveLayout();
     QString layoutFile() const;
+    static QList<ColumnLayout::Column> designedColumns();
     QAction* addItem(QMenu* menu, const QString& objectName, const QString& text, bool wired);
 
     MainContext ctx_;

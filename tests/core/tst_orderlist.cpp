@@ -13,6 +13,8 @@
 #include <QColor>
 #include <QBrush>
 #include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -260,6 +262,34 @@ private Q_SLOTS:
         QCOMPARE(IniFile(folder.filePath("dorva.ini")).readString("TForm1", "RxSpinEdit1_Value"), QString("2026"));
         auto w = openWindow(2035);
         QCOMPARE(w->RxSpinEdit1->value(), 2030);
+    }
+
+    void columnLayoutSurvivesRestart() {
+        {
+            auto w = openWindow(2024);
+            QHeaderView* h = w->DBGrid1->horizontalHeader();
+            h->moveSection(h->visualIndex(23), 0);  // invoice number first
+            h->resizeSection(2, 123);
+            h->setSectionHidden(4, true);
+            w->UlozitSloupceClick();
+        }
+        QVERIFY(QFile::exists(folder.filePath("dorva.slo")));
+        {
+            auto w = openWindow(2024);
+            QHeaderView* h = w->DBGrid1->horizontalHeader();
+            QCOMPARE(h->logicalIndex(0), 23);
+            QCOMPARE(h->logicalIndex(1), 0);
+            QCOMPARE(h->sectionSize(2), 123);
+            QVERIFY(h->isSectionHidden(4));
+            QFile::copy(folder.filePath("dorva.slo"), folder.filePath("saldo.slo"));
+            w->SmazatSloupceClick();  // deletes the saved layouts as the window closes
+            QVERIFY(!w->isVisible());
+        }
+        QVERIFY(!QFile::exists(folder.filePath("dorva.slo")));
+        QVERIFY(!QFile::exists(folder.filePath("saldo.slo")));
+        auto w = openWindow(2024);
+        QCOMPARE(w->DBGrid1->horizontalHeader()->logicalIndex(0), 0);
+        QCOMPARE(w->DBGrid1->horizontalHeader()->sectionSize(2), 400);
     }
 
     void releaseAllClaims() {
