@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -57,40 +56,69 @@ QByteArray pdfText(const QString& s) {
     return out + '>';
 }
 
-// Replaces the document information dictionary by an incremental update (a new object under the
-// same number, a new cross-reference section chained to the old one), adding the author and subject
-// that QPdfWriter has no setters for.
-QByteArray withAuthor(const QByteArray& pdf, const QString& title) {
+// The incremental update that replaces the document information dictionary (a new object under
+// the same number, a new cross-reference section chained to the old one), adding the author and
+// subject that QPdfWriter has no setters for. `tail` is the end of the PDF and `size` its length;
+// empty when the trailer is not found.
+QByteArray authorUpdate(const QByteArray& tail, qsizetype size, const QString& title) {
     static const QRegularExpression trailerRe(QStringLiteral("trailer\\s*<<(.*?)>>\\s*startxref\\s*(\\d+)"),
                                               QRegularExpression::DotMatchesEverythingOption);
-    const QString tail = QString::fromLatin1(pdf.right(4096));
     QRegularExpressionMatch m;
-    for (auto it = trailerRe.globalMatch(tail); it.hasNext();)
+    for (auto it = trailerRe.globalMatch(QString::fromLatin1(tail)); it.hasNext();)
         m = it.next();
     if (!m.hasMatch())
-        return pdf;
+        return {};
     const QString dict = m.captured(1);
     const QRegularExpressionMatch info = QRegularExpression(QStringLiteral("/Info\\s+(\\d+)\\s+(\\d+)\\s+R")).match(dict);
     const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(dict);
-    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(dict);
-    if (!info.hasMatch() || !root.hasMatch() || !size.hasMatch())
-        return pdf;
+    const QRegularExpressionMatch sizeM = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(dict);
+    if (!info.hasMatch() || !root.hasMatch() || !sizeM.hasMatch())
+        return {};
     const QByteArray objNo = info.captured(1).toLatin1();
-    QByteArray out = pdf;
-    if (!out.endsWith('\n'))
+    QByteArray out;
+    if (!tail.endsWith('\n'))
         out += '\n';
-    const qsizetype offset = out.size();
+    const qsizetype offset = size + out.size();
     out += objNo + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " + pdfText(ReportRenderer::authorName()) +
            "\n/Subject " + pdfText(QStringLiteral("PDF export ") + ReportRenderer::authorName()) + "\n/Creator " +
            pdfText(ReportRenderer::authorName()) + "\n/Producer " + pdfText(ReportRenderer::authorName()) +
            "\n/CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
            "Z)\n>>\nendobj\n";
-    const qsizetype xref = out.size();
+    const qsizetype xref = size + out.size();
     out += "xref\n" + objNo + " 1\n" + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<<\n/Size " + size.captured(1).toLatin1() + "\n/Root " + root.captured(1).toLatin1() + "\n/Info " +
+    out += "trailer\n<<\n/Size " + sizeM.captured(1).toLatin1() + "\n/Root " + root.captured(1).toLatin1() + "\n/Info " +
            objNo + " 0 R\n/Prev " + m.captured(2).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xref) +
            "\n%%EOF\n";
     return out;
+}
+
+QString pdfTitle(const PreparedReport& report) {
+    QString title = QTextDocumentFragment::fromHtml(report.title).toPlainText();
+    return title.isEmpty() ? report.name : title;
+}
+
+// Paints the report as PDF into `out`, which is open for writing, and appends the author update.
+int writePdfTo(const PreparedReport& report, QIODevice* out) {
+    const QString title = pdfTitle(report);
+    int pages = 0;
+    {
+        QPdfWriter writer(out);
+        writer.setResolution(300);
+        writer.setCreator(ReportRenderer::authorName());
+        writer.setTitle(title);
+        pages = ReportRenderer::paint(report, &writer);
+    }
+    constexpr qsizetype kTail = 4096;
+    const qsizetype size = out->pos();
+    QByteArray tail;
+    if (auto* buffer = qobject_cast<QBuffer*>(out)) {
+        tail = buffer->data().right(kTail);
+    } else if (out->seek(qMax<qsizetype>(0, size - kTail))) {
+        tail = out->read(kTail);
+        out->seek(size);
+    }
+    out->write(authorUpdate(tail, size, title));
+    return pages;
 }
 
 // A long table of the body cut into its parts, so that every page can be laid out as a small
@@ -194,85 +222,97 @@ QTextTable* topLevelTable(QTextDocument* doc, int index) {
     return nullptr;
 }
 
-// One page of the body: a document and which of its pages to draw there.
-struct BodyPage {
-    std::shared_ptr<QTextDocument> doc;
-    int page = 0;
+// A run of the body's pages drawn from one document: for a long table, the rows [from, from + count)
+// with the repeated header; for any other body, the whole body.
+struct BodyChunk {
+    qsizetype from = 0;
+    qsizetype count = 0;
+    bool first = false;
+    bool last = false;
+    int pages = 1;
 };
 
 // Lays the body out as pages: a short body as one document, a long table as one small document per
 // page holding the repeated header and the rows that fit, with the column widths of the first rows
-// kept on every page.
+// kept on every page. The fitting pass keeps only the row ranges, not the documents, so that a long
+// list does not hold all its pages at once; each page's document is built again when it is drawn.
 class BodyPager {
 public:
     BodyPager(QPaintDevice* device, double width, double pageHeight)
         : device_(device), width_(width), pageHeight_(pageHeight) {}
 
-    std::vector<BodyPage> pages(const QString& html) {
-        std::vector<BodyPage> out;
-        std::optional<SplitBody> split = splitLongTable(html, kMinRows);
-        if (!split) {
-            std::shared_ptr<QTextDocument> doc = makeDocument(html, device_, width_, pageHeight_);
-            for (int i = 0; i < qMax(1, doc->pageCount()); ++i)
-                out.push_back({doc, i});
-            return out;
+    // Fits the body to pages; returns the page count.
+    int fit(const QString& html) {
+        chunks_.clear();
+        split_ = splitLongTable(html, kMinRows);
+        if (split_) {
+            measureColumns(*split_);
+            if (fitRows())
+                return pageCount();
+            split_.reset();
+            chunks_.clear();
         }
-        measureColumns(*split);
-        qsizetype next = 0;
-        int guess = 50;
-        while (next < split->rows.size()) {
-            const bool first = next == 0;
-            qsizetype take = qMin<qsizetype>(guess, split->rows.size() - next);
-            std::shared_ptr<QTextDocument> doc;
-            qsizetype fit = 0;
-            int lastPage = 0;
-            bool exact = false;  // take is the count that fits
-            for (;;) {
-                const bool last = next + take == split->rows.size();
-                doc = pageDocument(*split, next, take, first, last);
-                QTextTable* table = topLevelTable(doc.get(), first ? split->tablesBefore : 0);
-                if (!table)
-                    return fallback(html);
-                const Fit f = fitting(doc.get(), table, table->rows() - int(take));
-                fit = f.rows;
-                lastPage = f.lastPage;
-                if (fit == take && !last && !exact) {
-                    take = qMin<qsizetype>(take * 2, split->rows.size() - next);  // more may fit
-                    continue;
-                }
-                if (fit < take && f.cut) {
-                    take = fit;  // a row broken over the page end: the page ends before it
-                    exact = true;
-                    continue;
-                }
-                break;
-            }
-            const bool last = next + fit == split->rows.size();
-            const int pages = last ? qMax(1, doc->pageCount()) : lastPage + 1;
-            for (int i = 0; i < pages; ++i)
-                out.push_back({doc, i});
-            next += fit;
-            guess = int(fit) + 1;
-        }
-        return out;
+        whole_ = makeDocument(html, device_, width_, pageHeight_);
+        chunks_.push_back({0, 0, true, true, qMax(1, whole_->pageCount())});
+        return pageCount();
+    }
+
+    int pageCount() const {
+        int pages = 0;
+        for (const BodyChunk& c : chunks_)
+            pages += c.pages;
+        return pages;
+    }
+
+    const std::vector<BodyChunk>& chunks() const { return chunks_; }
+
+    // The document a chunk's pages are drawn from.
+    std::shared_ptr<QTextDocument> document(const BodyChunk& c) const {
+        if (!split_)
+            return whole_;
+        return pageDocument(*split_, c.from, c.count, c.first, c.last);
     }
 
 private:
     static constexpr int kMinRows = 200;
+
+    // Finds the rows of every page; false when a page document has no table where it should be.
+    bool fitRows() {
+        const SplitBody& split = *split_;
+        qsizetype next = 0;
+        int guess = 50;
+        while (next < split.rows.size()) {
+            const bool first = next == 0;
+            qsizetype take = qMin<qsizetype>(guess, split.rows.size() - next);
+            for (;;) {
+                const bool last = next + take == split.rows.size();
+                const std::shared_ptr<QTextDocument> doc = pageDocument(split, next, take, first, last);
+                QTextTable* table = topLevelTable(doc.get(), first ? split.tablesBefore : 0);
+                if (!table)
+                    return false;
+                const Fit f = fitting(doc.get(), table, table->rows() - int(take));
+                if (f.rows == take && !last) {
+                    take = qMin<qsizetype>(take * 2, split.rows.size() - next);  // more may fit
+                    continue;
+                }
+                // Rows after the fitting ones do not move those, so the document of just the fitting
+                // rows lays them out on the same pages; only the last one ends with what follows
+                // the table, which may need pages of its own.
+                const bool lastFits = last && f.rows == take;
+                chunks_.push_back({next, f.rows, first, lastFits, lastFits ? qMax(1, doc->pageCount()) : f.lastPage + 1});
+                next += f.rows;
+                guess = int(f.rows) + 1;
+                break;
+            }
+        }
+        return true;
+    }
 
     struct Fit {
         qsizetype rows = 0;  // leading rows that end on the page of the first row
         int lastPage = 0;    // that page
         bool cut = false;    // the next row starts on that page and goes on
     };
-
-    std::vector<BodyPage> fallback(const QString& html) {
-        std::vector<BodyPage> out;
-        std::shared_ptr<QTextDocument> doc = makeDocument(html, device_, width_, pageHeight_);
-        for (int i = 0; i < qMax(1, doc->pageCount()); ++i)
-            out.push_back({doc, i});
-        return out;
-    }
 
     int pageOf(double y) const { return int(y / pageHeight_); }
 
@@ -306,8 +346,10 @@ private:
             }
             ++f.rows;
         }
-        if (f.rows == 0)
+        if (f.rows == 0) {
             f.rows = 1;  // a row taller than a page goes over as many pages as it needs
+            f.lastPage = pageOf(rowBottom(headerRows));
+        }
         return f;
     }
 
@@ -436,6 +478,9 @@ private:
     double width_;
     double pageHeight_;
     QList<QTextLength> widths_;
+    std::optional<SplitBody> split_;
+    std::shared_ptr<QTextDocument> whole_;
+    std::vector<BodyChunk> chunks_;
 };
 
 } // namespace
@@ -455,30 +500,31 @@ int ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* devic
     const double footerH = report.footerHtml.trimmed().isEmpty() ? 0 : footer->size().height() + gap;
     const double bodyH = qMax(area.height() - headerH - footerH, area.height() / 4);
 
-    std::vector<BodyPage> body = BodyPager(device, width, bodyH).pages(report.bodyHtml);
-    const int pages = int(body.size());
+    BodyPager body(device, width, bodyH);
+    const int pages = body.fit(report.bodyHtml);
 
     QPainter painter(device);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            device->newPage();
-        if (headerH > 0) {
-            auto h = makeDocument(withPage(report.headerHtml, i + 1, pages), device, width);
-            h->drawContents(&painter);
-        }
-        const int p = body[i].page;
-        painter.save();
-        painter.translate(0, headerH - p * bodyH);
-        body[i].doc->drawContents(&painter, QRectF(0, p * bodyH, width, bodyH));
-        painter.restore();
-        if (i + 1 < pages && body[i + 1].doc != body[i].doc)
-            body[i].doc.reset();  // drawn: free it
-        if (footerH > 0) {
-            auto f = makeDocument(withPage(report.footerHtml, i + 1, pages), device, width);
+    int i = 0;
+    for (const BodyChunk& chunk : body.chunks()) {
+        const std::shared_ptr<QTextDocument> doc = body.document(chunk);
+        for (int p = 0; p < chunk.pages; ++p, ++i) {
+            if (i > 0)
+                device->newPage();
+            if (headerH > 0) {
+                auto h = makeDocument(withPage(report.headerHtml, i + 1, pages), device, width);
+                h->drawContents(&painter);
+            }
             painter.save();
-            painter.translate(0, area.height() - f->size().height());
-            f->drawContents(&painter);
+            painter.translate(0, headerH - p * bodyH);
+            doc->drawContents(&painter, QRectF(0, p * bodyH, width, bodyH));
             painter.restore();
+            if (footerH > 0) {
+                auto f = makeDocument(withPage(report.footerHtml, i + 1, pages), device, width);
+                painter.save();
+                painter.translate(0, area.height() - f->size().height());
+                f->drawContents(&painter);
+                painter.restore();
+            }
         }
     }
     painter.end();
@@ -488,26 +534,22 @@ int ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* devic
 QByteArray ReportRenderer::pdf(const PreparedReport& report, int* pageCount) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QString title = QTextDocumentFragment::fromHtml(report.title).toPlainText();
-    if (title.isEmpty())
-        title = report.name;
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(300);
-        writer.setCreator(authorName());
-        writer.setTitle(title);
-        const int pages = paint(report, &writer);
-        if (pageCount)
-            *pageCount = pages;
-    }
-    return withAuthor(buffer.data(), title);
+    const int pages = writePdfTo(report, &buffer);
+    if (pageCount)
+        *pageCount = pages;
+    return buffer.data();
 }
 
+// Straight into the file: a long list's PDF is not held in memory as well.
 bool ReportRenderer::writePdf(const PreparedReport& report, const QString& path) {
-    const QByteArray bytes = pdf(report);
     QFile::remove(path);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return false;
-    return f.write(bytes) == bytes.size() && f.flush();
+    writePdfTo(report, &f);
+    if (f.flush() && f.error() == QFileDevice::NoError)
+        return true;
+    f.close();
+    QFile::remove(path);  // no half-written file left behind
+    return false;
 }
