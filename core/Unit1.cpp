@@ -1,5 +1,6 @@
 #include "core/Unit1.h"
 
+#include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/IniFile.h"
@@ -229,7 +230,7 @@ void TForm1::createOnStart() {
         return;  // the window opens with an empty list; later actions report their own errors
     list_.setridSQL1 = QStringLiteral("order by id DESC");
     const bool ok = guarded(ctx_.dialogs, [this] {
-        Startup::writeHistory(db_, Startup::currentRecord(cisloPC, QDateTime::currentDateTime()));
+        Startup::writeHistory(db_, Startup::currentRecord(cisloPC, ctx_.clock.now()));
         Startup::rebuildFauhr(db_);
     });
     if (ok)
@@ -244,7 +245,7 @@ void TForm1::showEvent(QShowEvent* e) {
     shownOnce_ = true;
     JakySLO = QStringLiteral("dorva");
     filtrTXT.clear();
-    DateEdit1->setDate(QDate::currentDate());
+    DateEdit1->setDate(ctx_.clock.today());
     if (!connected_)
         return;
     rebuiltOnShow_ = false;

@@ -20,15 +20,18 @@ class QSqlQueryModel;
 class QTableView;
 class QTimer;
 class QWidget;
+class Clock;
 class Dialogs;
 class FormStorage;
 class OrderListModel;
 class ProcessRunner;
 
-// What the main window needs from its surroundings: boxes, child processes, the program folder.
+// What the main window needs from its surroundings: boxes, child processes, the clock and the
+// program folder.
 struct MainContext {
     Dialogs& dialogs;
     ProcessRunner& processes;
+    const Clock& clock;
     QString programFolder;  // with a trailing "/"
 };
 

@@ -1,4 +1,5 @@
 // dorva: the main program of the forwarding office.
+#include "common/Clock.h"
 #include "common/ConnectionSettings.h"
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
 
     InstanceServer instance;
     QProcessRunner processes;
-    TForm1 form(MainContext{dialogs, processes, folder}, settings);
+    TForm1 form(MainContext{dialogs, processes, systemClock(), folder}, settings);
     if (auto* owned = dynamic_cast<MessageBoxDialogs*>(boxes.get()))
         owned->setOwner(&form);
     instance.setWindow(&form);

@@ -4,6 +4,7 @@
 //   bench_orderlist <host> <port> <user> <database>   (password in MYSQL_PWD)
 //
 // The database must hold the demo data of bench/run (200 000 orders, 40 000 in 2024).
+#include "common/Clock.h"
 #include "common/ConnectionSettings.h"
 #include "common/Db.h"
 #include "common/IniFile.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     UnattendedDialogs dialogs(folder.filePath("boxes.log"));
     QProcessRunner runner;
-    TForm1 w(MainContext{dialogs, runner, folder.path() + "/"}, s);
+    TForm1 w(MainContext{dialogs, runner, systemClock(), folder.path() + "/"}, s);
     w.resize(1400, 900);
     w.show();
 

@@ -5,7 +5,7 @@
 #include "core/services/ProcessRunner.h"
 
 // The services a window or flow gets injected: message boxes, child processes, the clock.
-// The program passes the real ones (AppServices below), tests their fakes.
+// The program passes the real ones, tests their fakes.
 struct Services {
     Dialogs& dialogs;
     ProcessRunner& processes;
@@ -15,22 +15,4 @@ struct Services {
         return ::runProgram(processes, commandLine, hidden, wait);
     }
     bool openDocument(const QString& path) const { return processes.openDocument(path); }
-};
-
-// The real services of the program: message boxes owned by the main window, QProcess, the
-// system clock. Keep it alive as long as the windows that use it.
-class AppServices {
-public:
-    AppServices() = default;
-    AppServices(const AppServices&) = delete;
-    AppServices& operator=(const AppServices&) = delete;
-
-    // The window that owns the message boxes (the main window, once it exists).
-    void setMainWindow(QWidget* window) { dialogs_.setOwner(window); }
-    Services services() { return Services{dialogs_, processes_, clock_}; }
-
-private:
-    MessageBoxDialogs dialogs_;
-    QProcessRunner processes_;
-    SystemClock clock_;
 };

@@ -2,6 +2,7 @@
 // current-row rules, refresh and print of the list.
 #include "ScriptedDialogs.h"
 #include "TestDb.h"
+#include "common/Clock.h"
 #include "common/IniFile.h"
 #include "core/OrderList.h"
 #include "core/OrderListModel.h"
@@ -52,13 +53,14 @@ class TstOrderList : public QObject {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
     RecordingRunner runner;
+    FixedClock clock{QDateTime(QDate(2024, 6, 14), QTime(10, 30, 5))};
 
     std::unique_ptr<TForm1> openWindow(int year) {
         db->writeIni(folder.filePath("dorva.ini"));
         IniFile ini(folder.filePath("dorva.ini"));
         ini.writeString("TForm1", "RxSpinEdit1_Value", QString::number(year));
         ini.save();
-        auto w = std::make_unique<TForm1>(MainContext{dialogs, runner, folder.path() + "/"}, db->settings());
+        auto w = std::make_unique<TForm1>(MainContext{dialogs, runner, clock, folder.path() + "/"}, db->settings());
         w->show();
         return w;
     }
@@ -121,6 +123,7 @@ private Q_SLOTS:
     void listSumsAndStops() {
         auto w = openWindow(2024);
         QCOMPARE(w->RxSpinEdit1->value(), 2024);
+        QCOMPARE(w->DateEdit1->date(), QDate(2024, 6, 14));  // the day selector starts at today
         QCOMPARE(w->filtrTXT, QString(" where rok=2024"));
         QCOMPARE(w->model()->rowCount(), 5);
         QCOMPARE(w->Button1->text(), "12" + nbsp + "344 CZK");
@@ -213,7 +216,7 @@ private Q_SLOTS:
         broken.execFile(fixturePath("core/orders.sql"));
         broken.db().exec("INSERT INTO pri_fakt (ROK, CISOBJ, CISLOC, CFAKT) VALUES (2024, 2, '202400002', 'D-2')");
         broken.writeIni(folder.filePath("dorva.ini"));
-        TForm1 w(MainContext{dialogs, runner, folder.path() + "/"}, broken.settings());
+        TForm1 w(MainContext{dialogs, runner, clock, folder.path() + "/"}, broken.settings());
         w.RxSpinEdit1->setValue(2024);
         QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::ShowError).size(), 1);
         QVERIFY(dialogs.last().text.contains("Subquery returns more than 1 row"));
@@ -222,7 +225,7 @@ private Q_SLOTS:
     void unreachableServerOpensAnEmptyList() {
         ConnectionSettings s = db->settings();
         s.port = "1";  // nothing listens there
-        TForm1 w(MainContext{dialogs, runner, folder.path() + "/"}, s);
+        TForm1 w(MainContext{dialogs, runner, clock, folder.path() + "/"}, s);
         w.show();
         QVERIFY(!w.isConnected());
         QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::ShowError).size(), 1);
@@ -240,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toString(), QString("Spedice"));
         QCOMPARE(q.value(1).toString(), QString("DU"));
         QCOMPARE(q.value(2).toString(), QString());
-        QVERIFY(QDateTime::fromString(q.value(3).toString(), "yyyy-MM-dd HH:mm:ss").isValid());
+        QCOMPARE(q.value(3).toString(), QString("2024-06-14 10:30:05"));
         QCOMPARE(q.value(4).toString(), QString(DORVA_VERSION));
         QVERIFY(QDateTime::fromString(q.value(6).toString(), "yyyy-MM-dd HH:mm:ss").isValid());
         // Every column is text, none NULL (even where the environment lacks a user name).
