@@ -13,10 +13,12 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <QTextTable>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,7 +28,8 @@ namespace {
 // A document laid out once: the page size is set before the HTML, so that the text is not laid
 // out first at another width and then again.
 std::unique_ptr<QTextDocument> makeDocument(const QString& html, QPaintDevice* device, double width,
-                                            double pageHeight = -1) {
+                                            double pageHeight = -1,
+                                            const std::function<void(QTextDocument*)>& adjust = {}) {
     auto doc = std::make_unique<QTextDocument>();
     doc->setUndoRedoEnabled(false);
     doc->documentLayout()->setPaintDevice(device);
@@ -34,11 +37,14 @@ std::unique_ptr<QTextDocument> makeDocument(const QString& html, QPaintDevice* d
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);
     doc->setDefaultFont(font);
-    if (pageHeight > 0)
-        doc->setPageSize(QSizeF(width, pageHeight));
-    else
-        doc->setTextWidth(width);
+    const QSizeF pageSize = pageHeight > 0 ? QSizeF(width, pageHeight) : QSizeF(width, -1);
+    // An empty page size keeps the layout from running while the HTML is read and adjusted.
+    doc->setPageSize(adjust ? QSizeF(0, 0) : pageSize);
     doc->setHtml(html);
+    if (adjust) {
+        adjust(doc.get());
+        doc->setPageSize(pageSize);
+    }
     return doc;
 }
 
@@ -222,6 +228,243 @@ QTextTable* topLevelTable(QTextDocument* doc, int index) {
     return nullptr;
 }
 
+// Runs of HTML white space as one blank, none at the ends; a no-break space stays what it is.
+QString collapsedSpaces(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (QChar ch : text) {
+        if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f') {
+            blank = !out.isEmpty();
+        } else {
+            if (blank)
+                out += u' ';
+            blank = false;
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// The cells of a table row as plain text: nullopt when a cell holds markup of its own (then only a
+// laid-out document knows the row's height). `shape` receives the row's tags, which decide the
+// fonts and paddings of its cells.
+std::optional<QStringList> plainCells(const QString& row, QString* shape) {
+    QStringList cells;
+    shape->clear();
+    bool inCell = false;
+    QString text;
+    for (qsizetype i = 0; i < row.size();) {
+        const QChar ch = row.at(i);
+        if (ch == u'<') {
+            const qsizetype close = row.indexOf(u'>', i);
+            if (close < 0)
+                return std::nullopt;
+            const QStringView tag = QStringView(row).mid(i, close + 1 - i);
+            const QStringView name = tag.mid(1, 3);
+            const bool cellOpen = name.left(2).compare(QLatin1StringView("td"), Qt::CaseInsensitive) == 0 ||
+                                  name.left(2).compare(QLatin1StringView("th"), Qt::CaseInsensitive) == 0;
+            const bool cellClose = name.compare(QLatin1StringView("/td"), Qt::CaseInsensitive) == 0 ||
+                                   name.compare(QLatin1StringView("/th"), Qt::CaseInsensitive) == 0;
+            const bool rowTag = name.left(2).compare(QLatin1StringView("tr"), Qt::CaseInsensitive) == 0 ||
+                                name.compare(QLatin1StringView("/tr"), Qt::CaseInsensitive) == 0;
+            if (cellOpen && !inCell) {
+                inCell = true;
+                text.clear();
+            } else if (cellClose && inCell) {
+                inCell = false;
+                cells << collapsedSpaces(text);
+            } else if (!(rowTag && !inCell)) {
+                return std::nullopt;
+            }
+            *shape += tag;
+            i = close + 1;
+        } else if (!inCell) {
+            if (!ch.isSpace())
+                return std::nullopt;
+            ++i;
+        } else if (ch == u'&') {
+            const qsizetype semi = row.indexOf(u';', i);
+            if (semi < 0 || semi - i > 10)
+                return std::nullopt;
+            const QStringView name = QStringView(row).mid(i + 1, semi - i - 1);
+            if (name == u"amp")
+                text += u'&';
+            else if (name == u"lt")
+                text += u'<';
+            else if (name == u"gt")
+                text += u'>';
+            else if (name == u"quot")
+                text += u'"';
+            else if (name == u"apos")
+                text += u'\'';
+            else if (name == u"nbsp")
+                text += QChar(QChar::Nbsp);
+            else if (name.startsWith(u'#')) {
+                bool ok = false;
+                const uint code = name.startsWith(u"#x") || name.startsWith(u"#X") ? name.mid(2).toUInt(&ok, 16)
+                                                                                  : name.mid(1).toUInt(&ok, 10);
+                if (!ok || code == 0 || code > 0xFFFF || QChar(char16_t(code)).isSpace())
+                    return std::nullopt;
+                text += QChar(char16_t(code));
+            } else {
+                return std::nullopt;
+            }
+            i = semi + 1;
+        } else {
+            text += ch;
+            ++i;
+        }
+    }
+    if (inCell)
+        return std::nullopt;
+    return cells;
+}
+
+// Heights of plain table rows from their texts alone, without laying out a document: each column's
+// font, line width and line height are read once from a laid-out document of sample rows, and a
+// cell's height is its line count times the line height. Only rows with the sample rows' tags are
+// measured, and only when the samples confirm the model: every sample cell breaks into the same
+// lines at the same widths as in the document, and every row's pitch is its tallest cell plus one
+// constant for paddings and borders.
+class RowHeights {
+public:
+    // `doc` holds the table (the `index`th top-level one) with `headerRows` header rows followed by
+    // the rows `rows`; false when the model does not fit them.
+    bool calibrate(QTextDocument* doc, int index, int headerRows, const QStringList& rows, QPaintDevice* device) {
+        device_ = device;
+        QTextTable* table = topLevelTable(doc, index);
+        if (!table || table->rows() != headerRows + rows.size() || rows.size() < 2)
+            return false;
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        const int cols = table->columns();
+        columns_ = QList<Column>(cols);
+        std::optional<double> extra;
+        double previousTop = 0;
+        double previousHeight = 0;
+        for (int r = 0; r < rows.size(); ++r) {
+            QString shape;
+            const std::optional<QStringList> cells = plainCells(rows.at(r), &shape);
+            if (!cells || cells->size() != cols)
+                return false;
+            if (r == 0)
+                shape_ = shape;
+            else if (shape != shape_)
+                return false;
+            double top = 1e300;
+            double height = 0;
+            for (int c = 0; c < cols; ++c) {
+                const QTextTableCell cell = table->cellAt(headerRows + r, c);
+                const QTextBlock block = cell.firstCursorPosition().block();
+                if (cell.columnSpan() != 1 || cell.rowSpan() != 1 || block != cell.lastCursorPosition().block() ||
+                    !block.layout() || block.layout()->lineCount() == 0)
+                    return false;
+                const QRectF rect = layout->blockBoundingRect(block);
+                QTextLayout* real = block.layout();
+                Column& col = columns_[c];
+                const double lineHeight = rect.height() / real->lineCount();
+                if (col.lineHeight == 0)
+                    col.lineHeight = lineHeight;
+                else if (qAbs(col.lineHeight - lineHeight) > kTolerance)
+                    return false;
+                if (!col.known && !cells->at(c).isEmpty() && block.begin() != block.end()) {
+                    col.font = block.begin().fragment().charFormat().font().resolve(doc->defaultFont());
+                    col.option = real->textOption();
+                    col.width = real->lineAt(0).width();
+                    col.known = true;
+                }
+                if (col.known) {
+                    double natural = 0;
+                    if (lines(c, cells->at(c), &natural) != real->lineCount() ||
+                        (real->lineCount() == 1 && qAbs(natural - real->lineAt(0).naturalTextWidth()) > kTolerance))
+                        return false;
+                }
+                top = qMin(top, rect.top());
+                height = qMax(height, rect.height());
+            }
+            if (r == 0) {
+                firstTop_ = top;
+            } else {
+                const double e = top - previousTop - previousHeight;
+                if (extra && qAbs(*extra - e) > kTolerance)
+                    return false;
+                extra = e;
+            }
+            previousTop = top;
+            previousHeight = height;
+        }
+        extra_ = *extra;
+        for (const Column& col : columns_) {
+            if (col.lineHeight <= 0)
+                return false;
+        }
+        ok_ = true;
+        return true;
+    }
+
+    bool ok() const { return ok_; }
+    double firstTop() const { return firstTop_; }
+    // What a row adds below its tallest cell: paddings and borders up to the next row's text.
+    double extra() const { return extra_; }
+
+    // The height of the tallest cell of a row; nullopt when the row is not one the samples vouch for.
+    std::optional<double> height(const QString& row) {
+        QString shape;
+        const std::optional<QStringList> cells = plainCells(row, &shape);
+        if (!cells || shape != shape_ || cells->size() != columns_.size())
+            return std::nullopt;
+        double h = 0;
+        for (int c = 0; c < cells->size(); ++c) {
+            const QString& text = cells->at(c);
+            int n = 1;
+            if (!text.isEmpty()) {
+                if (!columns_.at(c).known)
+                    return std::nullopt;
+                auto it = columns_[c].cache.constFind(text);
+                if (it == columns_[c].cache.constEnd())
+                    it = columns_[c].cache.insert(text, lines(c, text));
+                n = it.value();
+            }
+            h = qMax(h, n * columns_.at(c).lineHeight);
+        }
+        return h;
+    }
+
+private:
+    static constexpr double kTolerance = 0.01;
+
+    struct Column {
+        bool known = false;
+        QFont font;
+        QTextOption option;
+        double width = 0;
+        double lineHeight = 0;
+        QHash<QString, int> cache;
+    };
+
+    int lines(int c, const QString& text, double* natural = nullptr) const {
+        const Column& col = columns_.at(c);
+        QTextLayout tl(text, col.font, device_);
+        tl.setTextOption(col.option);
+        tl.beginLayout();
+        int n = 0;
+        for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+            line.setLineWidth(col.width);
+            if (n++ == 0 && natural)
+                *natural = line.naturalTextWidth();
+        }
+        tl.endLayout();
+        return qMax(1, n);
+    }
+
+    QPaintDevice* device_ = nullptr;
+    bool ok_ = false;
+    QString shape_;
+    QList<Column> columns_;
+    double firstTop_ = 0;
+    double extra_ = 0;
+};
+
 // A run of the body's pages drawn from one document: for a long table, the rows [from, from + count)
 // with the repeated header; for any other body, the whole body.
 struct BodyChunk {
@@ -230,12 +473,17 @@ struct BodyChunk {
     bool first = false;
     bool last = false;
     int pages = 1;
+    bool estimated = false;  // fitted by row heights measured from the texts, not by a laid-out page
 };
 
 // Lays the body out as pages: a short body as one document, a long table as one small document per
 // page holding the repeated header and the rows that fit, with the column widths of the first rows
 // kept on every page. The fitting pass keeps only the row ranges, not the documents, so that a long
-// list does not hold all its pages at once; each page's document is built again when it is drawn.
+// list does not hold all its pages at once; each page's document is built when it is drawn. Pages in
+// the middle of a list of plain rows are fitted by row heights measured from the cell texts, so
+// that their documents are laid out only once, for drawing; the first page (with what precedes the
+// table), the last one (with what follows it) and pages with rows of other kinds are fitted by
+// laying out their documents.
 class BodyPager {
 public:
     BodyPager(QPaintDevice* device, double width, double pageHeight)
@@ -247,6 +495,7 @@ public:
         split_ = splitLongTable(html, kMinRows);
         if (split_) {
             measureColumns(*split_);
+            calibrate(*split_);
             if (fitRows())
                 return pageCount();
             split_.reset();
@@ -273,8 +522,55 @@ public:
         return pageDocument(*split_, c.from, c.count, c.first, c.last);
     }
 
+    // A chunk's rows as one unpaged document: drawn scaled down when a page fitted by measured row
+    // heights turns out longer than the page, so that no row is lost or moved to a page of its own.
+    std::shared_ptr<QTextDocument> unpagedDocument(const BodyChunk& c) const {
+        return pageDocument(*split_, c.from, c.count, c.first, c.last, false);
+    }
+
 private:
     static constexpr int kMinRows = 200;
+
+    // Reads the row model from a page of the sample rows laid out with the fixed column widths.
+    void calibrate(const SplitBody& split) {
+        heights_ = RowHeights();
+        if (widths_.isEmpty())
+            return;
+        const QList<qsizetype> sample = sampleRows(split.rows);
+        QStringList rows;
+        QString html = split.start + split.tableOpen + split.head;
+        for (qsizetype i : sample) {
+            rows << split.rows.at(i);
+            html += split.rows.at(i);
+        }
+        html += QStringLiteral("</table>") + split.end;
+        std::unique_ptr<QTextDocument> doc = makeDocument(html, device_, width_);
+        QTextTable* table = topLevelTable(doc.get(), 0);
+        if (!table || !applyWidths(table))
+            return;
+        heights_.calibrate(doc.get(), 0, table->rows() - int(rows.size()), rows, device_);
+    }
+
+    // The rows from `next` on that fit a page with the header only, by their measured heights; 0 when
+    // a page document has to decide: the rows up to the end of the list fit (what follows the table
+    // may need room), a row is not one the model knows or is taller than a page.
+    qsizetype estimatedFit(qsizetype next) {
+        const QStringList& rows = split_->rows;
+        // The last row's paddings and borders and two pixels to spare, against rounding in the layout.
+        const double limit = pageHeight_ - 2.0 - heights_.extra();
+        double y = heights_.firstTop();
+        qsizetype count = 0;
+        for (qsizetype i = next; i < rows.size(); ++i) {
+            const std::optional<double> h = heights_.height(rows.at(i));
+            if (!h)
+                return 0;
+            if (y + *h > limit)
+                return count;
+            y += *h + heights_.extra();
+            ++count;
+        }
+        return 0;
+    }
 
     // Finds the rows of every page; false when a page document has no table where it should be.
     bool fitRows() {
@@ -283,6 +579,14 @@ private:
         int guess = 50;
         while (next < split.rows.size()) {
             const bool first = next == 0;
+            if (!first && heights_.ok()) {
+                if (const qsizetype count = estimatedFit(next)) {
+                    chunks_.push_back({next, count, false, false, 1, true});
+                    next += count;
+                    guess = int(count) + 1;
+                    continue;
+                }
+            }
             qsizetype take = qMin<qsizetype>(guess, split.rows.size() - next);
             for (;;) {
                 const bool last = next + take == split.rows.size();
@@ -354,7 +658,7 @@ private:
     }
 
     std::shared_ptr<QTextDocument> pageDocument(const SplitBody& split, qsizetype from, qsizetype count, bool first,
-                                                bool last) const {
+                                                bool last, bool paged = true) const {
         QString html = split.start;
         if (first)
             html += split.before;
@@ -365,17 +669,22 @@ private:
         if (last)
             html += split.after;
         html += split.end;
-        std::shared_ptr<QTextDocument> doc = makeDocument(html, device_, width_, pageHeight_);
-        if (!widths_.isEmpty()) {
-            if (QTextTable* table = topLevelTable(doc.get(), first ? split.tablesBefore : 0)) {
-                if (table->columns() == widths_.size()) {
-                    QTextTableFormat fmt = table->format();
-                    fmt.setColumnWidthConstraints(widths_);
-                    table->setFormat(fmt);
-                }
-            }
-        }
+        const int index = first ? split.tablesBefore : 0;
+        std::shared_ptr<QTextDocument> doc = makeDocument(html, device_, width_, paged ? pageHeight_ : -1, [&](QTextDocument* d) {
+            if (QTextTable* table = topLevelTable(d, index))
+                applyWidths(table);
+        });
         return doc;
+    }
+
+    // Gives the table the fixed column widths; false when there are none for it.
+    bool applyWidths(QTextTable* table) const {
+        if (widths_.isEmpty() || table->columns() != widths_.size())
+            return false;
+        QTextTableFormat fmt = table->format();
+        fmt.setColumnWidthConstraints(widths_);
+        table->setFormat(fmt);
+        return true;
     }
 
     // Lengths of the texts of a row's cells, tags left out and an entity counted as one letter.
@@ -478,6 +787,7 @@ private:
     double width_;
     double pageHeight_;
     QList<QTextLength> widths_;
+    RowHeights heights_;
     std::optional<SplitBody> split_;
     std::shared_ptr<QTextDocument> whole_;
     std::vector<BodyChunk> chunks_;
@@ -506,7 +816,12 @@ int ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* devic
     QPainter painter(device);
     int i = 0;
     for (const BodyChunk& chunk : body.chunks()) {
-        const std::shared_ptr<QTextDocument> doc = body.document(chunk);
+        std::shared_ptr<QTextDocument> doc = body.document(chunk);
+        double scale = 1;
+        if (chunk.estimated && doc->pageCount() > chunk.pages) {
+            doc = body.unpagedDocument(chunk);
+            scale = qMin(1.0, bodyH / doc->size().height());
+        }
         for (int p = 0; p < chunk.pages; ++p, ++i) {
             if (i > 0)
                 device->newPage();
@@ -516,7 +831,8 @@ int ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* devic
             }
             painter.save();
             painter.translate(0, headerH - p * bodyH);
-            doc->drawContents(&painter, QRectF(0, p * bodyH, width, bodyH));
+            painter.scale(scale, scale);
+            doc->drawContents(&painter, QRectF(0, p * bodyH / scale, width / scale, bodyH / scale));
             painter.restore();
             if (footerH > 0) {
                 auto f = makeDocument(withPage(report.footerHtml, i + 1, pages), device, width);

@@ -134,27 +134,36 @@ void TstReport::templateErrors() {
 }
 
 // A short list is laid out as one document, a long one page by page: both repeat the header row,
-// number the pages and show every row once.
+// number the pages and show every row once, also when notes of one to three lines make the rows'
+// heights differ from page to page.
 void TstReport::pagesRepeatHeaderAndNumber_data() {
     QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("notes");
     QTest::addColumn<QString>("total");
-    QTest::newRow("one document") << 150 << QStringLiteral("Celkem 11 325 000,00");
-    QTest::newRow("page by page") << 700 << QStringLiteral("Celkem 245 350 000,00");
+    QTest::newRow("one document") << 150 << false << QStringLiteral("Celkem 11 325 000,00");
+    QTest::newRow("page by page") << 700 << false << QStringLiteral("Celkem 245 350 000,00");
+    QTest::newRow("wrapped notes") << 700 << true << QStringLiteral("Celkem 245 350 000,00");
 }
 
 void TstReport::pagesRepeatHeaderAndNumber() {
     QFETCH(int, rows);
+    QFETCH(bool, notes);
     QFETCH(QString, total);
-    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cisloc"), QStringLiteral("pc")},
-                     {Kind::Text, Kind::Decimal});
-    for (int i = 1; i <= rows; ++i)
-        ds.addRow({QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("%1.00").arg(i * 1000)});
+    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cisloc"), QStringLiteral("pc"), QStringLiteral("pozn")},
+                     {Kind::Text, Kind::Decimal, Kind::Text});
+    for (int i = 1; i <= rows; ++i) {
+        // Every 7th row a note of three lines, every 3rd one of two.
+        const int repeats = !notes ? 0 : i % 7 == 0 ? 10 : i % 3 == 0 ? 4 : 0;
+        ds.addRow({QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("%1.00").arg(i * 1000),
+                   QStringLiteral("Nakládka Brno, vykládka Žilina & zpět; ").repeated(repeats)});
+    }
     Report r;
     r.loadFromText(QStringLiteral("seznam"),
                    QStringLiteral("<html><head><title>Seznam objednávek</title>"
                                   "<meta name=\"orientation\" content=\"landscape\"></head><body>"
-                                  "<table><thead><tr><th>Číslo zakázky</th><th>Prodejní cena</th></tr></thead>"
-                                  "{{#frxDBDataset1}}<tr><td>{{cisloc}}</td><td>{{pc}}</td></tr>{{/frxDBDataset1}}"
+                                  "<table><thead><tr><th>Číslo zakázky</th><th>Prodejní cena</th><th>Poznámka</th></tr></thead>"
+                                  "{{#frxDBDataset1}}<tr><td>{{cisloc}}</td><td>{{pc}}</td><td>{{pozn}}</td></tr>"
+                                  "{{/frxDBDataset1}}"
                                   "</table><p>Celkem {{frxDBDataset1_soucet.pc}}</p>"
                                   "<!--paticka--><p>strana {{strana}}/{{stran}}</p><!--/paticka--></body></html>"));
     r.setDataset(ds);
@@ -167,7 +176,7 @@ void TstReport::pagesRepeatHeaderAndNumber() {
     QVERIFY(ReportRenderer::writePdf(*p, path));
     const QString info = pdfInfo(path);
     const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
-    QVERIFY2(pages >= 3, qPrintable(info));
+    QVERIFY2(pages >= (notes ? 20 : 3), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")), qPrintable(info));
     const QString text = spaced(pdfText(path));
     QCOMPARE(text.count(QStringLiteral("Číslo zakázky")), pages);
