@@ -23,6 +23,12 @@ QString documentFolder(const IniFile& ini, Folder folder) {
     return ini.readString(QStringLiteral("Fmozno"), folderKey(folder), defaultDocumentFolder());
 }
 
+UpdateSite updateSite(const IniFile& ini) {
+    const QString section = QStringLiteral("Aktualizace");
+    return {ini.readString(section, QStringLiteral("URL")).trimmed(),
+            ini.readString(section, QStringLiteral("PublicKey")).trimmed()};
+}
+
 QString withSeparator(const QString& folder) {
     if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;

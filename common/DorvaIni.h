@@ -17,6 +17,15 @@ enum class Folder { OrderPdf = 1, InvoicePdf = 2, DeliveryNotePdf = 3, BankOrder
 QString folderKey(Folder folder);
 QString documentFolder(const IniFile& ini, Folder folder);
 
+// Section Aktualizace: the update site (key URL, the site's base address; its files lie in
+// "/aktualizace/" below it) and the Ed25519 public key in PEM that its installers are signed
+// with (key PublicKey, the PEM on one line). Both empty when not configured.
+struct UpdateSite {
+    QString url;
+    QString publicKey;
+};
+UpdateSite updateSite(const IniFile& ini);
+
 // The folder with a trailing separator ("/" added unless it ends with "/" or "\").
 QString withSeparator(const QString& folder);
 

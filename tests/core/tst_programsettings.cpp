@@ -1,0 +1,87 @@
+#include "common/Cp1250.h"
+#include "common/DorvaIni.h"
+#include "core/ProgramSettings.h"
+#include "core/services/ProcessRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class RecordingRunner : public ProcessRunner {
+public:
+    QStringList opened;
+    ProcessStatus run(const QString&, const QStringList&, bool, bool) override { return {}; }
+    bool openDocument(const QString& path) override {
+        opened << path;
+        return true;
+    }
+};
+} // namespace
+
+class TstProgramSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void defaultsWithoutFile();
+    void foldersStoredExactlyAsTyped();
+    void otherLinesKept();
+    void emailFilesAndCurrentFolder();
+};
+
+void TstProgramSettings::defaultsWithoutFile() {
+    QTemporaryDir dir;
+    const ProgramSettings settings(dir.path());
+    for (const QString& f : settings.load())
+        QCOMPARE(f, DorvaIni::defaultDocumentFolder());
+}
+
+void TstProgramSettings::foldersStoredExactlyAsTyped() {
+    QTemporaryDir dir;
+    const ProgramSettings settings(dir.path());
+    const ProgramSettings::Folders typed{u"c:\\pdf\\"_s, u"\\\\server\\FaV PDF"_s, u"/srv/dorva/DL/"_s,
+                                         u"d:"_s};
+    QVERIFY(settings.save(typed));
+    QStringList lines;
+    QVERIFY(readCp1250Lines(dir.filePath(u"dorva.ini"_s), &lines));
+    QCOMPARE(lines, (QStringList{u"[Fmozno]"_s, u"DirectoryEdit1_Text=c:\\pdf\\"_s,
+                                 u"DirectoryEdit2_Text=\\\\server\\FaV PDF"_s,
+                                 u"DirectoryEdit3_Text=/srv/dorva/DL/"_s, u"DirectoryEdit4_Text=d:"_s}));
+    QCOMPARE(settings.load(), typed);
+}
+
+void TstProgramSettings::otherLinesKept() {
+    QTemporaryDir dir;
+    const QStringList before{u"[LogON]"_s, u"IP=10.0.0.5"_s, u"CisloPC=A2"_s,
+                             u""_s,        u"[Fmozno]"_s,    u"DirectoryEdit2_Text=c:\\stare\\"_s,
+                             u""_s,        u"[TForm1]"_s,    u"RxSpinEdit1_Value=2024"_s};
+    QVERIFY(writeCp1250Lines(dir.filePath(u"dorva.ini"_s), before));
+    const ProgramSettings settings(dir.path());
+    QCOMPARE(settings.load()[1], u"c:\\stare\\"_s);
+    QVERIFY(settings.save({u"a"_s, u"b"_s, u"c"_s, u"e"_s}));
+    QStringList after;
+    QVERIFY(readCp1250Lines(dir.filePath(u"dorva.ini"_s), &after));
+    QCOMPARE(after,
+             (QStringList{u"[LogON]"_s, u"IP=10.0.0.5"_s, u"CisloPC=A2"_s, u""_s, u"[Fmozno]"_s,
+                          u"DirectoryEdit2_Text=b"_s, u"DirectoryEdit1_Text=a"_s, u"DirectoryEdit3_Text=c"_s,
+                          u"DirectoryEdit4_Text=e"_s, u""_s, u"[TForm1]"_s, u"RxSpinEdit1_Value=2024"_s}));
+}
+
+void TstProgramSettings::emailFilesAndCurrentFolder() {
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const ProgramSettings settings(dir.path());
+    RecordingRunner runner;
+    QVERIFY(settings.edit(runner, settings.emailSettingsFile()));
+    QVERIFY(settings.edit(runner, settings.emailTextFile()));
+    QCOMPARE(runner.opened, (QStringList{dir.filePath(u"email.ini"_s), dir.filePath(u"email_txt.ini"_s)}));
+
+    QDir::setCurrent(elsewhere.path());
+    settings.restoreCurrentFolder();
+    QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+}
+
+QTEST_GUILESS_MAIN(TstProgramSettings)
+#include "tst_programsettings.moc"
