@@ -26,7 +26,9 @@ ConnectionSettings ConnectionSettings::fromIni(const IniFile& ini, const QString
 }
 
 bool isValidWorkstationCode(const QString& code) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    // Anchored on the whole text: "^...$" would also accept a code followed by a newline.
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,8}")));
     return re.match(code).hasMatch();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -16,6 +17,15 @@ bool isSectionLine(const QString& line, QString* name = nullptr) {
     return true;
 }
 
+// A line break inside a name or value would start a line of its own (a key or a section) when
+// the file is read again: it becomes a blank.
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
 QString unquote(QString v) {
     v = v.trimmed();
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
@@ -25,16 +35,24 @@ QString unquote(QString v) {
 
 } // namespace
 
-IniFile::IniFile(const QString& path) : path_(path) { reload(); }
+IniFile::IniFile(const QString& path) : path_(path) {
+    reload();
+}
 
-bool IniFile::exists() const { return QFileInfo::exists(path_); }
+bool IniFile::exists() const {
+    return QFileInfo::exists(path_);
+}
 
 void IniFile::reload() {
     lines_.clear();
+    utf8_ = false;
     QFile f(path_);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QString text = fromCp1250(f.readAll());
+    QByteArray bytes = f.readAll();
+    // A file saved as UTF-8 with a byte-order mark (as Notepad does) is read, and kept, as UTF-8.
+    utf8_ = bytes.startsWith("\xEF\xBB\xBF");
+    QString text = utf8_ ? QString::fromUtf8(bytes.mid(3)) : fromCp1250(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     lines_ = text.split(u'\n');
@@ -99,8 +117,10 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     return ok ? n != 0 : def;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const QString entry = key + u'=' + value;
+void IniFile::writeString(const QString& sectionName, const QString& keyName, const QString& value) {
+    const QString section = oneLine(sectionName);
+    const QString key = oneLine(keyName);
+    const QString entry = key + u'=' + oneLine(value);
     int s = findSection(section);
     if (s < 0) {
         if (!lines_.isEmpty() && !lines_.back().trimmed().isEmpty())
@@ -126,4 +146,14 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
     writeString(section, key, value ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
-bool IniFile::save() const { return writeCp1250Lines(path_, lines_); }
+bool IniFile::save() const {
+    if (!utf8_)
+        return writeCp1250Lines(path_, lines_);
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data("\xEF\xBB\xBF");
+    for (const QString& line : lines_)
+        data += line.toUtf8() + "\r\n";
+    return f.write(data) == data.size() && f.commit();
+}

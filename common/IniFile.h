@@ -5,7 +5,9 @@
 // A Windows-style ini file: "[section]" lines, then "key=value" lines. Section and key names
 // are case-insensitive, values are plain text (surrounding blanks and one pair of quotes are
 // dropped when read). The file is kept in Windows-1250 with CR LF line ends. A missing file or
-// key yields the default; writing keeps every other line of the file as it stands.
+// key yields the default; writing keeps every other line of the file as it stands. A file that
+// starts with a UTF-8 byte-order mark is read and written back as UTF-8. A line break in a
+// written section, key or value becomes a blank, so a write never adds lines of its own.
 class IniFile {
 public:
     explicit IniFile(const QString& path);
@@ -32,4 +34,5 @@ private:
 
     QString path_;
     QStringList lines_;
+    bool utf8_ = false;
 };

@@ -465,7 +465,7 @@ BEGIN
   DECLARE v_datum DATE DEFAULT NULL;
   DECLARE v_prikazano DECIMAL(15,2) DEFAULT 0;
   IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
-    IF NEW.CISLOC REGEXP '^[0-9]{1,9}$' THEN
+    IF NEW.CISLOC <> '' AND NEW.CISLOC NOT REGEXP '[^0-9]' THEN
       CALL pri_fakt_platby(CAST(NEW.CISLOC AS UNSIGNED), v_uhrada, v_datum, v_prikazano);
     END IF;
     SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum, NEW.PRIKAZANO = v_prikazano;
@@ -479,7 +479,7 @@ BEGIN
   DECLARE v_datum DATE DEFAULT NULL;
   DECLARE v_prikazano DECIMAL(15,2) DEFAULT 0;
   IF IFNULL(@uhrady_odlozit, 0) = 0 AND NOT (NEW.CISLOC <=> OLD.CISLOC) THEN
-    IF NEW.CISLOC REGEXP '^[0-9]{1,9}$' THEN
+    IF NEW.CISLOC <> '' AND NEW.CISLOC NOT REGEXP '[^0-9]' THEN
       CALL pri_fakt_platby(CAST(NEW.CISLOC AS UNSIGNED), v_uhrada, v_datum, v_prikazano);
     END IF;
     SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum, NEW.PRIKAZANO = v_prikazano;

@@ -27,7 +27,8 @@ QString grouped(const QString& digits) {
 } // namespace
 
 std::optional<Decimal> Decimal::parse(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d*)(?:[.,](\\d*))?\\s*$"));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\s*([+-]?)(\\d*)(?:[.,](\\d*))?\\s*")));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -41,7 +42,8 @@ std::optional<Decimal> Decimal::parse(const QString& text) {
         return std::nullopt;
     Decimal d;
     d.scale = int(frac.size());
-    d.units = (whole.isEmpty() ? 0 : whole.toLongLong()) * pow10(d.scale) + (frac.isEmpty() ? 0 : frac.toLongLong());
+    d.units = (whole.isEmpty() ? 0 : whole.toLongLong()) * pow10(d.scale) +
+              (frac.isEmpty() ? 0 : frac.toLongLong());
     if (m.captured(1) == QLatin1String("-"))
         d.units = -d.units;
     return d;

@@ -30,13 +30,15 @@ class TstCommon : public QObject {
 
 private Q_SLOTS:
     void iniReadsLikeWindows() {
-        const QString p = write("a.ini", "[LogON]\r\n IP = db.firma.cz \r\nuser=\"quoted\"\r\n"
-                                         "[Fmozno]\r\nDirectoryEdit1_Text=c:\\pdf\\\r\nDirectoryEdit1_Text=second\r\n"
-                                         "[TForm1]\r\nRxSpinEdit1_Value=2024\r\nbad=20x\r\n");
+        const QString p =
+            write("a.ini", "[LogON]\r\n IP = db.firma.cz \r\nuser=\"quoted\"\r\n"
+                           "[Fmozno]\r\nDirectoryEdit1_Text=c:\\pdf\\\r\nDirectoryEdit1_Text=second\r\n"
+                           "[TForm1]\r\nRxSpinEdit1_Value=2024\r\nbad=20x\r\n");
         IniFile ini(p);
         QCOMPARE(ini.readString("logon", "ip"), QString("db.firma.cz"));
         QCOMPARE(ini.readString("LogON", "User"), QString("quoted"));
-        QCOMPARE(ini.readString("Fmozno", "DirectoryEdit1_Text"), QString("c:\\pdf\\"));  // first wins, "\" kept
+        QCOMPARE(ini.readString("Fmozno", "DirectoryEdit1_Text"),
+                 QString("c:\\pdf\\")); // first wins, "\" kept
         QCOMPARE(ini.readString("LogON", "Password", "dflt"), QString("dflt"));
         QCOMPARE(ini.readString("Nic", "IP", "x"), QString("x"));
         QCOMPARE(ini.readInteger("TForm1", "RxSpinEdit1_Value", 2021), 2024);
@@ -45,19 +47,56 @@ private Q_SLOTS:
     }
 
     void iniWriteKeepsOtherLines() {
-        const QString p = write("b.ini", "; comment\r\n[LogON]\r\nIP=h\r\n\r\n[TForm1]\r\nRxSpinEdit1_Value=2021\r\n");
+        const QString p =
+            write("b.ini", "; comment\r\n[LogON]\r\nIP=h\r\n\r\n[TForm1]\r\nRxSpinEdit1_Value=2021\r\n");
         IniFile ini(p);
         ini.writeString("TForm1", "RxSpinEdit1_Value", "2025");
         ini.writeString("LogON", "CisloPC", "A2");
         ini.writeBool("TFsaldo", "CheckBox2_Checked", true);
         ini.writeString("Fmozno", "DirectoryEdit2_Text", "c:\\faktury\\ž");
         QVERIFY(ini.save());
-        QCOMPARE(readAll(p), QByteArray("; comment\r\n[LogON]\r\nIP=h\r\nCisloPC=A2\r\n\r\n[TForm1]\r\n"
-                                        "RxSpinEdit1_Value=2025\r\n\r\n[TFsaldo]\r\nCheckBox2_Checked=True\r\n\r\n"
-                                        "[Fmozno]\r\nDirectoryEdit2_Text=c:\\faktury\\\x9e\r\n"));
+        QCOMPARE(readAll(p),
+                 QByteArray("; comment\r\n[LogON]\r\nIP=h\r\nCisloPC=A2\r\n\r\n[TForm1]\r\n"
+                            "RxSpinEdit1_Value=2025\r\n\r\n[TFsaldo]\r\nCheckBox2_Checked=True\r\n\r\n"
+                            "[Fmozno]\r\nDirectoryEdit2_Text=c:\\faktury\\\x9e\r\n"));
         IniFile again(p);
         QCOMPARE(again.readString("Fmozno", "DirectoryEdit2_Text"), QString("c:\\faktury\\ž"));
         QCOMPARE(again.readBool("TFsaldo", "CheckBox2_Checked", false), true);
+    }
+
+    // Notepad saves UTF-8 with a byte-order mark: the first section must still be found, and the
+    // file goes back in the same encoding.
+    void iniWithUtf8Mark() {
+        const QString p = write("bom.ini", "\xEF\xBB\xBF[LogON]\r\nCisloPC=A2\r\nIP=db\r\n"
+                                           "[Fmozno]\r\nDirectoryEdit1_Text=c:\\p\xC5\x99\r\n");
+        IniFile ini(p);
+        QCOMPARE(ini.readString("LogON", "CisloPC", "DU"), QString("A2"));
+        QCOMPARE(ConnectionSettings::fromIni(ini, "DU").host, QString("db"));
+        QCOMPARE(ini.readString("Fmozno", "DirectoryEdit1_Text"), QString("c:\\př"));
+        ini.writeString("TForm1", "RxSpinEdit1_Value", "2024");
+        QVERIFY(ini.save());
+        QVERIFY(readAll(p).startsWith("\xEF\xBB\xBF[LogON]\r\nCisloPC=A2\r\n"));
+        QCOMPARE(IniFile(p).readString("Fmozno", "DirectoryEdit1_Text"), QString("c:\\př"));
+    }
+
+    // A written value (or name) with line breaks must not add keys or sections to the file.
+    void iniWriteStaysOnOneLine() {
+        const QString p = write("crlf.ini", "[LogON]\r\nCisloPC=A2\r\n");
+        IniFile ini(p);
+        ini.writeString("TFzbanky", "DirectoryEdit1_Text",
+                        "c:\\gpc\r\n[LogON]\r\nCisloPC=XX\nIP=evil\rUser=x");
+        ini.writeString("TFsaldo\n[LogON]", "a\r\nIP", "1");
+        QVERIFY(ini.save());
+        IniFile again(p);
+        QCOMPARE(again.readString("LogON", "CisloPC"), QString("A2"));
+        QVERIFY(!again.hasKey("LogON", "IP"));
+        QVERIFY(!again.hasKey("LogON", "User"));
+        QCOMPARE(again.readString("TFzbanky", "DirectoryEdit1_Text").left(7), QString("c:\\gpc "));
+        const QList<QByteArray> lines = readAll(p).split('\n');
+        QCOMPARE(readAll(p).count("\r\n"), lines.size() - 1);
+        QCOMPARE(
+            std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith('['); }),
+            3);
     }
 
     void cp1250Letters() {
@@ -91,7 +130,8 @@ private Q_SLOTS:
         const QString p = write("f.ini", "[Fmozno]\r\nDirectoryEdit2_Text=c:\\faktury\r\n");
         IniFile ini(p);
         QCOMPARE(DorvaIni::documentFolder(ini, DorvaIni::Folder::InvoicePdf), QString("c:\\faktury"));
-        QCOMPARE(DorvaIni::documentFolder(ini, DorvaIni::Folder::OrderPdf), DorvaIni::defaultDocumentFolder());
+        QCOMPARE(DorvaIni::documentFolder(ini, DorvaIni::Folder::OrderPdf),
+                 DorvaIni::defaultDocumentFolder());
         QCOMPARE(DorvaIni::withSeparator("c:\\faktury"), QString("c:\\faktury/"));
         QCOMPARE(DorvaIni::withSeparator("c:\\faktury\\"), QString("c:\\faktury\\"));
         QCOMPARE(DorvaIni::withSeparator("/srv/pdf/"), QString("/srv/pdf/"));
@@ -109,6 +149,8 @@ private Q_SLOTS:
         QTest::newRow("blank") << "D U" << false;
         QTest::newRow("backtick") << "x`;drop" << false;
         QTest::newRow("diacritics") << "ŽU" << false;
+        QTest::newRow("final newline") << "DU\n" << false;
+        QTest::newRow("leading newline") << "\nDU" << false;
     }
     void workstationCodes() {
         QFETCH(QString, code);

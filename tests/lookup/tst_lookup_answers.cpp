@@ -345,7 +345,7 @@ private Q_SLOTS:
         const QByteArray data = f.readAll();
         const QByteArray head = "ERROR Chyba komunikace, ne\xfa" "sp\xec\x9an\xe9 na\xe8ten\xed\r\n";
         QVERIFY2(data.startsWith(head), data.constData());
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ ms\r\n$")).match(QString::fromLatin1(data.mid(head.size()))).hasMatch(),
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("\\d+ ms\r\n"))).match(QString::fromLatin1(data.mid(head.size()))).hasMatch(),
                  data.constData());
     }
 

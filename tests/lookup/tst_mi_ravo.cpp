@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY2(lines.size() >= 43, run.answer.left(2000).constData());
         QCOMPARE(lines.mid(0, 19), fields);
         const QRegularExpressionMatch ms =
-            QRegularExpression(QStringLiteral("^(\\d+) ms$")).match(QString::fromLatin1(lines[19]));
+            QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("(\\d+) ms"))).match(QString::fromLatin1(lines[19]));
         QVERIFY2(ms.hasMatch(), lines[19].constData());
         QCOMPARE(lines.mid(20, 22), kLegend);
         QCOMPARE(lines.last(), ms.captured(1).toLatin1());
