@@ -17,8 +17,7 @@ constexpr qint64 kBlockSize = 1024;
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallSeconds = 60;
 
-void initCurlOnce()
-{
+void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -36,8 +35,7 @@ struct Sink {
 };
 
 // Copies the received data into the file in blocks of 1024 bytes.
-size_t writeBody(char* data, size_t size, size_t count, void* user)
-{
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const qint64 total = qint64(size) * qint64(count);
     qint64 done = 0;
@@ -45,17 +43,16 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
         const qint64 block = qMin(kBlockSize, total - done);
         if (sink->file->write(data + done, block) != block) {
             sink->failed = true;
-            return 0;  // makes curl abort with CURLE_WRITE_ERROR
+            return 0; // makes curl abort with CURLE_WRITE_ERROR
         }
         done += block;
     }
     return size_t(total);
 }
 
-}  // namespace
+} // namespace
 
-bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOptions& options)
-{
+bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOptions& options) {
     initCurlOnce();
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -87,11 +84,11 @@ bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOpt
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Redirects are followed, but never from HTTPS down to plain HTTP.
+    // Redirects are followed to HTTPS only (curl compares the scheme of a Location without
+    // regard to case), so a secure address is never left for plain HTTP.
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
-                     urlBytes.startsWith("https:") || urlBytes.startsWith("HTTPS:") ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())

@@ -12,8 +12,8 @@ struct HttpFetchOptions {
 
 // Fetches url with a GET (certificate and host name verified, no cached answer,
 // proxy from the environment: https_proxy, http_proxy, no_proxy) and stores the
-// body in path. Any HTTP status counts as success and its body is saved.
-// Returns false when the URL could not be opened or the transfer broke off; the
-// body is written to a temporary file beside path and renamed only on success,
-// so after a failure path is exactly as it was before (absent or untouched).
+// body in path. Redirects are followed to HTTPS addresses only. Any HTTP status counts as success and its
+// body is saved. Returns false when the URL could not be opened or the transfer broke off; the body is
+// written to a temporary file beside path and renamed only on success, so after a failure path is exactly as
+// it was before (absent or untouched).
 bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOptions& options);

@@ -1,5 +1,5 @@
-#include "common/HttpFetch.h"
 #include "HttpsTestServer.h"
+#include "common/HttpFetch.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,18 +12,17 @@ private:
     TestCertificates certs_;
     HttpsTestServer server_;
     HttpsTestServer untrusted_;
+    HttpsTestServer plain_;
     QTemporaryDir files_;
 
     HttpFetchOptions options() const { return {QStringLiteral("kalvet"), certs_.caFile()}; }
     QString file(const QString& name) const { return files_.filePath(name); }
 
-    static QByteArray contents(const QString& path)
-    {
+    static QByteArray contents(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static void put(const QString& path, const QByteArray& data)
-    {
+    static void put(const QString& path, const QByteArray& data) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(data);
@@ -31,25 +30,53 @@ private:
     int filesIn(const QString& folder) const { return int(QDir(folder).entryList(QDir::Files).size()); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         clearProxyEnvironment();
         QVERIFY(certs_.make());
         QVERIFY(server_.start(certs_));
         QVERIFY(untrusted_.start(certs_, false));
+        QVERIFY(plain_.start(certs_, true, true));
+    }
+
+    // Redirects are followed to HTTPS only, whatever the case of the scheme; a redirect to plain
+    // HTTP fails and leaves the file alone.
+    void redirectsOnlyToHttps_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("toPlain");
+        QTest::addColumn<bool>("followed");
+        QTest::addRow("https to https") << QStringLiteral("https") << false << true;
+        QTest::addRow("HTTPS to https") << QStringLiteral("HTTPS") << false << true;
+        QTest::addRow("https to http") << QStringLiteral("https") << true << false;
+        QTest::addRow("Https to http") << QStringLiteral("Https") << true << false;
+        QTest::addRow("HTTPS to http") << QStringLiteral("HTTPS") << true << false;
+        QTest::addRow("hTtPs to http") << QStringLiteral("hTtPs") << true << false;
+    }
+    void redirectsOnlyToHttps() {
+        QFETCH(QString, scheme);
+        QFETCH(bool, toPlain);
+        QFETCH(bool, followed);
+        const QString body = file(QStringLiteral("moved.txt"));
+        put(body, "the target");
+        const QString target = (toPlain ? plain_ : server_).baseUrl() + QStringLiteral("/target");
+        server_.writeMap({QStringLiteral("302 /r =>") + target, QStringLiteral("200 /target ") + body});
+        plain_.writeMap({QStringLiteral("200 /target ") + body});
+        const QString out = file(QStringLiteral("redirected.txt"));
+        put(out, "before");
+        const QString url = scheme + server_.baseUrl().mid(5) + QStringLiteral("/r");
+        QCOMPARE(httpFetchToFile(url, out, options()), followed);
+        QCOMPARE(contents(out), followed ? QByteArray("the target") : QByteArray("before"));
+        QCOMPARE(plain_.requests().size(), 0);
     }
 
     // Every status counts as an answer; its body is saved, and the request carries the
     // agent and the headers that forbid cached answers.
-    void savesBodyOfAnyStatus_data()
-    {
+    void savesBodyOfAnyStatus_data() {
         QTest::addColumn<int>("status");
         QTest::addRow("200") << 200;
         QTest::addRow("404") << 404;
         QTest::addRow("500") << 500;
     }
-    void savesBodyOfAnyStatus()
-    {
+    void savesBodyOfAnyStatus() {
         QFETCH(int, status);
         const QString body = file(QStringLiteral("body.json"));
         put(body, "{\"kod\": \"NENALEZENO\", \"popis\": \"Subjekt nenalezen\"}");
@@ -69,8 +96,7 @@ private Q_SLOTS:
 
     // A body of many blocks with every byte value arrives unchanged; an existing file
     // is replaced, an empty body gives an empty file.
-    void copiesBodyExactly()
-    {
+    void copiesBodyExactly() {
         QByteArray big;
         for (int i = 0; i < 300 * 1024 + 7; ++i)
             big += char((i * 7 + i / 1024) & 0xff);
@@ -89,8 +115,7 @@ private Q_SLOTS:
     }
 
     // A failed fetch leaves no file behind, and an existing file exactly as it was.
-    void failureLeavesFilesAlone_data()
-    {
+    void failureLeavesFilesAlone_data() {
         QTest::addColumn<QString>("kind");
         QTest::addRow("certificate not trusted") << QStringLiteral("untrusted");
         QTest::addRow("no CA file: test CA unknown") << QStringLiteral("noca");
@@ -98,8 +123,7 @@ private Q_SLOTS:
         QTest::addRow("connection refused") << QStringLiteral("refused");
         QTest::addRow("unknown host") << QStringLiteral("unknownhost");
     }
-    void failureLeavesFilesAlone()
-    {
+    void failureLeavesFilesAlone() {
         QFETCH(QString, kind);
         server_.writeMap({QStringLiteral("200 * -")});
         untrusted_.writeMap({QStringLiteral("200 * -")});
@@ -130,11 +154,10 @@ private Q_SLOTS:
         const QString fresh = dir.filePath(QStringLiteral("fresh.txt"));
         QVERIFY(!httpFetchToFile(url, fresh, opts));
         QVERIFY(!QFile::exists(fresh));
-        QCOMPARE(filesIn(dir.path()), 1);  // no temporary file left either
+        QCOMPARE(filesIn(dir.path()), 1); // no temporary file left either
     }
 
-    void unwritableTargetFails()
-    {
+    void unwritableTargetFails() {
         server_.writeMap({QStringLiteral("200 * -")});
         QVERIFY(!httpFetchToFile(server_.baseUrl() + QStringLiteral("/x"),
                                  file(QStringLiteral("no/such/folder/out.txt")), options()));

@@ -3,7 +3,7 @@
 
 Usage:
   https_server.py --cert CERT.pem --key KEY.pem (--map MAPFILE | --root FOLDER)
-                  [--port N] [--host 127.0.0.1] [--log LOGFILE]
+                  [--port N] [--host 127.0.0.1] [--log LOGFILE] [--plain]
 
 Listens on --host (default 127.0.0.1) and --port (default 0 = any free port) and prints
 the port it listens on as the first line of standard output ("PORT <n>"), then serves GET
@@ -18,7 +18,9 @@ requests until it is killed.
                <path> is matched against the whole request target (path and query) first,
                then against the path alone; "*" matches any request. <file> is the body
                (relative to the folder of MAPFILE unless absolute); "-" gives an empty
-               body. A request without a rule is answered with 404 and "not found".
+               body; "=><url>" answers with the status and "Location: <url>" (a redirect).
+               A request without a rule is answered with 404 and "not found".
+--plain        serves plain HTTP (certificate and key are not used).
 --log LOGFILE  appends one JSON object per request: {"target": ..., "headers": {...}}
                (header names in lower case).
 
@@ -60,7 +62,7 @@ def read_map(map_file):
             if len(parts) != 3:
                 continue
             status, path, name = parts
-            if name != "-" and not os.path.isabs(name):
+            if name != "-" and not name.startswith("=>") and not os.path.isabs(name):
                 name = os.path.join(base, name)
             rules.append((int(status), path, name))
     return rules
@@ -83,8 +85,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(log, "a", encoding="utf-8") as f:
                 f.write(json.dumps(entry, ensure_ascii=False) + "\n")
 
-    def _answer(self, status, body, ctype):
+    def _answer(self, status, body, ctype, location=None):
         self.send_response(status)
+        if location:
+            self.send_header("Location", location)
         self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
@@ -119,6 +123,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if name == "-":
             self._answer(status, b"", "application/octet-stream")
             return
+        if name.startswith("=>"):
+            self._answer(status, b"moved", "text/plain", location=name[2:])
+            return
         with open(name, "rb") as f:
             body = f.read()
         self._answer(status, body, content_type(name))
@@ -141,18 +148,20 @@ def main():
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--log")
+    p.add_argument("--plain", action="store_true")
     opts = p.parse_args()
     if bool(opts.map) == bool(opts.root):
         p.error("give exactly one of --map and --root")
 
     server = Server((opts.host, opts.port), Handler)
     server.options = opts
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.load_cert_chain(opts.cert, opts.key)
-    # The handshake runs in the request thread, so a client that never completes it
-    # cannot block the accepting loop.
-    server.socket = ctx.wrap_socket(server.socket, server_side=True,
-                                    do_handshake_on_connect=False)
+    if not opts.plain:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(opts.cert, opts.key)
+        # The handshake runs in the request thread, so a client that never completes it
+        # cannot block the accepting loop.
+        server.socket = ctx.wrap_socket(server.socket, server_side=True,
+                                        do_handshake_on_connect=False)
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
