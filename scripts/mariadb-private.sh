@@ -7,6 +7,7 @@
 #       "PORT=<n>". A server already running in the folder is reused.
 #   scripts/mariadb-private.sh stop <folder>
 #   scripts/mariadb-private.sh port <folder>      prints the port of the running server
+#   scripts/mariadb-private.sh running <folder>   succeeds when a server of the folder runs
 set -euo pipefail
 
 cmd=${1:?start|stop|port}
@@ -17,6 +18,9 @@ pidf="$dir/mysqld.pid"
 portf="$dir/port"
 
 running() { [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; }
+
+# Any mariadbd started on this folder's data, also one whose pid file is gone.
+server_pids() { pgrep -u "$(id -u)" -f -- "mariadbd .*--datadir=$data( |$)" || true; }
 
 root_sql() { mariadb --no-defaults --protocol=socket -S "$sock" -u root "$@"; }
 
@@ -81,10 +85,18 @@ stop)
     for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
     kill -9 "$pid" 2>/dev/null || true
   fi
+  for pid in $(server_pids); do
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  ;;
+running)
+  running || [ -n "$(server_pids)" ]
   ;;
 port)
   running && cat "$portf"
   ;;
 *)
-  echo "použití: $0 start|stop|port <složka> ..." >&2; exit 2 ;;
+  echo "použití: $0 start|stop|port|running <složka> ..." >&2; exit 2 ;;
 esac
