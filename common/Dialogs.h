@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 // Modal results of a message box, numbered as callers compare them (Yes is 6).
 enum ModalResult : int {
     mrNone = 0,
@@ -83,21 +81,3 @@ public:
 // The result a box gives when it is closed without pressing a button: Cancel when the set
 // has it, else No, else the last button created.
 int escapeResult(MsgButtons buttons);
-
-// Dialogs shown as QMessageBox, owned by the given window (the main window of the program);
-// without one, by the active window.
-class MessageBoxDialogs : public Dialogs {
-public:
-    explicit MessageBoxDialogs(QWidget* owner = nullptr) : owner_(owner) {}
-    void setOwner(QWidget* owner) { owner_ = owner; }
-
-    int askYesNo(const QString& text, const QString& caption) override;
-    void showInfo(const QString& text, const QString& caption) override;
-    void showError(const QString& text, const QString& caption) override;
-    int askWithButtons(const QString& caption, const QString& text, MsgType type, MsgButtons buttons,
-                       const QStringList& buttonTexts) override;
-
-private:
-    QWidget* owner() const;
-    QWidget* owner_;
-};

@@ -30,17 +30,8 @@ void UnattendedDialogs::showError(const QString& text, const QString& caption) {
     write(QStringLiteral("chyba"), caption, text);
 }
 
-int UnattendedDialogs::askWithButtons(const QString& caption, const QString& text, MsgType, MsgButtons buttons,
-                                      const QStringList&) {
+int UnattendedDialogs::askWithButtons(const QString& caption, const QString& text, MsgType,
+                                      MsgButtons buttons, const QStringList&) {
     write(QStringLiteral("otázka"), caption, text);
     return escapeResult(buttons);
-}
-
-std::unique_ptr<Dialogs> makeProgramDialogs(const QString& fallbackLog) {
-    QString log = qEnvironmentVariable("DORVA_DIALOGS_TO");
-    if (log.isEmpty())
-        log = fallbackLog;
-    if (!log.isEmpty())
-        return std::make_unique<UnattendedDialogs>(log);
-    return std::make_unique<MessageBoxDialogs>();
 }

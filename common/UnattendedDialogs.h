@@ -2,7 +2,6 @@
 #include "common/Dialogs.h"
 
 #include <QString>
-#include <memory>
 
 // Boxes for unattended runs: each box is appended as one line ("kind [caption] text", kind
 // "informace", "chyba" or "otázka") to a log file and to standard error, and a question is
@@ -21,7 +20,3 @@ private:
     void write(const QString& kind, const QString& caption, const QString& text);
     QString log_;
 };
-
-// The boxes a program shows: unattended into the file DORVA_DIALOGS_TO names, else into
-// `fallbackLog` when it is given, else real message boxes.
-std::unique_ptr<Dialogs> makeProgramDialogs(const QString& fallbackLog = {});

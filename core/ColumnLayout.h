@@ -2,8 +2,6 @@
 #include <QList>
 #include <QString>
 
-class QHeaderView;
-
 // A grid's column arrangement kept in a layout file beside the program (dorva.slo, saldo.slo,
 // ...): for every column in display order its field, title, alignments, width and visibility.
 namespace ColumnLayout {
@@ -21,10 +19,5 @@ struct Column {
 bool save(const QString& path, const QList<Column>& columnsInDisplayOrder);
 // Reads them back; empty when the file is missing or not a layout.
 QList<Column> load(const QString& path);
-
-// The arrangement of a header whose logical columns carry the given fields.
-QList<Column> fromHeader(const QHeaderView& header, const QList<Column>& designed);
-// Puts the saved columns into the header in their order; fields it does not know are skipped.
-void apply(QHeaderView& header, const QList<Column>& designed, const QList<Column>& saved);
 
 } // namespace ColumnLayout

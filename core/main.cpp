@@ -1,13 +1,16 @@
 // dorva: the main program of the forwarding office.
 #include "common/Clock.h"
 #include "common/ConnectionSettings.h"
-#include "common/Dialogs.h"
+#include "common/Db.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
-#include "common/UnattendedDialogs.h"
-#include "core/Unit1.h"
-#include "core/jednainstance.h"
+#include "common/ui/Guard.h"
+#include "common/ui/MessageBoxDialogs.h"
+#include "core/Session.h"
 #include "core/services/ProcessRunner.h"
+#include "core/ui/Unit1.h"
+#include "core/ui/jednainstance.h"
+#include "core/ui/wire.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,9 +39,20 @@ int main(int argc, char** argv) {
 
     InstanceServer instance;
     QProcessRunner processes;
-    TForm1 form(MainContext{dialogs, processes, systemClock(), folder}, settings);
+    // The program's one connection. A server that cannot be reached is reported here with the
+    // client's text; the main window then opens with an empty list.
+    Db db{QSqlDatabase()};
+    guarded(dialogs, [&] { db = Db(Db::open(settings, QStringLiteral("dorva"))); });
+    Session session{db, settings.cisloPC, dialogs, processes, systemClock(), folder};
+
+    TForm1 form(session);
     if (auto* owned = dynamic_cast<MessageBoxDialogs*>(boxes.get()))
         owned->setOwner(&form);
+
+    // Every subsystem connects its own commands of the main menu, one call each:
+    //     wireX(form, session, form);    with #include "X/ui/wire.h"
+    wireCore(form, session, form);
+
     instance.setWindow(&form);
     form.show();
     return app.exec();

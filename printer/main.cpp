@@ -1,7 +1,6 @@
 // fosk: the print program. Runs one report job named by its command switch, or shows the test window.
-#include "common/Dialogs.h"
-#include "printer/fosk/TForm1.h"
-#include "common/UnattendedDialogs.h"
+#include "common/ui/MessageBoxDialogs.h"
+#include "printer/ui/TForm1.h"
 
 #include <QApplication>
 

@@ -10,7 +10,8 @@
 #include "common/IniFile.h"
 #include "common/UnattendedDialogs.h"
 #include "core/OrderListModel.h"
-#include "core/Unit1.h"
+#include "core/Session.h"
+#include "core/ui/Unit1.h"
 #include "core/services/ProcessRunner.h"
 
 #include <QApplication>
@@ -85,32 +86,37 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     UnattendedDialogs dialogs(folder.filePath("boxes.log"));
     QProcessRunner runner;
-    TForm1 w(MainContext{dialogs, runner, systemClock(), folder.path() + "/"}, s);
+    Db db(Db::open(s, QStringLiteral("dorva")));
+    Session session{db, s.cisloPC, dialogs, runner, systemClock(), folder.path() + "/"};
+    TForm1 w(session);
     w.resize(1400, 900);
     w.show();
+    auto* year = w.findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"));
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    auto* model = static_cast<OrderListModel*>(grid->model());
 
     QList<double> ours, client;
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer t;
         t.start();
-        w.RxSpinEdit1->setValue(round % 2 ? Year : Year - 1);  // warm both, measure the selected year
-        w.RxSpinEdit1->setValue(Year);
+        year->setValue(round % 2 ? Year : Year - 1);  // warm both, measure the selected year
+        year->setValue(Year);
         t.restart();
         w.UdelejSQL();
         // The first screen of rows, as the grid paints them.
-        const int rows = std::min(w.model()->rowCount(), 45);
+        const int rows = std::min(model->rowCount(), 45);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < w.model()->columnCount(); ++c) {
-                w.model()->data(w.model()->index(r, c), Qt::DisplayRole);
-                w.model()->data(w.model()->index(r, c), Qt::ForegroundRole);
+            for (int c = 0; c < model->columnCount(); ++c) {
+                model->data(model->index(r, c), Qt::DisplayRole);
+                model->data(model->index(r, c), Qt::ForegroundRole);
             }
-        w.DBGrid1->viewport()->repaint();
+        grid->viewport()->repaint();
         ours.append(t.nsecsElapsed() / 1e6);
         client.append(clientMs(s));
     }
-    while (w.model()->canFetchMore())
-        w.model()->fetchMore();
-    const int listed = w.model()->rowCount();
+    while (model->canFetchMore())
+        model->fetchMore();
+    const int listed = model->rowCount();
 
     // Peak memory of the real program with the list of the year open.
     QTemporaryDir progDir;

@@ -89,11 +89,6 @@ bool QProcessRunner::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-ProcessRunner& defaultProcessRunner() {
-    static QProcessRunner runner;
-    return runner;
-}
-
 QStringList splitCommandLine(const QString& commandLine) {
     QStringList words;
     QString word;

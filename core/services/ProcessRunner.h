@@ -34,9 +34,6 @@ public:
     bool openDocument(const QString& path) override;
 };
 
-// The runner the program uses unless a test or window injects its own.
-ProcessRunner& defaultProcessRunner();
-
 // Splits a command line: words are separated by blanks; a double-quoted part may hold blanks
 // and is taken without its quotes; inside quotes two double quotes stand for one; quoted and
 // unquoted parts next to each other make one word (/DIR="a b" gives /DIR=a b).

@@ -1,4 +1,4 @@
-#include "common/Dialogs.h"
+#include "common/ui/MessageBoxDialogs.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>

@@ -105,7 +105,8 @@ void TstProcessRunner::argumentsArriveWholeAndExeSuffixIsDropped() {
     }
     const QString line = quoteArgument(tool + u".exe"_s) + u' ' + quoteArgument(out) +
                          u" \"/PDFOBJ\" \"a b\" \"x\"\"y\" plain"_s;
-    QVERIFY(runProgram(defaultProcessRunner(), line, false, true));
+    QProcessRunner runner;
+    QVERIFY(runProgram(runner, line, false, true));
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), u"/PDFOBJ\na b\nx\"y\nplain\n"_s);

@@ -6,9 +6,9 @@
 #include "printer/fosk/FoskConfig.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/fosk/FoskSwitches.h"
-#include "printer/fosk/TForm1.h"
+#include "printer/ui/TForm1.h"
 #include "printer/report/Report.h"
-#include "printer/report/ReportDesigner.h"
+#include "printer/ui/ReportDesigner.h"
 #include "printer/report/ReportRenderer.h"
 #include "support/ScriptedDialogs.h"
 

@@ -3,7 +3,7 @@
 #include "support/ScriptedDialogs.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportFormat.h"
-#include "printer/report/ReportPresenter.h"
+#include "printer/ui/ReportPresenters.h"
 #include "printer/report/ReportRenderer.h"
 
 #include <QFile>

@@ -1,21 +1,18 @@
-#include "core/Unit1.h"
+#include "core/ui/Unit1.h"
 
-#include "common/Clock.h"
-#include "common/Dialogs.h"
-#include "common/Guard.h"
 #include "common/IniFile.h"
-#include "core/ColumnLayout.h"
-#include "core/FormStorage.h"
+#include "common/ui/FormStorage.h"
+#include "common/ui/Guard.h"
 #include "core/OrderListModel.h"
+#include "core/Session.h"
 #include "core/Startup.h"
-#include "core/services/ProcessRunner.h"
+#include "core/ui/OrderListLayout.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,11 +41,9 @@ QTableView* makeGrid(QWidget* parent, const QString& name) {
 }
 } // namespace
 
-TForm1::TForm1(MainContext context, const ConnectionSettings& settings)
-    : ctx_(context), settings_(settings), db_(QSqlDatabase()), list_(db_, settings.cisloPC) {
+TForm1::TForm1(Session& session) : session_(session), list_(session.db, session.cisloPC) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("  Objednávky spedice"));
-    cisloPC = settings.cisloPC;
     buildWidgets();
     buildMenu();
     storage_ = std::make_unique<FormStorage>(QStringLiteral("TForm1"), this);
@@ -123,7 +118,7 @@ void TForm1::buildWidgets() {
     auto button = [&](QPushButton*& p, const char* name, const QString& text) {
         p = new QPushButton(text, bottom);
         p->setObjectName(QString::fromLatin1(name));
-        p->setEnabled(false);  // their actions act on a known current order; wired with those windows
+        p->setEnabled(false); // their actions act on a known current order; wired with those windows
         buttons->addWidget(p);
     };
     button(ButtonOBJ, "ButtonOBJ", QStringLiteral("OBJ"));
@@ -150,18 +145,22 @@ void TForm1::buildWidgets() {
     v->addWidget(bottom);
     setCentralWidget(central);
 
-    connect(RxSpinEdit1, &QSpinBox::valueChanged, this, [this] { guarded(ctx_.dialogs, [this] { UdelejSQL(); }); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { guarded(ctx_.dialogs, [this] { UdelejSQL(); }); });
+    connect(RxSpinEdit1, &QSpinBox::valueChanged, this,
+            [this] { guarded(session_.dialogs, [this] { UdelejSQL(); }); });
+    connect(CheckBox1, &QCheckBox::clicked, this,
+            [this] { guarded(session_.dialogs, [this] { UdelejSQL(); }); });
     connect(CheckBox2mesic, &QCheckBox::clicked, this,
-            [this] { guarded(ctx_.dialogs, [this] { UdelejSQL(); }); });
+            [this] { guarded(session_.dialogs, [this] { UdelejSQL(); }); });
     connect(DateEdit1, &QDateEdit::dateChanged, this, [this] {
         if (CheckBox1->isChecked())
-            guarded(ctx_.dialogs, [this] { UdelejSQL(); });
+            guarded(session_.dialogs, [this] { UdelejSQL(); });
     });
-    connect(Button1, &QPushButton::clicked, this, [this] { guarded(ctx_.dialogs, [this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { guarded(ctx_.dialogs, [this] { Button2Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { guarded(session_.dialogs, [this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { guarded(session_.dialogs, [this] { Button2Click(); }); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { guarded(ctx_.dialogs, [this] { onCurrentRow(); }); });
+            [this] { guarded(session_.dialogs, [this] { onCurrentRow(); }); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -169,72 +168,70 @@ void TForm1::buildWidgets() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-QAction* TForm1::addItem(QMenu* menu, const QString& objectName, const QString& text, bool wired) {
+QAction* TForm1::addItem(QMenu* menu, const QString& objectName, const QString& text) {
     QAction* a = menu->addAction(text);
     a->setObjectName(objectName);
-    // Commands whose windows are not part of this build yet stay visible but disabled.
-    a->setEnabled(wired);
-    a->setProperty("wired", wired);
+    // Each subsystem's wiring enables the commands it connects; the others stay visible but
+    // disabled.
+    a->setEnabled(false);
+    a->setProperty("wired", false);
     return a;
 }
 
 void TForm1::buildMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("Hlavní nabídka"));
-    addItem(m, "NovyDoklad", QStringLiteral("Nový doklad"), false)->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    addItem(m, "KopieDokladu", QStringLiteral("Kopie dokladu"), false);
-    QAction* oprava = addItem(m, "OpravaDokladu", QStringLiteral("Oprava dokladu"), false);
+    addItem(m, "NovyDoklad", QStringLiteral("Nový doklad"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    addItem(m, "KopieDokladu", QStringLiteral("Kopie dokladu"));
+    QAction* oprava = addItem(m, "OpravaDokladu", QStringLiteral("Oprava dokladu"));
     // A double click on the list is "Oprava dokladu" on the current order.
     connect(DBGrid1, &QAbstractItemView::doubleClicked, oprava, [oprava] {
         if (oprava->isEnabled())
             oprava->trigger();
     });
-    OpravaNCPC = addItem(m, "OpravaNCPC", QStringLiteral("Oprava NC, PC"), false);
-    addItem(m, "GeneraceFaktury", QStringLiteral("Generace faktury"), false);
-    addItem(m, "OpravaFaktury", QStringLiteral("Oprava faktury"), false);
-    addItem(m, "TiskFaktury", QStringLiteral("Tisk fakrury"), false);
-    addItem(m, "TiskOpravnyDD", QStringLiteral("Tisk opravný DD"), false);
-    addItem(m, "PrijataFaktura", QStringLiteral("Přijatá faktura"), false);
+    OpravaNCPC = addItem(m, "OpravaNCPC", QStringLiteral("Oprava NC, PC"));
+    addItem(m, "GeneraceFaktury", QStringLiteral("Generace faktury"));
+    addItem(m, "OpravaFaktury", QStringLiteral("Oprava faktury"));
+    addItem(m, "TiskFaktury", QStringLiteral("Tisk fakrury"));
+    addItem(m, "TiskOpravnyDD", QStringLiteral("Tisk opravný DD"));
+    addItem(m, "PrijataFaktura", QStringLiteral("Přijatá faktura"));
 
     m = menuBar()->addMenu(QStringLiteral("Číselníky"));
-    addItem(m, "KurzMeny", QStringLiteral("Kurz, měny"), false);
-    addItem(m, "AdresarPlatce", QStringLiteral("Adresář - plátce"), false);
-    addItem(m, "AdresarDopravce", QStringLiteral("Adresář - dopravce"), false);
+    addItem(m, "KurzMeny", QStringLiteral("Kurz, měny"));
+    addItem(m, "AdresarPlatce", QStringLiteral("Adresář - plátce"));
+    addItem(m, "AdresarDopravce", QStringLiteral("Adresář - dopravce"));
 
     m = menuBar()->addMenu(QStringLiteral("Banka"));
-    addItem(m, "SaldoVF", QStringLiteral("Saldo VF"), false);
-    addItem(m, "UhradaZBanky", QStringLiteral("Úhrada z banky"), false);
-    addItem(m, "ZapisUhrady", QStringLiteral("Zápis úhrady"), false);
-    addItem(m, "SaldoPF", QStringLiteral("Saldo PF"), false);
-    addItem(m, "PrikazKUhrade", QStringLiteral("Příkaz k úhradě"), false);
+    addItem(m, "SaldoVF", QStringLiteral("Saldo VF"));
+    addItem(m, "UhradaZBanky", QStringLiteral("Úhrada z banky"));
+    addItem(m, "ZapisUhrady", QStringLiteral("Zápis úhrady"));
+    addItem(m, "SaldoPF", QStringLiteral("Saldo PF"));
+    addItem(m, "PrikazKUhrade", QStringLiteral("Příkaz k úhradě"));
 
     m = menuBar()->addMenu(QStringLiteral("Servis"));
-    addItem(m, "NastaveniProgramu", QStringLiteral("Nastavení programu"), false);
-    connect(addItem(m, "OdblokovaniDokladu", QStringLiteral("Odblokování dokladů"), true), &QAction::triggered, this,
-            [this] { guarded(ctx_.dialogs, [this] { OdblokovaniClick(); }); });
-    addItem(m, "KontrolaVerze", QStringLiteral("Kontrola nové verze"), false);
-    connect(addItem(m, "SmazatSloupce", QStringLiteral("Smazat uložení sloupců"), true), &QAction::triggered, this,
-            [this] { SmazatSloupceClick(); });
-    connect(addItem(m, "UlozitSloupce", QStringLiteral("Uložit nastavení sloupců"), true), &QAction::triggered, this,
-            [this] { UlozitSloupceClick(); });
+    addItem(m, "NastaveniProgramu", QStringLiteral("Nastavení programu"));
+    addItem(m, "OdblokovaniDokladu", QStringLiteral("Odblokování dokladů"));
+    addItem(m, "KontrolaVerze", QStringLiteral("Kontrola nové verze"));
+    addItem(m, "SmazatSloupce", QStringLiteral("Smazat uložení sloupců"));
+    addItem(m, "UlozitSloupce", QStringLiteral("Uložit nastavení sloupců"));
 
     m = menuBar()->addMenu(QStringLiteral("Konec"));
-    connect(addItem(m, "Opravdu", QStringLiteral("Opravdu"), true), &QAction::triggered, this, &QWidget::close);
+    addItem(m, "Opravdu", QStringLiteral("Opravdu"));
 }
 
-// Creation of the main window: connection, sort, history record, fauhr, column layout.
+// Creation of the main window on an opened connection: sort, history record, fauhr, column
+// layout. Without a connection (the server could not be reached and said so) the window opens
+// with an empty list; later actions report their own errors.
 void TForm1::createOnStart() {
-    connected_ = guarded(ctx_.dialogs, [this] {
-        db_ = Db(Db::open(settings_, QStringLiteral("dorva")));
-    });
-    if (!connected_)
-        return;  // the window opens with an empty list; later actions report their own errors
+    if (!session_.db.isOpen())
+        return;
     list_.setridSQL1 = QStringLiteral("order by id DESC");
-    const bool ok = guarded(ctx_.dialogs, [this] {
-        Startup::writeHistory(db_, Startup::currentRecord(cisloPC, ctx_.clock.now()));
-        Startup::rebuildFauhr(db_);
+    const bool ok = guarded(session_.dialogs, [this] {
+        Startup::writeHistory(session_.db, Startup::currentRecord(session_.cisloPC, session_.clock.now()));
+        Startup::rebuildFauhr(session_.db);
     });
     if (ok)
-        loadLayout();
+        OrderListLayout::load(*DBGrid1, session_.programFolder);
     Timer1->start();
 }
 
@@ -243,26 +240,21 @@ void TForm1::showEvent(QShowEvent* e) {
     if (shownOnce_)
         return;
     shownOnce_ = true;
-    JakySLO = QStringLiteral("dorva");
-    filtrTXT.clear();
-    DateEdit1->setDate(ctx_.clock.today());
-    if (!connected_)
+    filtrTXT_.clear();
+    DateEdit1->setDate(session_.clock.today());
+    if (!session_.db.isOpen())
         return;
-    rebuiltOnShow_ = false;
     const int before = RxSpinEdit1->value();
-    storage_->restore(IniFile(ctx_.programFolder + QStringLiteral("dorva.ini")));
+    storage_->restore(IniFile(session_.programFolder + QStringLiteral("dorva.ini")));
     // A stored year equal to the initial one changes nothing; the list is built here then.
     if (RxSpinEdit1->value() == before)
-        guarded(ctx_.dialogs, [this] { UdelejSQL(); });
+        guarded(session_.dialogs, [this] { UdelejSQL(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    IniFile ini(ctx_.programFolder + QStringLiteral("dorva.ini"));
+    IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
     storage_->store(ini);
     ini.save();
-    if (smazSlo)
-        for (const char* f : {"dorva.slo", "saldo.slo", "saldop.slo"})
-            QFile::remove(ctx_.programFolder + QString::fromLatin1(f));
     e->accept();
 }
 
@@ -273,12 +265,12 @@ void TForm1::UdelejSQL() {
     list_.day = DateEdit1->date();
     list_.forMonth = CheckBox2mesic->isChecked();
     const RowCondition condition = list_.condition();
-    filtrTXT = condition.text();
+    filtrTXT_ = condition.text();
     nakladky_->clear();
     vykladky_->clear();
     spoctiZ();
     const OrderList::Statement s = list_.listStatement(condition);
-    QSqlQuery q = db_.select(s.sql, s.binds);
+    QSqlQuery q = session_.db.select(s.sql, s.binds);
     model_->setQuery(std::move(q));
     if (model_->rowCount() > 0)
         DBGrid1->setCurrentIndex(model_->index(0, 0));
@@ -292,8 +284,18 @@ void TForm1::spoctiZ() {
     LabelProvize->setText(QStringLiteral("Provize: ") + OrderList::formatWhole(s.provize));
 }
 
-QVariant TForm1::current(const QString& field) const {
-    return model_->value(DBGrid1->currentIndex().row(), field);
+QVariant TForm1::currentValue(const QString& field) const {
+    const int row = DBGrid1->currentIndex().row();
+    return row < 0 ? QVariant() : model_->value(row, field);
+}
+
+QString TForm1::currentCisloc() const {
+    return currentValue(QStringLiteral("CISLOC")).toString();
+}
+
+void TForm1::reloadAndMoveTo(const QString& cisloc) {
+    UdelejSQL();
+    moveToCisloc(cisloc);
 }
 
 void TForm1::onCurrentRow() {
@@ -309,18 +311,19 @@ void TForm1::onCurrentRow() {
     vykladky_->clear();
     if (quiet_ || row < 0)
         return;
-    const QString cislofakt = current(QStringLiteral("CISLOFAKT")).toString();
-    opravaNCPCpovolena = !cislofakt.isEmpty() && cislofakt != QLatin1String("N");
+    const QString cislofakt = currentValue(QStringLiteral("CISLOFAKT")).toString();
+    opravaNCPCpovolena_ = !cislofakt.isEmpty() && cislofakt != QLatin1String("N");
     QFont f = ButtonFaV->font();
-    f.setStrikeOut(!opravaNCPCpovolena);
+    f.setStrikeOut(!opravaNCPCpovolena_);
     ButtonFaV->setFont(f);
-    OpravaNCPC->setEnabled(opravaNCPCpovolena && OpravaNCPC->property("wired").toBool());
+    OpravaNCPC->setEnabled(opravaNCPCpovolena_ && OpravaNCPC->property("wired").toBool());
 
-    const QString cisloc = current(QStringLiteral("CISLOC")).toString();
-    nakladky_->setQuery(db_.select(QStringLiteral("SELECT PORADI, N_MISTO FROM obj_nakla WHERE cisloc=? ORDER BY poradi"),
-                                 {cisloc}));
-    vykladky_->setQuery(db_.select(
-        QStringLiteral("SELECT PORADI, V_MISTO, PCR FROM obj_vykla WHERE cisloc=? ORDER BY poradi"), {cisloc}));
+    const QString cisloc = currentCisloc();
+    nakladky_->setQuery(session_.db.select(
+        QStringLiteral("SELECT PORADI, N_MISTO FROM obj_nakla WHERE cisloc=? ORDER BY poradi"), {cisloc}));
+    vykladky_->setQuery(session_.db.select(
+        QStringLiteral("SELECT PORADI, V_MISTO, PCR FROM obj_vykla WHERE cisloc=? ORDER BY poradi"),
+        {cisloc}));
     nakladky_->setHeaderData(0, Qt::Horizontal, QString());
     vykladky_->setHeaderData(0, Qt::Horizontal, QString());
     vykladky_->setHeaderData(2, Qt::Horizontal, QStringLiteral("PC "));
@@ -338,53 +341,28 @@ void TForm1::moveToCisloc(const QString& cisloc) {
 }
 
 void TForm1::Button2Click() {
-    const QString cisloc = current(QStringLiteral("CISLOC")).toString();
+    const QString cisloc = currentCisloc();
     const QDateTime updated = list_.updateTime();
-    if (updated.isValid() && Ucas.isValid() && updated <= Ucas)
-        return;  // nothing changed since the list was built
-    Ucas = updated;
+    if (updated.isValid() && ucas_.isValid() && updated <= ucas_)
+        return; // nothing changed since the list was built
+    ucas_ = updated;
     UdelejSQL();
     moveToCisloc(cisloc);
 }
 
 void TForm1::Button1Click() {
-    QString title = textFiltr;
+    QString title = textFiltr_;
     if (CheckBox1->isChecked())
         title += QStringLiteral(", datum: ") + DateEdit1->date().toString(QStringLiteral("dd.MM.yyyy"));
     QCoreApplication::processEvents();
-    ctx_.processes.run(ctx_.programFolder + QStringLiteral("fosk"), {QStringLiteral("/SEST1"), filtrTXT, title},
-                       false, true);
+    session_.processes.run(session_.programFolder + QStringLiteral("fosk"),
+                           {QStringLiteral("/SEST1"), filtrTXT_, title}, false, true);
     QCoreApplication::processEvents();
 }
 
 void TForm1::Timer1Timer() {
     Timer1->stop();
-    guarded(ctx_.dialogs, [this] { db_.exec(QStringLiteral("select * from obj where id=1111")); });
+    guarded(session_.dialogs,
+            [this] { session_.db.exec(QStringLiteral("select * from obj where id=1111")); });
     Timer1->start();
-}
-
-void TForm1::OdblokovaniClick() { db_.exec(QStringLiteral("UPDATE obj SET pcpracuje=''")); }
-
-QString TForm1::layoutFile() const { return ctx_.programFolder + QStringLiteral("dorva.slo"); }
-
-void TForm1::UlozitSloupceClick() { saveLayout(); }
-
-void TForm1::SmazatSloupceClick() {
-    smazSlo = true;
-    close();
-}
-
-QList<ColumnLayout::Column> TForm1::designedColumns() {
-    QList<ColumnLayout::Column> out;
-    for (const auto& c : OrderListModel::gridColumns())
-        out.append({c.field, c.title, int(c.titleAlignment), int(c.alignment), c.width, true});
-    return out;
-}
-
-void TForm1::saveLayout() {
-    ColumnLayout::save(layoutFile(), ColumnLayout::fromHeader(*DBGrid1->horizontalHeader(), designedColumns()));
-}
-
-void TForm1::loadLayout() {
-    ColumnLayout::apply(*DBGrid1->horizontalHeader(), designedColumns(), ColumnLayout::load(layoutFile()));
 }

@@ -1,8 +1,8 @@
-#include "printer/report/ReportDesigner.h"
+#include "printer/ui/ReportDesigner.h"
 
 #include "common/Dialogs.h"
 #include "printer/report/Report.h"
-#include "printer/report/ReportPresenter.h"
+#include "printer/ui/ReportPresenters.h"
 
 #include <QFile>
 #include <QHBoxLayout>

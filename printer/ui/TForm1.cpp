@@ -1,11 +1,11 @@
-#include "printer/fosk/TForm1.h"
+#include "printer/ui/TForm1.h"
 
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/ProgramFolder.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/fosk/FoskSwitches.h"
-#include "printer/report/ReportPresenter.h"
+#include "printer/ui/ReportPresenters.h"
 
 #include <QApplication>
 #include <QGridLayout>

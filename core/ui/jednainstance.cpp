@@ -1,4 +1,4 @@
-#include "core/jednainstance.h"
+#include "core/ui/jednainstance.h"
 
 #include "common/Dialogs.h"
 
@@ -40,7 +40,9 @@ qint64 findOther(const QString& exeName) {
     return found;
 }
 
-QString socketName(qint64 pid) { return QStringLiteral("dorva-instance-%1").arg(pid); }
+QString socketName(qint64 pid) {
+    return QStringLiteral("dorva-instance-%1").arg(pid);
+}
 
 bool anotherRuns(const QString& exeName, Dialogs& dialogs) {
     const qint64 other = findOther(exeName);
@@ -56,7 +58,8 @@ bool anotherRuns(const QString& exeName, Dialogs& dialogs) {
             reply += socket.readAll();
     }
     if (!reply.startsWith("raised"))
-        dialogs.askWithButtons(QString(), QStringLiteral("Aplikace v liště - obnovte!"), MsgType::Warning, mbOK, {});
+        dialogs.askWithButtons(QString(), QStringLiteral("Aplikace v liště - obnovte!"), MsgType::Warning,
+                               mbOK, {});
     return true;
 }
 
@@ -70,7 +73,9 @@ InstanceServer::InstanceServer(QObject* parent) : QObject(parent), server_(new Q
     connect(server_, &QLocalServer::newConnection, this, &InstanceServer::answer);
 }
 
-bool InstanceServer::isListening() const { return server_->isListening(); }
+bool InstanceServer::isListening() const {
+    return server_->isListening();
+}
 
 void InstanceServer::answer() {
     while (QLocalSocket* s = server_->nextPendingConnection()) {

@@ -1,10 +1,10 @@
-#include "printer/report/ReportPresenter.h"
+#include "printer/ui/ReportPresenters.h"
 
 #include "common/Dialogs.h"
 #include "printer/report/Report.h"
-#include "printer/report/ReportDesigner.h"
-#include "printer/report/ReportPreview.h"
 #include "printer/report/ReportRenderer.h"
+#include "printer/ui/ReportDesigner.h"
+#include "printer/ui/ReportPreview.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
-#include "printer/report/ReportPreview.h"
+#include "printer/ui/ReportPreview.h"
 
 #include "common/Dialogs.h"
 #include "printer/report/Report.h"
-#include "printer/report/ReportPresenter.h"
+#include "printer/ui/ReportPresenters.h"
 #include "printer/report/ReportRenderer.h"
 
 #include <QAction>

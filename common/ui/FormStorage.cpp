@@ -1,4 +1,4 @@
-#include "core/FormStorage.h"
+#include "common/ui/FormStorage.h"
 
 #include "common/IniFile.h"
 
@@ -9,7 +9,9 @@
 
 FormStorage::FormStorage(QString section, QWidget* window) : section_(std::move(section)), window_(window) {}
 
-void FormStorage::add(const QString& controlName, const QString& property) { items_.append({controlName, property}); }
+void FormStorage::add(const QString& controlName, const QString& property) {
+    items_.append({controlName, property});
+}
 
 void FormStorage::restore(const IniFile& ini) const {
     for (const Item& it : items_) {

@@ -1,0 +1,94 @@
+#pragma once
+#include "core/OrderList.h"
+#include "core/OrderListHost.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QSqlQueryModel;
+class QTableView;
+class QTimer;
+class QWidget;
+class FormStorage;
+class OrderListModel;
+struct Session;
+
+// The main window: the list of orders of one year (day, month), their stops, the sums, the
+// refresh and the print of the list, and the menu from which every other window is reached.
+// The menu's commands are connected by each subsystem's wiring (core/main.cpp); other windows
+// see the list through OrderListHost only.
+class TForm1 : public QMainWindow, public OrderListHost {
+    Q_OBJECT
+public:
+    explicit TForm1(Session& session);
+    ~TForm1() override;
+
+    // Builds the list anew from the year, day and month selectors.
+    void UdelejSQL();
+
+    QString currentCisloc() const override;
+    QVariant currentValue(const QString& field) const override;
+    void reloadAndMoveTo(const QString& cisloc) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // Event handlers, named after control and event.
+    void Button1Click(); // print the list
+    void Button2Click(); // "aktualizuj"
+    void Timer1Timer();  // keep-alive
+
+    void buildWidgets();
+    void buildMenu();
+    void createOnStart();
+    void spoctiZ();
+    void onCurrentRow();
+    void moveToCisloc(const QString& cisloc);
+    QAction* addItem(QMenu* menu, const QString& objectName, const QString& text);
+
+    Session& session_;
+    bool shownOnce_ = false;
+    bool quiet_ = false;
+    OrderList list_;
+    std::unique_ptr<FormStorage> storage_;
+    QString filtrTXT_;
+    QString textFiltr_;
+    QDateTime ucas_;
+    // Whether the current order allows "Oprava NC, PC" (it has an issued invoice).
+    bool opravaNCPCpovolena_ = false;
+
+    // Controls with their designer names.
+    QWidget* Panel1 = nullptr;
+    QSpinBox* RxSpinEdit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QDateEdit* DateEdit1 = nullptr;
+    QCheckBox* CheckBox2mesic = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* LabelProvize = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QTableView* DBGrid2 = nullptr;
+    QTableView* DBGrid3 = nullptr;
+    QPushButton* ButtonOBJ = nullptr;
+    QPushButton* ButtonFaP = nullptr;
+    QPushButton* ButtonDL = nullptr;
+    QPushButton* ButtonFaV = nullptr;
+    QPushButton* Button3 = nullptr;
+    QAction* OpravaNCPC = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    OrderListModel* model_ = nullptr;
+    QSqlQueryModel* nakladky_ = nullptr;
+    QSqlQueryModel* vykladky_ = nullptr;
+};

@@ -1,0 +1,25 @@
+#include "core/ui/wire.h"
+
+#include "core/OrderListHost.h"
+#include "core/ServiceCommands.h"
+#include "core/Session.h"
+#include "core/ui/MenuActions.h"
+#include "core/ui/OrderListLayout.h"
+
+#include <QMainWindow>
+#include <QTableView>
+
+void wireCore(QMainWindow& main, Session& session, OrderListHost&) {
+    wireAction(main, QStringLiteral("OdblokovaniDokladu"), session.dialogs,
+               [&session] { ServiceCommands::releaseAllClaims(session.db); });
+    wireAction(main, QStringLiteral("UlozitSloupce"), session.dialogs, [&main, &session] {
+        if (auto* grid = main.findChild<QTableView*>(QStringLiteral("DBGrid1")))
+            OrderListLayout::save(*grid, session.programFolder);
+    });
+    // Ends the program and deletes the saved layouts once the window has closed.
+    wireAction(main, QStringLiteral("SmazatSloupce"), session.dialogs, [&main, &session] {
+        if (main.close())
+            OrderListLayout::removeAll(session.programFolder);
+    });
+    wireAction(main, QStringLiteral("Opravdu"), session.dialogs, [&main] { main.close(); });
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class OrderListHost;
+class QMainWindow;
+struct Session;
+
+// The main window's own commands: "Odblokování dokladů", the column layout items and "Konec".
+void wireCore(QMainWindow& main, Session& session, OrderListHost& list);
