@@ -17,9 +17,11 @@ class TstStartup : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> db;
 
-    // A program folder with a copy of dorva and the given dorva.ini lines.
+    // A program folder with a copy of dorva and the given dorva.ini lines. The copy's file name is
+    // this test run's own, so that no other run of the program on this machine counts as an
+    // instance of it.
     QString makeFolder(QTemporaryDir& dir, const QString& cisloPC) {
-        const QString exe = dir.filePath("dorva");
+        const QString exe = dir.filePath(QStringLiteral("dorva_%1").arg(QCoreApplication::applicationPid()));
         QFile::copy(QStringLiteral(DORVA_BIN_DIR "/dorva"), exe);
         QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
         db->writeIni(dir.filePath("dorva.ini"), cisloPC);
