@@ -8,9 +8,9 @@ struct ConnectionSettings {
     QString host;
     QString user;
     QString password;
-    QString port;     // as written in the ini file
+    QString port; // as written in the ini file
     QString database;
-    QString cisloPC;  // workstation code
+    QString cisloPC; // workstation code
 
     // Port for the driver: the number, or 3306 when the text is not one.
     int portNumber() const;

@@ -20,8 +20,9 @@ QString errorText(const QSqlError& e) {
 Db::Db(QSqlDatabase db) : db_(std::move(db)) {}
 
 QSqlDatabase Db::open(const ConnectionSettings& s, const QString& connectionName) {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
-                                                             : QSqlDatabase::addDatabase("QMYSQL", connectionName);
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase("QMYSQL", connectionName);
     if (db.isOpen())
         db.close();
     db.setHostName(s.host);
@@ -35,9 +36,13 @@ QSqlDatabase Db::open(const ConnectionSettings& s, const QString& connectionName
     return db;
 }
 
-QSqlQuery Db::exec(const QString& sql, const QVariantList& binds) { return run(sql, binds, true); }
+QSqlQuery Db::exec(const QString& sql, const QVariantList& binds) {
+    return run(sql, binds, true);
+}
 
-QSqlQuery Db::select(const QString& sql, const QVariantList& binds) { return run(sql, binds, false); }
+QSqlQuery Db::select(const QString& sql, const QVariantList& binds) {
+    return run(sql, binds, false);
+}
 
 QSqlQuery Db::run(const QString& sql, const QVariantList& binds, bool forwardOnly) {
     QSqlQuery q(db_);
@@ -73,7 +78,9 @@ void Db::batch(const QList<SqlStatement>& statements) {
         exec(s.sql, s.binds);
 }
 
-Db::Transaction::Transaction(Db& db) : db_(db) { db_.exec(QStringLiteral("START TRANSACTION")); }
+Db::Transaction::Transaction(Db& db) : db_(db) {
+    db_.exec(QStringLiteral("START TRANSACTION"));
+}
 
 Db::Transaction::~Transaction() {
     if (!done_) {

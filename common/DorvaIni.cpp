@@ -5,7 +5,9 @@
 
 namespace DorvaIni {
 
-QString path() { return programFolder() + QStringLiteral("dorva.ini"); }
+QString path() {
+    return programFolder() + QStringLiteral("dorva.ini");
+}
 
 QString defaultDocumentFolder() {
 #ifdef Q_OS_WIN

@@ -4,46 +4,40 @@
 
 namespace {
 
-bool isIdentStart(QChar c)
-{
+bool isIdentStart(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
 
-bool isIdentChar(QChar c)
-{
+bool isIdentChar(QChar c) {
     return isIdentStart(c) || (c >= u'0' && c <= u'9');
 }
 
-bool isDigit(QChar c)
-{
+bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-bool isBlank(QChar c)
-{
+bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-QString opSql(RowCondition::Op op)
-{
+QString opSql(RowCondition::Op op) {
     return RowCondition::opText(op);
 }
 
 struct Token {
     enum class Kind { Word, Number, String, Op, LParen, RParen };
     Kind kind;
-    QString text;        // word, number digits, string value, operator
+    QString text; // word, number digits, string value, operator
     bool doubleQuoted = false;
     bool blankBefore = false;
-    qsizetype pos = 0;   // 0-based position in the source text
+    qsizetype pos = 0; // 0-based position in the source text
 };
 
 class Parser {
 public:
     Parser(const QString& source, const QStringList& columns) : m_src(source), m_columns(columns) {}
 
-    std::optional<RowCondition> run(bool withWhere, QString* error)
-    {
+    std::optional<RowCondition> run(bool withWhere, QString* error) {
         std::optional<RowCondition> result = parse(withWhere);
         if (!result && error)
             *error = m_error;
@@ -51,8 +45,7 @@ public:
     }
 
 private:
-    std::optional<RowCondition> parse(bool withWhere)
-    {
+    std::optional<RowCondition> parse(bool withWhere) {
         if (!tokenize())
             return std::nullopt;
         RowCondition cond;
@@ -102,8 +95,7 @@ private:
         return cond;
     }
 
-    bool parseTerm(RowCondition::Term& term)
-    {
+    bool parseTerm(RowCondition::Term& term) {
         const Token* t = peek();
         if (t->kind != Token::Kind::Word)
             return failB(QStringLiteral("Očekáván název sloupce"), t);
@@ -175,8 +167,7 @@ private:
     }
 
     // "(" key = value { or key = value } ")", every test on the same column.
-    bool parseGroup(RowCondition::Selection& group)
-    {
+    bool parseGroup(RowCondition::Selection& group) {
         const Token* open = peek();
         ++m_at;
         QString key;
@@ -230,8 +221,7 @@ private:
         }
     }
 
-    bool tokenize()
-    {
+    bool tokenize() {
         const qsizetype n = m_src.size();
         qsizetype i = 0;
         bool blank = false;
@@ -287,7 +277,7 @@ private:
                 t.text = value;
                 t.doubleQuoted = c == u'"';
                 i = j;
-            } else if (c == u'=' ) {
+            } else if (c == u'=') {
                 t.kind = Token::Kind::Op;
                 t.text = QStringLiteral("=");
                 ++i;
@@ -313,8 +303,7 @@ private:
         return true;
     }
 
-    bool resolveColumn(const Token* t, QString& out)
-    {
+    bool resolveColumn(const Token* t, QString& out) {
         for (const QString& c : m_columns) {
             if (c == t->text) {
                 out = c;
@@ -330,8 +319,7 @@ private:
         return failB(QStringLiteral("Neznámý sloupec: ") + t->text, t);
     }
 
-    bool toInteger(const Token* t, qint64& out)
-    {
+    bool toInteger(const Token* t, qint64& out) {
         bool ok = false;
         out = t->text.toLongLong(&ok);
         if (!ok)
@@ -339,8 +327,7 @@ private:
         return true;
     }
 
-    static RowCondition::Op toOp(const QString& s)
-    {
+    static RowCondition::Op toOp(const QString& s) {
         if (s == u"<>")
             return RowCondition::Op::Ne;
         if (s == u"<")
@@ -354,32 +341,27 @@ private:
         return RowCondition::Op::Eq;
     }
 
-    static bool isWord(const Token* t, QStringView word)
-    {
+    static bool isWord(const Token* t, QStringView word) {
         return t && t->kind == Token::Kind::Word && t->text.compare(word, Qt::CaseInsensitive) == 0;
     }
 
-    const Token* peek(qsizetype ahead = 0) const
-    {
+    const Token* peek(qsizetype ahead = 0) const {
         const qsizetype k = m_at + ahead;
         return k < m_tokens.size() ? &m_tokens[k] : nullptr;
     }
     bool atEnd() const { return m_at >= m_tokens.size(); }
 
-    bool failAt(const QString& message, qsizetype pos)
-    {
+    bool failAt(const QString& message, qsizetype pos) {
         m_error = message + QStringLiteral(" (pozice ") + QString::number(pos + 1) + u')';
         return false;
     }
-    bool failB(const QString& message, const Token* t)
-    {
+    bool failB(const QString& message, const Token* t) {
         if (t)
             return failAt(message, t->pos);
         m_error = message + QStringLiteral(" (konec podmínky)");
         return false;
     }
-    std::optional<RowCondition> fail(const QString& message, const Token* t)
-    {
+    std::optional<RowCondition> fail(const QString& message, const Token* t) {
         failB(message, t);
         return std::nullopt;
     }
@@ -393,28 +375,31 @@ private:
 
 } // namespace
 
-QString RowCondition::opText(Op op)
-{
+QString RowCondition::opText(Op op) {
     switch (op) {
-    case Op::Eq: return QStringLiteral("=");
-    case Op::Ne: return QStringLiteral("<>");
-    case Op::Lt: return QStringLiteral("<");
-    case Op::Gt: return QStringLiteral(">");
-    case Op::Le: return QStringLiteral("<=");
-    case Op::Ge: return QStringLiteral(">=");
+    case Op::Eq:
+        return QStringLiteral("=");
+    case Op::Ne:
+        return QStringLiteral("<>");
+    case Op::Lt:
+        return QStringLiteral("<");
+    case Op::Gt:
+        return QStringLiteral(">");
+    case Op::Le:
+        return QStringLiteral("<=");
+    case Op::Ge:
+        return QStringLiteral(">=");
     }
     return QStringLiteral("=");
 }
 
-QString RowCondition::quoteText(const QString& value)
-{
+QString RowCondition::quoteText(const QString& value) {
     QString v = value;
     v.replace(u'\'', QStringLiteral("''"));
     return u'\'' + v + u'\'';
 }
 
-bool RowCondition::isIdentifier(const QString& name)
-{
+bool RowCondition::isIdentifier(const QString& name) {
     if (name.isEmpty() || !isIdentStart(name[0]))
         return false;
     for (QChar c : name)
@@ -423,15 +408,13 @@ bool RowCondition::isIdentifier(const QString& name)
     return true;
 }
 
-bool RowCondition::push(Term term, bool upperJoin)
-{
+bool RowCondition::push(Term term, bool upperJoin) {
     term.joiner = upperJoin ? QStringLiteral("AND") : QStringLiteral("and");
     term.spaced = m_spaced;
     return addTerm(term);
 }
 
-bool RowCondition::addTerm(const Term& term)
-{
+bool RowCondition::addTerm(const Term& term) {
     if (!term.isTrue) {
         if (!isIdentifier(term.column))
             return false;
@@ -448,15 +431,13 @@ bool RowCondition::addTerm(const Term& term)
     return true;
 }
 
-bool RowCondition::addTrue(bool upperJoin)
-{
+bool RowCondition::addTrue(bool upperJoin) {
     Term t;
     t.isTrue = true;
     return push(t, upperJoin);
 }
 
-bool RowCondition::addInteger(const QString& column, Op op, qint64 value, bool upperJoin)
-{
+bool RowCondition::addInteger(const QString& column, Op op, qint64 value, bool upperJoin) {
     Term t;
     t.column = column;
     t.op = op;
@@ -465,8 +446,7 @@ bool RowCondition::addInteger(const QString& column, Op op, qint64 value, bool u
     return push(t, upperJoin);
 }
 
-bool RowCondition::addText(const QString& column, Op op, const QString& value, bool upperJoin)
-{
+bool RowCondition::addText(const QString& column, Op op, const QString& value, bool upperJoin) {
     Term t;
     t.column = column;
     t.op = op;
@@ -475,22 +455,19 @@ bool RowCondition::addText(const QString& column, Op op, const QString& value, b
     return push(t, upperJoin);
 }
 
-bool RowCondition::addDate(const QString& column, Op op, const QDate& date, bool upperJoin)
-{
+bool RowCondition::addDate(const QString& column, Op op, const QDate& date, bool upperJoin) {
     if (!date.isValid())
         return false;
     return addText(column, op, date.toString(QStringLiteral("yyyy-MM-dd")), upperJoin);
 }
 
-bool RowCondition::addDateTime(const QString& column, Op op, const QDateTime& dateTime, bool upperJoin)
-{
+bool RowCondition::addDateTime(const QString& column, Op op, const QDateTime& dateTime, bool upperJoin) {
     if (!dateTime.isValid())
         return false;
     return addText(column, op, dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), upperJoin);
 }
 
-bool RowCondition::addMonth(const QString& column, Op op, int month, bool upperJoin)
-{
+bool RowCondition::addMonth(const QString& column, Op op, int month, bool upperJoin) {
     Term t;
     t.column = column;
     t.month = true;
@@ -500,8 +477,7 @@ bool RowCondition::addMonth(const QString& column, Op op, int month, bool upperJ
     return push(t, upperJoin);
 }
 
-bool RowCondition::addColumn(const QString& column, Op op, const QString& rhsColumn, bool upperJoin)
-{
+bool RowCondition::addColumn(const QString& column, Op op, const QString& rhsColumn, bool upperJoin) {
     Term t;
     t.column = column;
     t.op = op;
@@ -510,18 +486,16 @@ bool RowCondition::addColumn(const QString& column, Op op, const QString& rhsCol
     return push(t, upperJoin);
 }
 
-void RowCondition::append(const RowCondition& other)
-{
+void RowCondition::append(const RowCondition& other) {
     m_terms.append(other.m_terms);
     if (other.m_selection)
         m_selection = other.m_selection;
 }
 
 bool RowCondition::setSelection(const QString& keyColumn, const QString& openingValue,
-                                const QString& memberColumn, const QStringList& memberValues)
-{
-    if (!isIdentifier(keyColumn) || !isIdentifier(memberColumn)
-        || keyColumn.compare(memberColumn, Qt::CaseInsensitive) != 0)
+                                const QString& memberColumn, const QStringList& memberValues) {
+    if (!isIdentifier(keyColumn) || !isIdentifier(memberColumn) ||
+        keyColumn.compare(memberColumn, Qt::CaseInsensitive) != 0)
         return false;
     if (memberValues.isEmpty()) {
         m_selection.reset();
@@ -552,8 +526,7 @@ bool RowCondition::setSelection(const QString& keyColumn, const QString& opening
     return setSelectionGroup(group);
 }
 
-bool RowCondition::setSelectionGroup(const Selection& group)
-{
+bool RowCondition::setSelectionGroup(const Selection& group) {
     if (group.tests.isEmpty())
         return false;
     for (const Term& t : group.tests) {
@@ -568,18 +541,15 @@ bool RowCondition::setSelectionGroup(const Selection& group)
     return true;
 }
 
-void RowCondition::clearSelection()
-{
+void RowCondition::clearSelection() {
     m_selection.reset();
 }
 
-bool RowCondition::isEmpty() const
-{
+bool RowCondition::isEmpty() const {
     return m_terms.isEmpty() && !m_selection;
 }
 
-QString RowCondition::renderTerm(const Term& t)
-{
+QString RowCondition::renderTerm(const Term& t) {
     if (t.isTrue)
         return QStringLiteral("true");
     const QString col = t.writtenColumn.isEmpty() ? t.column : t.writtenColumn;
@@ -606,14 +576,12 @@ QString RowCondition::renderTerm(const Term& t)
 }
 
 namespace {
-QString joinerOr(const QString& joiner, const QString& fallback)
-{
+QString joinerOr(const QString& joiner, const QString& fallback) {
     return joiner.isEmpty() ? fallback : joiner;
 }
 } // namespace
 
-QString RowCondition::text() const
-{
+QString RowCondition::text() const {
     if (isEmpty())
         return {};
     QString s = QStringLiteral(" where ");
@@ -636,8 +604,7 @@ QString RowCondition::text() const
     return s;
 }
 
-QString RowCondition::termsText() const
-{
+QString RowCondition::termsText() const {
     QString s;
     for (const Term& t : m_terms)
         s += u' ' + joinerOr(t.joiner, QStringLiteral("and")) + u' ' + renderTerm(t);
@@ -653,8 +620,7 @@ QString RowCondition::termsText() const
     return s;
 }
 
-QString RowCondition::termSql(const Term& t, QVariantList* binds)
-{
+QString RowCondition::termSql(const Term& t, QVariantList* binds) {
     if (t.isTrue)
         return QStringLiteral("TRUE");
     QString s = t.month ? QStringLiteral("MONTH(") + sqlIdentifier(t.column) + u')' : sqlIdentifier(t.column);
@@ -677,8 +643,7 @@ QString RowCondition::termSql(const Term& t, QVariantList* binds)
     return s;
 }
 
-QString RowCondition::termsSql() const
-{
+QString RowCondition::termsSql() const {
     QString s;
     for (const Term& t : m_terms)
         s += QStringLiteral(" AND ") + termSql(t, nullptr);
@@ -694,16 +659,14 @@ QString RowCondition::termsSql() const
     return s;
 }
 
-QString RowCondition::whereSql() const
-{
+QString RowCondition::whereSql() const {
     if (isEmpty())
         return {};
     // termsSql() starts with " AND "; the first join becomes WHERE.
     return QStringLiteral(" WHERE ") + termsSql().mid(5);
 }
 
-QVariantList RowCondition::binds() const
-{
+QVariantList RowCondition::binds() const {
     QVariantList values;
     for (const Term& t : m_terms)
         termSql(t, &values);
@@ -713,13 +676,12 @@ QVariantList RowCondition::binds() const
     return values;
 }
 
-std::optional<RowCondition> RowCondition::parse(const QString& text, const QStringList& columns, QString* error)
-{
+std::optional<RowCondition> RowCondition::parse(const QString& text, const QStringList& columns,
+                                                QString* error) {
     return Parser(text, columns).run(true, error);
 }
 
 std::optional<RowCondition> RowCondition::parseTerms(const QString& text, const QStringList& columns,
-                                                     QString* error)
-{
+                                                     QString* error) {
     return Parser(text, columns).run(false, error);
 }

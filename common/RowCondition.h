@@ -37,39 +37,39 @@ public:
     struct Term {
         enum class Rhs { Column, Integer, Text };
 
-        QString joiner;              // "and" / "AND" (as written); empty: rendered as "and"
-        QString column;              // the column as spelled in the table's column list
-        bool month = false;          // left side is MONTH(column)
+        QString joiner;     // "and" / "AND" (as written); empty: rendered as "and"
+        QString column;     // the column as spelled in the table's column list
+        bool month = false; // left side is MONTH(column)
         Op op = Op::Eq;
         Rhs rhsKind = Rhs::Integer;
-        QString rhsColumn;           // right-side column as spelled in the column list
+        QString rhsColumn; // right-side column as spelled in the column list
         qint64 integer = 0;
-        QString text;                // the literal's value, unquoted
-        bool doubleQuoted = false;   // literal written in double quotes
-        bool isTrue = false;         // the constant "true"; the other fields are unused
-        bool spaced = false;         // operator written with a blank on each side: "X = 1"
-        QString writtenColumn;       // spelling in the text form, when it differs from column
-        QString writtenRhsColumn;    // the same for rhsColumn
+        QString text;              // the literal's value, unquoted
+        bool doubleQuoted = false; // literal written in double quotes
+        bool isTrue = false;       // the constant "true"; the other fields are unused
+        bool spaced = false;       // operator written with a blank on each side: "X = 1"
+        QString writtenColumn;     // spelling in the text form, when it differs from column
+        QString writtenRhsColumn;  // the same for rhsColumn
     };
 
     // The final group of equality tests for marked rows: " AND (cfakt=9 or CFAKT='1' ...)".
     // tests[0] is the opening test; every later test has joiner "or". All test one column.
     struct Selection {
-        QString joiner;              // "AND" / "and" before the parenthesis
+        QString joiner; // "AND" / "and" before the parenthesis
         QList<Term> tests;
     };
 
     // Builders used by the list windows. Each returns false and adds nothing when the column is not a
     // plain identifier (letters, digits, underscore). upperJoin chooses "AND" over "and" as the join.
-    bool addTrue(bool upperJoin = false);                                                  // "true"
-    bool addInteger(const QString& column, Op op, qint64 value, bool upperJoin = false);   // rok=2021
+    bool addTrue(bool upperJoin = false);                                                     // "true"
+    bool addInteger(const QString& column, Op op, qint64 value, bool upperJoin = false);      // rok=2021
     bool addText(const QString& column, Op op, const QString& value, bool upperJoin = false); // X='a''b'
-    bool addDate(const QString& column, Op op, const QDate& date, bool upperJoin = false);  // 'yyyy-mm-dd'
+    bool addDate(const QString& column, Op op, const QDate& date, bool upperJoin = false);    // 'yyyy-mm-dd'
     bool addDateTime(const QString& column, Op op, const QDateTime& dateTime,
-                     bool upperJoin = false);                                  // 'yyyy-mm-dd hh:nn:ss'
+                     bool upperJoin = false);                                       // 'yyyy-mm-dd hh:nn:ss'
     bool addMonth(const QString& column, Op op, int month, bool upperJoin = false); // MONTH(datum)=3
     bool addColumn(const QString& column, Op op, const QString& rhsColumn,
-                   bool upperJoin = false);                                    // UHRADA<>ZAOK
+                   bool upperJoin = false); // UHRADA<>ZAOK
     // Adds a term made by hand; false when one of its columns is not a plain identifier.
     bool addTerm(const Term& term);
     // The grid filter writes a blank on each side of the operator (" and CFAKT = '1'"): when on, the
@@ -85,8 +85,8 @@ public:
     // a whole number. An empty member list removes the group (no rows marked: nothing is added).
     // Returns false (group unchanged) when a column is not a plain identifier or the two name
     // different columns.
-    bool setSelection(const QString& keyColumn, const QString& openingValue,
-                      const QString& memberColumn, const QStringList& memberValues);
+    bool setSelection(const QString& keyColumn, const QString& openingValue, const QString& memberColumn,
+                      const QStringList& memberValues);
     // Sets a group made by hand: at least one test, each "column = number or text" on one column.
     bool setSelectionGroup(const Selection& group);
     void clearSelection();
@@ -117,8 +117,8 @@ public:
                                                   QString* error = nullptr);
 
     // Helpers for the text form.
-    static QString opText(Op op);                       // "=", "<>", ...
-    static QString quoteText(const QString& value);     // 'value' with ' doubled
+    static QString opText(Op op);                   // "=", "<>", ...
+    static QString quoteText(const QString& value); // 'value' with ' doubled
     static bool isIdentifier(const QString& name);
 
 private:

@@ -48,7 +48,7 @@ QString OrderList::formatWhole(const QString& decimal) {
     if (!frac.isEmpty()) {
         const QString half = QStringLiteral("5");
         if (frac > half || (frac == half && (whole % 2) == 1))
-            ++whole;  // above a half, or exactly a half with an odd neighbour below
+            ++whole; // above a half, or exactly a half with an odd neighbour below
     }
     if (negative)
         whole = -whole;

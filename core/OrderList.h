@@ -31,7 +31,7 @@ public:
     void releaseMarks();
 
     struct Sums {
-        QString zisk;     // exact decimal text, "12345.67"
+        QString zisk; // exact decimal text, "12345.67"
         QString provize;
     };
     Sums spoctiZ(const RowCondition& condition);

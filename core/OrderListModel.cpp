@@ -53,7 +53,9 @@ int OrderListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(gridColumns().size());
 }
 
-int OrderListModel::sourceColumn(const QString& field) const { return record().indexOf(field); }
+int OrderListModel::sourceColumn(const QString& field) const {
+    return record().indexOf(field);
+}
 
 QVariant OrderListModel::value(int row, const QString& field) const {
     const int c = sourceColumn(field);

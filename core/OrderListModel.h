@@ -12,7 +12,7 @@ public:
     struct Column {
         QString field;
         QString title;
-        int width;  // 0: the grid's default
+        int width; // 0: the grid's default
         Qt::Alignment alignment;
         Qt::Alignment titleAlignment;
     };

@@ -12,15 +12,13 @@ namespace {
 
 const QString kActive = QStringLiteral("AKTIVNI");
 
-QString numberText(double d)
-{
+QString numberText(double d) {
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e18)
         return QString::number(qint64(d));
     return QString::number(d, 'g', 17);
 }
 
-QJsonValue valueAt(const QJsonObject& root, const QString& path)
-{
+QJsonValue valueAt(const QJsonObject& root, const QString& path) {
     QJsonValue current(root);
     for (const QString& part : path.split(u'.')) {
         // A part is a key, optionally followed by indexes: "zaznamy[0]".
@@ -46,14 +44,12 @@ QJsonValue valueAt(const QJsonObject& root, const QString& path)
     return current;
 }
 
-QString missing(const QString& path)
-{
+QString missing(const QString& path) {
     return QStringLiteral("V odpovědi ARES chybí povinná hodnota %1.").arg(path);
 }
 
 // Reads the answer as one JSON object; error set when it is not one.
-QJsonObject readObject(const QByteArray& json, QString* error)
-{
+QJsonObject readObject(const QByteArray& json, QString* error) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -68,8 +64,7 @@ struct Reader {
     const QJsonObject& root;
     QString error;
 
-    QString required(const QString& path)
-    {
+    QString required(const QString& path) {
         bool present = false;
         const QString text = jsonText(root, path, &present);
         if (!present && error.isEmpty())
@@ -79,10 +74,9 @@ struct Reader {
     QString optional(const QString& path) const { return jsonText(root, path); }
 };
 
-}  // namespace
+} // namespace
 
-QString jsonText(const QJsonObject& root, const QString& path, bool* present)
-{
+QString jsonText(const QJsonObject& root, const QString& path, bool* present) {
     const QJsonValue v = valueAt(root, path);
     bool found = true;
     QString text;
@@ -105,28 +99,42 @@ QString jsonText(const QJsonObject& root, const QString& path, bool* present)
     return text;
 }
 
-QString legalFormText(int code)
-{
+QString legalFormText(int code) {
     switch (code) {
-    case 100: return QStringLiteral("fyzická osoba tuzemská");
-    case 101: return QStringLiteral("Fyzická osoba podnikající dle živnostenského zákona nezapsaná v obchodním rejstř");
-    case 105: return QStringLiteral("Fyzická osoba podnikající dle jiných zákonů než živnostenského a zákona o zemědě");
-    case 107: return QStringLiteral("Zemědělský podnikatel - fyzická osoba nezapsaná v obchodním rejstříku");
-    case 111: return QStringLiteral("Veřejná obchodní společnost");
-    case 112: return QStringLiteral("Společnost s ručením omezeným");
-    case 121: return QStringLiteral("Akciová společnost");
-    case 141: return QStringLiteral("Obecně prospěšná společnost");
-    case 145: return QStringLiteral("Národní podnik");
-    case 301: return QStringLiteral("Státní podnik");
-    case 302: return QStringLiteral("Národní podnik");
-    case 331: return QStringLiteral("příspěvková organizace");
-    case 332: return QStringLiteral("Státní příspěvková organizace");
-    default: return {};
+    case 100:
+        return QStringLiteral("fyzická osoba tuzemská");
+    case 101:
+        return QStringLiteral(
+            "Fyzická osoba podnikající dle živnostenského zákona nezapsaná v obchodním rejstř");
+    case 105:
+        return QStringLiteral(
+            "Fyzická osoba podnikající dle jiných zákonů než živnostenského a zákona o zemědě");
+    case 107:
+        return QStringLiteral("Zemědělský podnikatel - fyzická osoba nezapsaná v obchodním rejstříku");
+    case 111:
+        return QStringLiteral("Veřejná obchodní společnost");
+    case 112:
+        return QStringLiteral("Společnost s ručením omezeným");
+    case 121:
+        return QStringLiteral("Akciová společnost");
+    case 141:
+        return QStringLiteral("Obecně prospěšná společnost");
+    case 145:
+        return QStringLiteral("Národní podnik");
+    case 301:
+        return QStringLiteral("Státní podnik");
+    case 302:
+        return QStringLiteral("Národní podnik");
+    case 331:
+        return QStringLiteral("příspěvková organizace");
+    case 332:
+        return QStringLiteral("Státní příspěvková organizace");
+    default:
+        return {};
     }
 }
 
-QString postTown(const QString& address)
-{
+QString postTown(const QString& address) {
     const QString part = address.section(u',', -1).trimmed();
     const QString postcode = part.section(u' ', 0, 0);
     if (postcode.isEmpty())
@@ -136,15 +144,13 @@ QString postTown(const QString& address)
     return town.trimmed();
 }
 
-QString czechDate(const QString& isoDate)
-{
+QString czechDate(const QString& isoDate) {
     const QStringList parts = isoDate.split(u'-');
     const auto at = [&](int i) { return i < parts.size() ? parts.at(i) : QString(); };
     return at(2) + u'.' + at(1) + u'.' + at(0);
 }
 
-Parsed<CompanyData> parseCompanyAnswer(const QByteArray& json)
-{
+Parsed<CompanyData> parseCompanyAnswer(const QByteArray& json) {
     Parsed<CompanyData> result;
     const QJsonObject root = readObject(json, &result.error);
     if (!result.ok())
@@ -175,8 +181,8 @@ Parsed<CompanyData> parseCompanyAnswer(const QByteArray& json)
 
     d.street = r.optional(QStringLiteral("sidlo.nazevUlice"));
     d.houseNumber = r.optional(QStringLiteral("sidlo.cisloDomovni"));
-    d.orientationNumber = r.optional(QStringLiteral("sidlo.cisloOrientacni"))
-                          + r.optional(QStringLiteral("sidlo.cisloOrientacniPismeno"));
+    d.orientationNumber = r.optional(QStringLiteral("sidlo.cisloOrientacni")) +
+                          r.optional(QStringLiteral("sidlo.cisloOrientacniPismeno"));
     d.postcode = r.optional(QStringLiteral("sidlo.psc"));
     d.postTown = postTown(d.address);
 
@@ -190,8 +196,7 @@ Parsed<CompanyData> parseCompanyAnswer(const QByteArray& json)
     return result;
 }
 
-Parsed<RegisterData> parseRegisterAnswer(const QByteArray& json)
-{
+Parsed<RegisterData> parseRegisterAnswer(const QByteArray& json) {
     Parsed<RegisterData> result;
     const QJsonObject root = readObject(json, &result.error);
     if (!result.ok())

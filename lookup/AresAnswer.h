@@ -6,19 +6,19 @@
 
 // What the tool takes from the ARES answer for a company.
 struct CompanyData {
-    bool hasErrorCode = false;   // ARES answered with "kod"
+    bool hasErrorCode = false; // ARES answered with "kod"
     QString errorCode;
-    bool active = false;         // one of the VR, RES, RZP registrations is "AKTIVNI"
-    bool vatActive = false;      // the VAT registration is "AKTIVNI"
+    bool active = false;    // one of the VR, RES, RZP registrations is "AKTIVNI"
+    bool vatActive = false; // the VAT registration is "AKTIVNI"
     QString name;
-    QString vatNumber;           // only for an active VAT registration
+    QString vatNumber; // only for an active VAT registration
     QString street;
     QString houseNumber;
-    QString orientationNumber;   // number directly followed by its letter
+    QString orientationNumber; // number directly followed by its letter
     QString postcode;
     QString postTown;
     QString address;
-    QString legalForm;           // words for the code; empty for a code not in the table
+    QString legalForm; // words for the code; empty for a code not in the table
 };
 
 // The commercial-register record; empty values when there is none.
@@ -26,13 +26,12 @@ struct RegisterData {
     QString court;
     QString section;
     QString insert;
-    QString registered;          // yyyy-mm-dd as given by ARES
+    QString registered; // yyyy-mm-dd as given by ARES
 };
 
 // Outcome of reading one ARES answer: error is a Czech message for the user when
 // the answer lacks a required value or cannot be read at all.
-template <typename T>
-struct Parsed {
+template <typename T> struct Parsed {
     T data;
     QString error;
     bool ok() const { return error.isEmpty(); }

@@ -20,8 +20,7 @@ const QString kAnswer = QStringLiteral("karesor.txt");
 constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
 
 // Reads a working file; false when it is missing, unreadable or too large.
-bool readAnswer(const QString& path, QByteArray* data)
-{
+bool readAnswer(const QString& path, QByteArray* data) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxAnswerBytes)
         return false;
@@ -29,42 +28,36 @@ bool readAnswer(const QString& path, QByteArray* data)
     return f.error() == QFileDevice::NoError;
 }
 
-QString unreadable(const QString& name)
-{
+QString unreadable(const QString& name) {
     return QStringLiteral("Odpověď ARES (%1) nelze načíst.").arg(name);
 }
 
-}  // namespace
+} // namespace
 
 CompanyLookup::CompanyLookup(QString folder, LookupConfig config)
-    : folder_(std::move(folder)), config_(std::move(config))
-{
+    : folder_(std::move(folder)), config_(std::move(config)) {
     const HttpFetchOptions options{QStringLiteral("kalvet"), config_.caFile};
     fetch_ = [options](const QString& url, const QString& path) {
         return httpFetchToFile(url, path, options);
     };
 }
 
-const QStringList& CompanyLookup::fileNames()
-{
+const QStringList& CompanyLookup::fileNames() {
     static const QStringList names{kInsolvency, kCompany, kRegister, kAnswer};
     return names;
 }
 
-QString CompanyLookup::path(const QString& name) const
-{
+QString CompanyLookup::path(const QString& name) const {
     return QDir(folder_).filePath(name);
 }
 
-void CompanyLookup::removeFiles(bool withAnswer) const
-{
+void CompanyLookup::removeFiles(bool withAnswer) const {
     for (const QString& name : fileNames())
         if (withAnswer || name != kAnswer)
             QFile::remove(path(name));
 }
 
-QString CompanyLookup::run(const QStringList& arguments)
-{
+QString CompanyLookup::run(const QStringList& arguments) {
     removeFiles(true);
     if (arguments.size() != 1)
         return {};
@@ -73,17 +66,15 @@ QString CompanyLookup::run(const QStringList& arguments)
     return error;
 }
 
-QString CompanyLookup::lookup(const QString& ico)
-{
+QString CompanyLookup::lookup(const QString& ico) {
     QElapsedTimer clock;
     clock.start();
     KaresorContent content;
 
     if (fetch_(isirSearchUrl(config_.isirBase, ico), path(kInsolvency))) {
         QByteArray page;
-        content.insolvencies = readAnswer(path(kInsolvency), &page)
-                                   ? insolvencyCount(QString::fromUtf8(page))
-                                   : QStringLiteral("ERROR");
+        content.insolvencies = readAnswer(path(kInsolvency), &page) ? insolvencyCount(QString::fromUtf8(page))
+                                                                    : QStringLiteral("ERROR");
     }
 
     bool failed = false;
@@ -100,9 +91,8 @@ QString CompanyLookup::lookup(const QString& ico)
         }
     }
 
-    if (!failed && content.company.vatActive
-        && fetch_(aresRegisterUrl(config_.aresBase, ico), path(kRegister))
-        && QFile::exists(path(kRegister))) {
+    if (!failed && content.company.vatActive &&
+        fetch_(aresRegisterUrl(config_.aresBase, ico), path(kRegister)) && QFile::exists(path(kRegister))) {
         if (!readAnswer(path(kRegister), &content.registerJson))
             return unreadable(kRegister);
         Parsed<RegisterData> record = parseRegisterAnswer(content.registerJson);
@@ -112,8 +102,8 @@ QString CompanyLookup::lookup(const QString& ico)
     }
 
     content.durationMs = clock.elapsed();
-    const QStringList lines = failed ? KaresorWriter::failureLines(content.durationMs)
-                                     : KaresorWriter::fullLines(content);
+    const QStringList lines =
+        failed ? KaresorWriter::failureLines(content.durationMs) : KaresorWriter::fullLines(content);
     if (!KaresorWriter::write(path(kAnswer), lines))
         return QStringLiteral("Soubor %1 nelze zapsat.").arg(path(kAnswer));
     return {};

@@ -23,7 +23,7 @@ public:
     // the user when the run ended without an answer file, else an empty text.
     QString run(const QStringList& arguments);
 
-    static const QStringList& fileNames();  // the four files the tool owns
+    static const QStringList& fileNames(); // the four files the tool owns
 
 private:
     QString path(const QString& name) const;

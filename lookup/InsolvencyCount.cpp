@@ -4,8 +4,7 @@ namespace {
 
 // Position and length of the first occurrence of marker (ignoring case) or of "|",
 // whichever comes first, at or after from; -1 when there is neither.
-qsizetype findCut(const QString& text, const QString& marker, qsizetype from, qsizetype* length)
-{
+qsizetype findCut(const QString& text, const QString& marker, qsizetype from, qsizetype* length) {
     const qsizetype m = text.indexOf(marker, from, Qt::CaseInsensitive);
     const qsizetype bar = text.indexOf(u'|', from);
     if (bar >= 0 && (m < 0 || bar < m)) {
@@ -17,8 +16,7 @@ qsizetype findCut(const QString& text, const QString& marker, qsizetype from, qs
 }
 
 // What follows the first occurrence of marker up to the next one (or the end).
-QString between(const QString& text, const QString& marker)
-{
+QString between(const QString& text, const QString& marker) {
     qsizetype len = 0;
     const qsizetype first = findCut(text, marker, 0, &len);
     if (first < 0)
@@ -29,17 +27,15 @@ QString between(const QString& text, const QString& marker)
 }
 
 // What precedes the first occurrence of marker (the whole text when there is none).
-QString before(const QString& text, const QString& marker)
-{
+QString before(const QString& text, const QString& marker) {
     qsizetype len = 0;
     const qsizetype first = findCut(text, marker, 0, &len);
     return first < 0 ? text : text.left(first);
 }
 
-}  // namespace
+} // namespace
 
-QString insolvencyCount(const QString& page)
-{
+QString insolvencyCount(const QString& page) {
     QString s = between(page, QStringLiteral(">POČET NALEZENÝCH DLUŽNÍKŮ</td>")).trimmed();
     s = between(s, QStringLiteral("<td>")).trimmed();
     s = between(s, QStringLiteral("<b>")).trimmed();

@@ -10,8 +10,8 @@
 struct KaresorContent {
     CompanyData company;
     RegisterData record;
-    QString insolvencies;          // count, "ERROR" or empty
-    QByteArray companyJson;        // raw answers copied to the end of the file; null = none
+    QString insolvencies;   // count, "ERROR" or empty
+    QByteArray companyJson; // raw answers copied to the end of the file; null = none
     QByteArray registerJson;
     qint64 durationMs = 0;
 };

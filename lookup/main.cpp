@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     try {
         const QString folder = programFolder();

@@ -11,8 +11,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("fosk"));
     const QString unattended = qEnvironmentVariable("FOSK_PREVIEW_TO");
     // An unattended run (previews written as files) never waits on a box either.
-    const std::unique_ptr<Dialogs> dialogs =
-        makeProgramDialogs(unattended.isEmpty() ? QString() : unattended + QStringLiteral("/fosk-messages.txt"));
+    const std::unique_ptr<Dialogs> dialogs = makeProgramDialogs(
+        unattended.isEmpty() ? QString() : unattended + QStringLiteral("/fosk-messages.txt"));
     TForm1 form(QCoreApplication::arguments(), *dialogs);
     form.show();
     return app.exec();

@@ -11,8 +11,8 @@
 #include "common/UnattendedDialogs.h"
 #include "core/OrderListModel.h"
 #include "core/Session.h"
-#include "core/ui/Unit1.h"
 #include "core/services/ProcessRunner.h"
+#include "core/ui/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,7 +50,8 @@ double clientMs(const ConnectionSettings& s) {
     t.start();
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("mariadb"), {"--no-defaults", "-h", s.host, "-P", s.port, "-u", s.user, "-B", s.database});
+    p.start(QStringLiteral("mariadb"),
+            {"--no-defaults", "-h", s.host, "-P", s.port, "-u", s.user, "-B", s.database});
     p.waitForStarted();
     p.write(clientScript(s.cisloPC).toUtf8());
     p.closeWriteChannel();
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer t;
         t.start();
-        year->setValue(round % 2 ? Year : Year - 1);  // warm both, measure the selected year
+        year->setValue(round % 2 ? Year : Year - 1); // warm both, measure the selected year
         year->setValue(Year);
         t.restart();
         w.UdelejSQL();
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
     // Peak memory of the real program with the list of the year open.
     QTemporaryDir progDir;
     QFile::copy(QStringLiteral(DORVA_BIN_DIR "/dorva"), progDir.filePath("dorva"));
-    QFile::setPermissions(progDir.filePath("dorva"), QFile::permissions(progDir.filePath("dorva")) | QFileDevice::ExeOwner);
+    QFile::setPermissions(progDir.filePath("dorva"),
+                          QFile::permissions(progDir.filePath("dorva")) | QFileDevice::ExeOwner);
     IniFile ini(progDir.filePath("dorva.ini"));
     ini.writeString("LogON", "IP", s.host);
     ini.writeString("LogON", "User", s.user);

@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -92,18 +92,22 @@ void insertOrders(TestDb& db, int count) {
     Db& d = db.db();
     const int chunk = 500;
     for (int start = 1; start <= count; start += chunk) {
-        QString sql = QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, N_MISTO, V_MISTO, "
-                                     "NC, MENA, PC, MENAP, ZISK, CISLOFAKT) VALUES ");
+        QString sql = QStringLiteral(
+            "INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, N_MISTO, V_MISTO, "
+            "NC, MENA, PC, MENAP, ZISK, CISLOFAKT) VALUES ");
         QVariantList binds;
         for (int i = start; i < start + chunk && i <= count; ++i) {
             if (i > start)
                 sql += u',';
             sql += QStringLiteral("(2021, ?, ?, ?, ?, ?, ?, ?, ?, 'CZK', ?, 'CZK', ?, '')");
-            binds << i << QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')) << QDate(2021, 1, 1).addDays(i % 365)
+            binds << i << QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0'))
+                  << QDate(2021, 1, 1).addDays(i % 365)
                   << QStringLiteral("Dopravce %1 s.r.o., Hlučín").arg(i % 97)
                   << QStringLiteral("Plátce %1 a.s., Žďár nad Sázavou").arg(i % 113)
-                  << QStringLiteral("Brno, Hněvkovského %1").arg(i % 50) << QStringLiteral("Žilina, Priemyselná %1").arg(i % 40)
-                  << QStringLiteral("%1.00").arg(8000 + i % 3000) << QStringLiteral("%1.00").arg(10000 + i % 4000)
+                  << QStringLiteral("Brno, Hněvkovského %1").arg(i % 50)
+                  << QStringLiteral("Žilina, Priemyselná %1").arg(i % 40)
+                  << QStringLiteral("%1.00").arg(8000 + i % 3000)
+                  << QStringLiteral("%1.00").arg(10000 + i % 4000)
                   << QStringLiteral("%1.00").arg(2000 + i % 1000);
         }
         d.exec(sql, binds);
@@ -112,17 +116,20 @@ void insertOrders(TestDb& db, int count) {
 
 void insertInvoice(TestDb& db, int lines) {
     Db& d = db.db();
-    d.exec(QStringLiteral("INSERT INTO fakt (CFAKT, ICO, DICO, ODB1, ODB3, ODB4, ODBPSC, SPLATNOST, VYSTAVENI, PLNENI, "
-                          "SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK, ROKD, MENA, BANKA, UCET, IBAN) VALUES "
-                          "('230100223', '27082440', 'CZ27082440', 'Žďárská logistika a.s.', 'Škroupova 1234/5', "
-                          "'Žďár nad Sázavou', '59101', '2023-05-21', '2023-03-22', '2023-03-22', ?, ?, ?, ?, '2023', 'CZK', "
-                          "'Komerční banka', '123456789/0100', 'CZ6501000000000123456789')"),
+    d.exec(QStringLiteral(
+               "INSERT INTO fakt (CFAKT, ICO, DICO, ODB1, ODB3, ODB4, ODBPSC, SPLATNOST, VYSTAVENI, PLNENI, "
+               "SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK, ROKD, MENA, BANKA, UCET, IBAN) VALUES "
+               "('230100223', '27082440', 'CZ27082440', 'Žďárská logistika a.s.', 'Škroupova 1234/5', "
+               "'Žďár nad Sázavou', '59101', '2023-05-21', '2023-03-22', '2023-03-22', ?, ?, ?, ?, '2023', "
+               "'CZK', "
+               "'Komerční banka', '123456789/0100', 'CZ6501000000000123456789')"),
            {lines * 10000, lines * 2100, lines * 12100, lines * 12100});
     for (int i = 1; i <= lines; ++i)
-        d.exec(QStringLiteral("INSERT INTO fakt_rad (CFAKT, CISLOC, OBJEDNAVKA, TEXT, CENA, DAN, DPH, CELKEM) "
-                              "VALUES ('230100223', ?, ?, ?, 10000, 21, 2100, 12100)"),
-               {QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("OBJ-%1").arg(i),
-                QStringLiteral("Přeprava Brno – Žilina, zakázka %1").arg(i)});
+        d.exec(
+            QStringLiteral("INSERT INTO fakt_rad (CFAKT, CISLOC, OBJEDNAVKA, TEXT, CENA, DAN, DPH, CELKEM) "
+                           "VALUES ('230100223', ?, ?, ?, 10000, 21, 2100, 12100)"),
+            {QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("OBJ-%1").arg(i),
+             QStringLiteral("Přeprava Brno – Žilina, zakázka %1").arg(i)});
 }
 
 // The HTML our engine renders for a template and query, as one page source for the peer.
@@ -138,11 +145,14 @@ QString renderedHtml(Db& db, const QString& templatePath, const QString& sql) {
     if (!p)
         qFatal("%s", qPrintable(error));
     QString html = p->bodyHtml;
-    html.replace(PreparedReport::kPageMarker, QStringLiteral("1")).replace(PreparedReport::kPageCountMarker, QStringLiteral("1"));
+    html.replace(PreparedReport::kPageMarker, QStringLiteral("1"))
+        .replace(PreparedReport::kPageCountMarker, QStringLiteral("1"));
     return html;
 }
 
-QString ratio(double a, double b) { return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("-"); }
+QString ratio(double a, double b) {
+    return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("-");
+}
 
 } // namespace
 
@@ -174,30 +184,39 @@ int main(int argc, char** argv) {
     };
     const QList<Case> cases = {
         {QStringLiteral("order list sest1, %1 orders").arg(orders),
-         {QStringLiteral("/SEST1"), QString(), QStringLiteral("všechny objednávky")}, QStringLiteral("sest1"),
-         QStringLiteral("SELECT * FROM obj ORDER BY cisloc"), true},
-        {QStringLiteral("invoice fa1, 30 lines (preview + fa.pdf)"), {QStringLiteral("/FAPDF"), QStringLiteral("230100223")},
+         {QStringLiteral("/SEST1"), QString(), QStringLiteral("všechny objednávky")},
+         QStringLiteral("sest1"),
+         QStringLiteral("SELECT * FROM obj ORDER BY cisloc"),
+         true},
+        {QStringLiteral("invoice fa1, 30 lines (preview + fa.pdf)"),
+         {QStringLiteral("/FAPDF"), QStringLiteral("230100223")},
          QStringLiteral("fa1"),
-         QStringLiteral("SELECT fakt.*, fakt_rad.CISLOC, fakt_rad.OBJEDNAVKA, fakt_rad.TEXT, fakt_rad.CENA, fakt_rad.DAN, "
-                        "fakt_rad.DPH, fakt_rad.CELKEM FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
-                        "WHERE fakt.CFAKT = '230100223' ORDER BY fakt_rad.id"),
+         QStringLiteral(
+             "SELECT fakt.*, fakt_rad.CISLOC, fakt_rad.OBJEDNAVKA, fakt_rad.TEXT, fakt_rad.CENA, "
+             "fakt_rad.DAN, "
+             "fakt_rad.DPH, fakt_rad.CELKEM FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
+             "WHERE fakt.CFAKT = '230100223' ORDER BY fakt_rad.id"),
          false},
     };
     QTextStream out(stdout);
-    out << "case | fosk s | fosk peak MiB | wkhtmltopdf s | wkhtmltopdf peak MiB | time ratio | memory ratio\n";
+    out << "case | fosk s | fosk peak MiB | wkhtmltopdf s | wkhtmltopdf peak MiB | time ratio | memory "
+           "ratio\n";
     for (const Case& c : cases) {
         const Run ours = measure(prog + QStringLiteral("fosk"), c.args, env);
         if (!ours.ok)
             qFatal("fosk failed for %s", qPrintable(c.label));
-        QString line = c.label + QStringLiteral(" | ") + QString::number(ours.seconds, 'f', 2) + QStringLiteral(" | ") +
-                       QString::number(ours.peakKiB / 1024.0, 'f', 1);
+        QString line = c.label + QStringLiteral(" | ") + QString::number(ours.seconds, 'f', 2) +
+                       QStringLiteral(" | ") + QString::number(ours.peakKiB / 1024.0, 'f', 1);
         if (wk.isEmpty()) {
             line += QStringLiteral(" | - | - | - | -   (wkhtmltopdf not installed: peer skipped)");
         } else {
             const QString html = dir.path() + u'/' + c.templ + QStringLiteral(".html");
             QFile f(html);
             f.open(QIODevice::WriteOnly);
-            f.write(renderedHtml(db.db(), prog + QStringLiteral("fr3/") + c.templ + QLatin1String(kTemplateSuffix), c.sql).toUtf8());
+            f.write(renderedHtml(db.db(),
+                                 prog + QStringLiteral("fr3/") + c.templ + QLatin1String(kTemplateSuffix),
+                                 c.sql)
+                        .toUtf8());
             f.close();
             QStringList args{QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("A4")};
             if (c.landscape)

@@ -1,7 +1,7 @@
 #include "printer/fosk/FoskConfig.h"
 
-#include "common/IniFile.h"
 #include "common/DorvaIni.h"
+#include "common/IniFile.h"
 
 FoskConfig FoskConfig::read(const QString& iniPath) {
     const IniFile ini(iniPath);

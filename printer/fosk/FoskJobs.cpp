@@ -42,18 +42,19 @@ void FoskJobs::exportAndCopy(Report& report, const QString& pdfName, const QStri
     QFile::remove(pdf);
     presenter_.exportPdf(report, pdf);
     if (QFile::exists(pdf))
-        copyFile(pdf, targetPath);  // a failed copy is not reported
+        copyFile(pdf, targetPath); // a failed copy is not reported
 }
 
 FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseReference) {
     refusal_.clear();
     const QString folder = DorvaIni::withSeparator(DorvaIni::documentFolder(
         IniFile(ctx_.programFolder + QStringLiteral("dorva.ini")), DorvaIni::Folder::InvoicePdf));
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT fakt.*, fakt_rad.CISLOC, fakt_rad.OBJEDNAVKA, fakt_rad.TEXT, "
-                                          "fakt_rad.CENA, fakt_rad.DAN, fakt_rad.DPH, fakt_rad.CELKEM "
-                                          "FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
-                                          "WHERE fakt.CFAKT = ? ORDER BY fakt_rad.id"),
-                           {cfakt});
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT fakt.*, fakt_rad.CISLOC, fakt_rad.OBJEDNAVKA, fakt_rad.TEXT, "
+                                "fakt_rad.CENA, fakt_rad.DAN, fakt_rad.DPH, fakt_rad.CELKEM "
+                                "FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
+                                "WHERE fakt.CFAKT = ? ORDER BY fakt_rad.id"),
+                 {cfakt});
     Report report;
     report.setDataset(ReportDataset::fromQuery(kDs1, q));
     const QDate today = ctx_.clock ? ctx_.clock->today() : QDate::currentDate();
@@ -74,11 +75,13 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
     QSqlQuery q1 = db_.exec(QStringLiteral("SELECT * FROM obj WHERE CISLOC = ?"), {cisloc});
     const ReportDataset ds1 = ReportDataset::fromQuery(kDs1, q1);
     const QString cisobj = ds1.rowCount() > 0 ? ds1.value(0, QStringLiteral("cisobj")).toString() : QString();
-    QSqlQuery q2 = db_.exec(QStringLiteral("SELECT * FROM obj_nakla WHERE CISLOC = ? AND PORADI > 1 ORDER BY PORADI, id"),
-                            {cisloc});
+    QSqlQuery q2 = db_.exec(
+        QStringLiteral("SELECT * FROM obj_nakla WHERE CISLOC = ? AND PORADI > 1 ORDER BY PORADI, id"),
+        {cisloc});
     const ReportDataset ds2 = ReportDataset::fromQuery(kDs2, q2);
-    QSqlQuery q3 = db_.exec(QStringLiteral("SELECT * FROM obj_vykla WHERE CISLOC = ? AND PORADI > 1 ORDER BY PORADI, id"),
-                            {cisloc});
+    QSqlQuery q3 = db_.exec(
+        QStringLiteral("SELECT * FROM obj_vykla WHERE CISLOC = ? AND PORADI > 1 ORDER BY PORADI, id"),
+        {cisloc});
     const ReportDataset ds3 = ReportDataset::fromQuery(kDs3, q3);
 
     Report report;
@@ -86,8 +89,10 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
     report.setDataset(ds1);
     report.setDataset(ds2);
     report.setDataset(ds3);
-    report.setVariable(QStringLiteral("na1"), ds2.rowCount() > 0 ? QStringLiteral("1.") : QStringLiteral(" "));
-    report.setVariable(QStringLiteral("vy1"), ds3.rowCount() > 0 ? QStringLiteral("1.") : QStringLiteral(" "));
+    report.setVariable(QStringLiteral("na1"),
+                       ds2.rowCount() > 0 ? QStringLiteral("1.") : QStringLiteral(" "));
+    report.setVariable(QStringLiteral("vy1"),
+                       ds3.rowCount() > 0 ? QStringLiteral("1.") : QStringLiteral(" "));
     presenter_.show(report);
     exportAndCopy(report, QStringLiteral("obj.pdf"),
                   DorvaIni::withSeparator(ctx_.orderPdfFolder) + QStringLiteral("Urma_objednavka_") + cisobj +
@@ -132,7 +137,8 @@ FoskJobs::Result FoskJobs::invoiceListFull(const QString& condition) {
 }
 
 FoskJobs::Result FoskJobs::receivedList(const QString& condition) {
-    return list(QStringLiteral("pri_fakt"), QStringLiteral("cfaktvf"), QStringLiteral("sest3"), condition, nullptr);
+    return list(QStringLiteral("pri_fakt"), QStringLiteral("cfaktvf"), QStringLiteral("sest3"), condition,
+                nullptr);
 }
 
 FoskJobs::Result FoskJobs::invoiceListShort(const QString& condition) {
@@ -145,7 +151,8 @@ FoskJobs::Result FoskJobs::statement(const QString& workstationCode) {
         refusal_ = QStringLiteral("neplatné číslo pracoviště: ") + workstationCode;
         return Result::Refused;
     }
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") + sqlIdentifier(workTable(workstationCode, QStringLiteral("vyp"))) +
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") +
+                               sqlIdentifier(workTable(workstationCode, QStringLiteral("vyp"))) +
                                QStringLiteral(" WHERE TYP = ? ORDER BY UCET, VS"),
                            {QStringLiteral("2")});
     Report report;
@@ -166,8 +173,9 @@ FoskJobs::Result FoskJobs::deliveryNote(const QString& cisloc) {
     file.close();
 
     const QString work = sqlIdentifier(workTable(ctx_.cisloPC, QStringLiteral("pdf")));
-    db_.batch({{QStringLiteral("DROP TABLE IF EXISTS ") + work, {}},
-               {QStringLiteral("CREATE TABLE ") + work + QStringLiteral(" SELECT * FROM doklady LIMIT 0,0"), {}}});
+    db_.batch(
+        {{QStringLiteral("DROP TABLE IF EXISTS ") + work, {}},
+         {QStringLiteral("CREATE TABLE ") + work + QStringLiteral(" SELECT * FROM doklady LIMIT 0,0"), {}}});
     db_.exec(QStringLiteral("INSERT INTO ") + work +
                  QStringLiteral(" (id, typ, popis, cislodokladu, obsah) VALUES (0, 3, 'DL', ?, ?)"),
              {cisloc, content});

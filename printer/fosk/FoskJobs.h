@@ -9,9 +9,9 @@ class Report;
 
 // Where the jobs of one run find and leave their files.
 struct FoskContext {
-    QString programFolder;   // trailing "/"
-    QString cisloPC;         // this program's workstation code (checked at start)
-    QString orderPdfFolder;  // Fmozno/DirectoryEdit1_Text
+    QString programFolder;  // trailing "/"
+    QString cisloPC;        // this program's workstation code (checked at start)
+    QString orderPdfFolder; // Fmozno/DirectoryEdit1_Text
     const Clock* clock = nullptr;
 };
 
@@ -24,14 +24,14 @@ public:
 
     FoskJobs(Db& db, ReportPresenter& presenter, const FoskContext& context);
 
-    Result invoice(const QString& cfakt, const QString& caseReference);  // "/FAPDF"
-    Result order(const QString& cisloc);                                  // "/PDFOBJ"
-    Result orderList(const QString& condition, const QString& title);     // "/SEST1"
-    Result deliveryNote(const QString& cisloc);                           // "/PDFDL"
-    Result invoiceListFull(const QString& condition);                     // "/SEST2"
-    Result statement(const QString& workstationCode);                     // "/VYPIS"
-    Result receivedList(const QString& condition);                        // "/SEST3"
-    Result invoiceListShort(const QString& condition);                    // "/SEST4"
+    Result invoice(const QString& cfakt, const QString& caseReference); // "/FAPDF"
+    Result order(const QString& cisloc);                                // "/PDFOBJ"
+    Result orderList(const QString& condition, const QString& title);   // "/SEST1"
+    Result deliveryNote(const QString& cisloc);                         // "/PDFDL"
+    Result invoiceListFull(const QString& condition);                   // "/SEST2"
+    Result statement(const QString& workstationCode);                   // "/VYPIS"
+    Result receivedList(const QString& condition);                      // "/SEST3"
+    Result invoiceListShort(const QString& condition);                  // "/SEST4"
 
     // Why the last job refused its argument.
     const QString& refusal() const { return refusal_; }
@@ -42,8 +42,8 @@ public:
     QString templatePath(const QString& name) const;
 
 private:
-    Result list(const QString& table, const QString& orderBy, const QString& templateName, const QString& condition,
-                const QString* title);
+    Result list(const QString& table, const QString& orderBy, const QString& templateName,
+                const QString& condition, const QString* title);
     void exportAndCopy(Report& report, const QString& pdfName, const QString& targetPath);
 
     Db& db_;

@@ -17,8 +17,14 @@ int matchSwitch(const QString& firstArgument) {
     return -1;
 }
 
-const FoskSwitch& switchAt(int index) { return kSwitches[index]; }
+const FoskSwitch& switchAt(int index) {
+    return kSwitches[index];
+}
 
-int switchCount() { return int(sizeof(kSwitches) / sizeof(kSwitches[0])); }
+int switchCount() {
+    return int(sizeof(kSwitches) / sizeof(kSwitches[0]));
+}
 
-bool isDesignSwitch(const QString& firstArgument) { return firstArgument == QLatin1String("/ES"); }
+bool isDesignSwitch(const QString& firstArgument) {
+    return firstArgument == QLatin1String("/ES");
+}

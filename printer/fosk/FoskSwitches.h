@@ -4,8 +4,8 @@
 
 // The command switches of the print program, in the order they are compared.
 struct FoskSwitch {
-    const char* text;      // matched exactly, upper case, with its slash
-    int button;            // 1..8: the job button it presses
+    const char* text; // matched exactly, upper case, with its slash
+    int button;       // 1..8: the job button it presses
 };
 
 // Index in the switch table of the first argument (exact match), or -1.

@@ -14,19 +14,32 @@ namespace mustache = kainjow::mustache;
 
 namespace {
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
 
 std::string htmlEscape(const std::string& s) {
     std::string out;
     out.reserve(s.size() + s.size() / 8);
     for (char ch : s) {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += ch;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -80,7 +93,9 @@ QString metaContent(const QString& html, const QString& name) {
 
 } // namespace
 
-QString defaultPrinterName() { return QStringLiteral("Předvolená"); }
+QString defaultPrinterName() {
+    return QStringLiteral("Předvolená");
+}
 
 void Report::loadFromFile(const QString& path) {
     path_ = path;
@@ -176,7 +191,8 @@ std::optional<PreparedReport> Report::prepareText(const QString& text, QString* 
                                             QRegularExpression::CaseInsensitiveOption |
                                                 QRegularExpression::DotMatchesEverythingOption);
     p.title = titleRe.match(html).captured(1).trimmed();
-    if (metaContent(html, QStringLiteral("orientation")).compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
+    if (metaContent(html, QStringLiteral("orientation"))
+            .compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
         p.orientation = QPageLayout::Landscape;
     p.printerName = printerSet_ ? printerName_ : metaContent(html, QStringLiteral("printer"));
     if (p.printerName == defaultPrinterName())

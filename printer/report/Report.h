@@ -10,16 +10,16 @@
 // A report prepared from its template: the page body as HTML, the running page header and footer,
 // and the page set-up. Page numbers are still markers; the renderer fills them in per page.
 struct PreparedReport {
-    QString name;         // template base name ("fa1")
-    QString title;        // document title (<title> of the template)
+    QString name;  // template base name ("fa1")
+    QString title; // document title (<title> of the template)
     QString bodyHtml;
-    QString headerHtml;   // repeated at the top of every page; may be empty
-    QString footerHtml;   // repeated at the bottom of every page; may be empty
+    QString headerHtml; // repeated at the top of every page; may be empty
+    QString footerHtml; // repeated at the bottom of every page; may be empty
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    QString printerName;  // empty: the system's default printer
+    QString printerName; // empty: the system's default printer
 
-    static constexpr QChar kPageMarker = QChar(0xE000);       // {{strana}}
-    static constexpr QChar kPageCountMarker = QChar(0xE001);  // {{stran}}
+    static constexpr QChar kPageMarker = QChar(0xE000);      // {{strana}}
+    static constexpr QChar kPageCountMarker = QChar(0xE001); // {{stran}}
 };
 
 // A report template with its string variables and datasets.
@@ -27,7 +27,8 @@ struct PreparedReport {
 // A template is HTML with Mustache tags:
 //   {{titul}}                                  a string variable
 //   {{#frxDBDataset1}} {{cfakt}} {{/frxDBDataset1}}  one pass per row; columns in lower case,
-//                                              dates "d.m.yyyy", decimals as "1 210,00"; {{_radek}} the row number
+//                                              dates "d.m.yyyy", decimals as "1 210,00"; {{_radek}} the row
+//                                              number
 //   {{frxDBDataset1_pocet}}                    number of rows
 //   {{frxDBDataset1_soucet.celkem}}            sum of a numeric column, two places
 //   {{frxDBDataset1_prvni.odb1}}               a column of the first row (header data of a document)
@@ -57,7 +58,10 @@ public:
     void setDataset(const ReportDataset& dataset) { datasets_[dataset.name()] = dataset; }
     const ReportDataset* dataset(const QString& name) const;
     // "Předvolená" stands for the system's default printer.
-    void setPrinterName(const QString& name) { printerName_ = name; printerSet_ = true; }
+    void setPrinterName(const QString& name) {
+        printerName_ = name;
+        printerSet_ = true;
+    }
 
     // Renders the template with the data; on failure returns nullopt and a Czech error text.
     std::optional<PreparedReport> prepare(QString* error) const;

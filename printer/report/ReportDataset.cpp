@@ -69,7 +69,9 @@ QVariant ReportDataset::value(qsizetype row, const QString& column) const {
     return c < 0 ? QVariant() : rows_.at(row).value(c);
 }
 
-void ReportDataset::addRow(const QVariantList& values) { rows_.append(values); }
+void ReportDataset::addRow(const QVariantList& values) {
+    rows_.append(values);
+}
 
 QString ReportDataset::formatted(qsizetype row, int column) const {
     const QVariant v = rows_.at(row).value(column);

@@ -20,9 +20,9 @@ public:
     static ReportDataset fromQuery(const QString& name, QSqlQuery& query);
 
     const QString& name() const { return name_; }
-    const QStringList& columns() const { return columns_; }  // lower case
+    const QStringList& columns() const { return columns_; } // lower case
     Kind kind(int column) const { return kinds_.value(column, Kind::Text); }
-    int columnIndex(const QString& column) const;  // -1 when absent
+    int columnIndex(const QString& column) const; // -1 when absent
     qsizetype rowCount() const { return rows_.size(); }
     const QVariantList& row(qsizetype i) const { return rows_.at(i); }
     QVariant value(qsizetype row, const QString& column) const;

@@ -20,9 +20,9 @@ struct Decimal {
     // Parses "1210.5", "-3", " 12,40 " (a comma counts as the decimal point); nullopt otherwise.
     static std::optional<Decimal> parse(const QString& text);
     static std::optional<Decimal> fromVariant(const QVariant& value);
-    Decimal rescaled(int newScale) const;  // rounding half away from zero when shortening
+    Decimal rescaled(int newScale) const; // rounding half away from zero when shortening
     Decimal operator+(const Decimal& other) const;
-    QString toPlain() const;                // "1210.50"
+    QString toPlain() const; // "1210.50"
 };
 
 // Czech number text with the given decimal places (half away from zero), grouped by thousands.

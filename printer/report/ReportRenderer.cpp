@@ -75,8 +75,10 @@ QByteArray authorUpdate(const QByteArray& tail, qsizetype size, const QString& t
     if (!m.hasMatch())
         return {};
     const QString dict = m.captured(1);
-    const QRegularExpressionMatch info = QRegularExpression(QStringLiteral("/Info\\s+(\\d+)\\s+(\\d+)\\s+R")).match(dict);
-    const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(dict);
+    const QRegularExpressionMatch info =
+        QRegularExpression(QStringLiteral("/Info\\s+(\\d+)\\s+(\\d+)\\s+R")).match(dict);
+    const QRegularExpressionMatch root =
+        QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(dict);
     const QRegularExpressionMatch sizeM = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(dict);
     if (!info.hasMatch() || !root.hasMatch() || !sizeM.hasMatch())
         return {};
@@ -85,16 +87,18 @@ QByteArray authorUpdate(const QByteArray& tail, qsizetype size, const QString& t
     if (!tail.endsWith('\n'))
         out += '\n';
     const qsizetype offset = size + out.size();
-    out += objNo + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " + pdfText(ReportRenderer::authorName()) +
-           "\n/Subject " + pdfText(QStringLiteral("PDF export ") + ReportRenderer::authorName()) + "\n/Creator " +
+    out += objNo + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " +
+           pdfText(ReportRenderer::authorName()) + "\n/Subject " +
+           pdfText(QStringLiteral("PDF export ") + ReportRenderer::authorName()) + "\n/Creator " +
            pdfText(ReportRenderer::authorName()) + "\n/Producer " + pdfText(ReportRenderer::authorName()) +
-           "\n/CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+           "\n/CreationDate (D:" +
+           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
            "Z)\n>>\nendobj\n";
     const qsizetype xref = size + out.size();
     out += "xref\n" + objNo + " 1\n" + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<<\n/Size " + sizeM.captured(1).toLatin1() + "\n/Root " + root.captured(1).toLatin1() + "\n/Info " +
-           objNo + " 0 R\n/Prev " + m.captured(2).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xref) +
-           "\n%%EOF\n";
+    out += "trailer\n<<\n/Size " + sizeM.captured(1).toLatin1() + "\n/Root " + root.captured(1).toLatin1() +
+           "\n/Info " + objNo + " 0 R\n/Prev " + m.captured(2).toLatin1() + "\n>>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
 
@@ -131,14 +135,14 @@ int writePdfTo(const PreparedReport& report, QIODevice* out) {
 // document of its own: one document of many thousand rows costs time and memory that grow faster
 // than the rows (the HTML parser's nodes, the table layout, the drawing of each page).
 struct SplitBody {
-    QString start;      // up to and including <body>
-    QString before;     // what precedes the table (first page only)
-    QString tableOpen;  // <table ...>
-    QString head;       // <thead>...</thead>, repeated on every page
-    QStringList rows;   // <tr>...</tr>
-    QString after;      // what follows the table (last page only)
-    QString end;        // </body></html>
-    int tablesBefore = 0;  // top-level tables in `before`
+    QString start;        // up to and including <body>
+    QString before;       // what precedes the table (first page only)
+    QString tableOpen;    // <table ...>
+    QString head;         // <thead>...</thead>, repeated on every page
+    QStringList rows;     // <tr>...</tr>
+    QString after;        // what follows the table (last page only)
+    QString end;          // </body></html>
+    int tablesBefore = 0; // top-level tables in `before`
 };
 
 qsizetype findTag(const QString& html, QLatin1StringView tag, qsizetype from) {
@@ -147,7 +151,8 @@ qsizetype findTag(const QString& html, QLatin1StringView tag, qsizetype from) {
 
 // Top-level tables in a fragment and whether its tables are balanced.
 int topLevelTables(const QString& html, bool* balanced) {
-    static const QRegularExpression tagRe(QStringLiteral("<(/?)table\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tagRe(QStringLiteral("<(/?)table\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
     int depth = 0;
     int count = 0;
     for (auto it = tagRe.globalMatch(html); it.hasNext();) {
@@ -191,7 +196,7 @@ std::optional<SplitBody> splitLongTable(const QString& html, int minRows) {
     bool balanced = false;
     split.tablesBefore = topLevelTables(split.before, &balanced);
     if (!balanced)
-        return std::nullopt;  // the table sits inside another one
+        return std::nullopt; // the table sits inside another one
     split.tableOpen = html.mid(tableAt, openEnd + 1 - tableAt);
     split.head = html.mid(headAt, headEnd + 8 - headAt);
     const qsizetype afterAt = tableEnd + 8;
@@ -202,7 +207,8 @@ std::optional<SplitBody> splitLongTable(const QString& html, int minRows) {
     split.end = html.mid(closeAt);
 
     QString rows = html.mid(headEnd + 8, tableEnd - headEnd - 8);
-    static const QRegularExpression tbodyRe(QStringLiteral("</?tbody[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tbodyRe(QStringLiteral("</?tbody[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
     rows.remove(tbodyRe);
     qsizetype at = findTag(rows, QLatin1StringView("<tr"), 0);
     if (at < 0 || !QStringView(rows).left(at).trimmed().isEmpty())
@@ -302,8 +308,9 @@ std::optional<QStringList> plainCells(const QString& row, QString* shape) {
                 text += QChar(QChar::Nbsp);
             else if (name.startsWith(u'#')) {
                 bool ok = false;
-                const uint code = name.startsWith(u"#x") || name.startsWith(u"#X") ? name.mid(2).toUInt(&ok, 16)
-                                                                                  : name.mid(1).toUInt(&ok, 10);
+                const uint code = name.startsWith(u"#x") || name.startsWith(u"#X")
+                                      ? name.mid(2).toUInt(&ok, 16)
+                                      : name.mid(1).toUInt(&ok, 10);
                 if (!ok || code == 0 || code > 0xFFFF || QChar(char16_t(code)).isSpace())
                     return std::nullopt;
                 text += QChar(char16_t(code));
@@ -331,7 +338,8 @@ class RowHeights {
 public:
     // `doc` holds the table (the `index`th top-level one) with `headerRows` header rows followed by
     // the rows `rows`; false when the model does not fit them.
-    bool calibrate(QTextDocument* doc, int index, int headerRows, const QStringList& rows, QPaintDevice* device) {
+    bool calibrate(QTextDocument* doc, int index, int headerRows, const QStringList& rows,
+                   QPaintDevice* device) {
         device_ = device;
         QTextTable* table = topLevelTable(doc, index);
         if (!table || table->rows() != headerRows + rows.size() || rows.size() < 2)
@@ -356,8 +364,9 @@ public:
             for (int c = 0; c < cols; ++c) {
                 const QTextTableCell cell = table->cellAt(headerRows + r, c);
                 const QTextBlock block = cell.firstCursorPosition().block();
-                if (cell.columnSpan() != 1 || cell.rowSpan() != 1 || block != cell.lastCursorPosition().block() ||
-                    !block.layout() || block.layout()->lineCount() == 0)
+                if (cell.columnSpan() != 1 || cell.rowSpan() != 1 ||
+                    block != cell.lastCursorPosition().block() || !block.layout() ||
+                    block.layout()->lineCount() == 0)
                     return false;
                 const QRectF rect = layout->blockBoundingRect(block);
                 QTextLayout* real = block.layout();
@@ -376,7 +385,8 @@ public:
                 if (col.known) {
                     double natural = 0;
                     if (lines(c, cells->at(c), &natural) != real->lineCount() ||
-                        (real->lineCount() == 1 && qAbs(natural - real->lineAt(0).naturalTextWidth()) > kTolerance))
+                        (real->lineCount() == 1 &&
+                         qAbs(natural - real->lineAt(0).naturalTextWidth()) > kTolerance))
                         return false;
                 }
                 top = qMin(top, rect.top());
@@ -473,7 +483,7 @@ struct BodyChunk {
     bool first = false;
     bool last = false;
     int pages = 1;
-    bool estimated = false;  // fitted by row heights measured from the texts, not by a laid-out page
+    bool estimated = false; // fitted by row heights measured from the texts, not by a laid-out page
 };
 
 // Lays the body out as pages: a short body as one document, a long table as one small document per
@@ -596,14 +606,15 @@ private:
                     return false;
                 const Fit f = fitting(doc.get(), table, table->rows() - int(take));
                 if (f.rows == take && !last) {
-                    take = qMin<qsizetype>(take * 2, split.rows.size() - next);  // more may fit
+                    take = qMin<qsizetype>(take * 2, split.rows.size() - next); // more may fit
                     continue;
                 }
                 // Rows after the fitting ones do not move those, so the document of just the fitting
                 // rows lays them out on the same pages; only the last one ends with what follows
                 // the table, which may need pages of its own.
                 const bool lastFits = last && f.rows == take;
-                chunks_.push_back({next, f.rows, first, lastFits, lastFits ? qMax(1, doc->pageCount()) : f.lastPage + 1});
+                chunks_.push_back(
+                    {next, f.rows, first, lastFits, lastFits ? qMax(1, doc->pageCount()) : f.lastPage + 1});
                 next += f.rows;
                 guess = int(f.rows) + 1;
                 break;
@@ -613,9 +624,9 @@ private:
     }
 
     struct Fit {
-        qsizetype rows = 0;  // leading rows that end on the page of the first row
-        int lastPage = 0;    // that page
-        bool cut = false;    // the next row starts on that page and goes on
+        qsizetype rows = 0; // leading rows that end on the page of the first row
+        int lastPage = 0;   // that page
+        bool cut = false;   // the next row starts on that page and goes on
     };
 
     int pageOf(double y) const { return int(y / pageHeight_); }
@@ -630,7 +641,8 @@ private:
         auto rowTop = [&](int r) {
             double top = 1e300;
             for (int c = 0; c < cols; ++c)
-                top = qMin(top, layout->blockBoundingRect(table->cellAt(r, c).firstCursorPosition().block()).top());
+                top = qMin(
+                    top, layout->blockBoundingRect(table->cellAt(r, c).firstCursorPosition().block()).top());
             return top;
         };
         auto rowBottom = [&](int r) {
@@ -651,14 +663,14 @@ private:
             ++f.rows;
         }
         if (f.rows == 0) {
-            f.rows = 1;  // a row taller than a page goes over as many pages as it needs
+            f.rows = 1; // a row taller than a page goes over as many pages as it needs
             f.lastPage = pageOf(rowBottom(headerRows));
         }
         return f;
     }
 
-    std::shared_ptr<QTextDocument> pageDocument(const SplitBody& split, qsizetype from, qsizetype count, bool first,
-                                                bool last, bool paged = true) const {
+    std::shared_ptr<QTextDocument> pageDocument(const SplitBody& split, qsizetype from, qsizetype count,
+                                                bool first, bool last, bool paged = true) const {
         QString html = split.start;
         if (first)
             html += split.before;
@@ -670,10 +682,11 @@ private:
             html += split.after;
         html += split.end;
         const int index = first ? split.tablesBefore : 0;
-        std::shared_ptr<QTextDocument> doc = makeDocument(html, device_, width_, paged ? pageHeight_ : -1, [&](QTextDocument* d) {
-            if (QTextTable* table = topLevelTable(d, index))
-                applyWidths(table);
-        });
+        std::shared_ptr<QTextDocument> doc =
+            makeDocument(html, device_, width_, paged ? pageHeight_ : -1, [&](QTextDocument* d) {
+                if (QTextTable* table = topLevelTable(d, index))
+                    applyWidths(table);
+            });
         return doc;
     }
 
@@ -719,7 +732,7 @@ private:
     static QList<qsizetype> sampleRows(const QStringList& rows) {
         constexpr int kFirst = 40;
         constexpr int kLongest = 3;
-        QList<QList<std::pair<int, qsizetype>>> longest;  // per column, the longest texts
+        QList<QList<std::pair<int, qsizetype>>> longest; // per column, the longest texts
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const QList<int> lengths = cellTextLengths(rows.at(r));
             if (longest.size() < lengths.size())
@@ -729,7 +742,8 @@ private:
                 if (top.size() == kLongest && lengths.at(c) <= top.last().first)
                     continue;
                 top << std::pair{lengths.at(c), r};
-                std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+                std::sort(top.begin(), top.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
                 if (top.size() > kLongest)
                     top.removeLast();
             }
@@ -770,7 +784,8 @@ private:
         // padding and borders beside its text as the first. Fixed widths in the document's own
         // units (1/96 inch), a hair wider than measured so that rounding never wraps a line.
         const QRectF first = layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block());
-        const QRectF last = layout->blockBoundingRect(table->cellAt(r, table->columns() - 1).firstCursorPosition().block());
+        const QRectF last =
+            layout->blockBoundingRect(table->cellAt(r, table->columns() - 1).firstCursorPosition().block());
         lefts << last.left() + last.width() + (lefts.at(1 % lefts.size()) - first.left() - first.width());
         const double perUnit = device_->logicalDpiY() / 96.0;
         for (int c = 0; c + 1 < lefts.size(); ++c) {
@@ -795,14 +810,17 @@ private:
 
 } // namespace
 
-QString ReportRenderer::authorName() { return QStringLiteral("Spedice dorva"); }
+QString ReportRenderer::authorName() {
+    return QStringLiteral("Spedice dorva");
+}
 
 int ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* device) {
     device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), report.orientation,
-                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
+                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                      QPageLayout::Millimeter));
     const QRectF area = device->pageLayout().paintRectPixels(device->logicalDpiX());
     const double width = area.width();
-    const double gap = device->logicalDpiY() * 2.0 / 25.4;  // 2 mm between running parts and the body
+    const double gap = device->logicalDpiY() * 2.0 / 25.4; // 2 mm between running parts and the body
 
     auto header = makeDocument(withPage(report.headerHtml, 99, 99), device, width);
     auto footer = makeDocument(withPage(report.footerHtml, 99, 99), device, width);
@@ -866,6 +884,6 @@ bool ReportRenderer::writePdf(const PreparedReport& report, const QString& path)
     if (f.flush() && f.error() == QFileDevice::NoError)
         return true;
     f.close();
-    QFile::remove(path);  // no half-written file left behind
+    QFile::remove(path); // no half-written file left behind
     return false;
 }

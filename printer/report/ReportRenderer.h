@@ -20,5 +20,5 @@ public:
     // Writes the PDF, replacing an existing file; false when the file cannot be written.
     static bool writePdf(const PreparedReport& report, const QString& path);
 
-    static QString authorName();  // "Spedice dorva"
+    static QString authorName(); // "Spedice dorva"
 };

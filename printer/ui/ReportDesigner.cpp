@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 ReportDesigner::ReportDesigner(Report& report, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), report_(report), dialogs_(dialogs), editor_(new QPlainTextEdit), preview_(new QTextBrowser),
-      status_(new QLabel) {
+    : QDialog(parent), report_(report), dialogs_(dialogs), editor_(new QPlainTextEdit),
+      preview_(new QTextBrowser), status_(new QLabel) {
     setWindowTitle(QStringLiteral("Návrh sestavy - ") + report.name());
     editor_->setObjectName(QStringLiteral("editor"));
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -59,8 +59,10 @@ void ReportDesigner::refresh() {
 bool ReportDesigner::save() {
     const QString text = editor_->toPlainText();
     QSaveFile f(report_.templatePath());
-    if (report_.templatePath().isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
-        dialogs_.showError(QStringLiteral("Šablonu nelze uložit: ") + report_.templatePath(), reportCaption());
+    if (report_.templatePath().isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 ||
+        !f.commit()) {
+        dialogs_.showError(QStringLiteral("Šablonu nelze uložit: ") + report_.templatePath(),
+                           reportCaption());
         return false;
     }
     report_.loadFromFile(report_.templatePath());

@@ -8,7 +8,9 @@
 
 #include <QDir>
 
-QString reportCaption() { return QStringLiteral("Sestava"); }
+QString reportCaption() {
+    return QStringLiteral("Sestava");
+}
 
 PreviewPresenter::PreviewPresenter(Dialogs& dialogs, QWidget* parent)
     : dialogs_(dialogs), parent_(parent), previewFolder_(qEnvironmentVariable("FOSK_PREVIEW_TO")) {}

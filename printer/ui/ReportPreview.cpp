@@ -2,8 +2,8 @@
 
 #include "common/Dialogs.h"
 #include "printer/report/Report.h"
-#include "printer/ui/ReportPresenters.h"
 #include "printer/report/ReportRenderer.h"
+#include "printer/ui/ReportPresenters.h"
 
 #include <QAction>
 #include <QFileDialog>

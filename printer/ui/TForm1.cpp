@@ -122,7 +122,8 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 QPushButton* TForm1::button(int number) const {
-    const QPushButton* const buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8};
+    const QPushButton* const buttons[] = {Button1, Button2, Button3, Button4,
+                                          Button5, Button6, Button7, Button8};
     return const_cast<QPushButton*>(buttons[number - 1]);
 }
 
@@ -148,14 +149,32 @@ void TForm1::FormShow() {
         return;
     move(-1111, y());
     switch (switchAt(index).button) {
-    case 1: Edit1->setText(arguments_.value(2)); Edit1a->setText(arguments_.value(3)); break;
-    case 2: Edit3->setText(arguments_.value(2)); break;
-    case 3: Edit4->setText(arguments_.value(2)); Edit5->setText(arguments_.value(3)); break;
-    case 4: Edit6->setText(arguments_.value(2)); break;
-    case 5: Edit2->setText(arguments_.value(2)); break;
-    case 6: Edit7->setText(arguments_.value(2)); break;
-    case 7: Edit8->setText(arguments_.value(2)); break;
-    case 8: Edit9->setText(arguments_.value(2)); break;
+    case 1:
+        Edit1->setText(arguments_.value(2));
+        Edit1a->setText(arguments_.value(3));
+        break;
+    case 2:
+        Edit3->setText(arguments_.value(2));
+        break;
+    case 3:
+        Edit4->setText(arguments_.value(2));
+        Edit5->setText(arguments_.value(3));
+        break;
+    case 4:
+        Edit6->setText(arguments_.value(2));
+        break;
+    case 5:
+        Edit2->setText(arguments_.value(2));
+        break;
+    case 6:
+        Edit7->setText(arguments_.value(2));
+        break;
+    case 7:
+        Edit8->setText(arguments_.value(2));
+        break;
+    case 8:
+        Edit9->setText(arguments_.value(2));
+        break;
     }
     button(switchAt(index).button)->click();
     close();
@@ -181,22 +200,38 @@ void TForm1::runJob(const std::function<int()>& job) {
     }
 }
 
-#define FOSK_JOB(call)                                                                                   \
-    runJob([this]() {                                                                                    \
-        FoskJobs jobs(db_, *presenter_,                                                                  \
-                      FoskContext{programFolder(), config_.connection.cisloPC, config_.orderPdfFolder,     \
-                                  &systemClock()});                                                      \
-        const FoskJobs::Result r = jobs.call;                                                            \
-        if (r == FoskJobs::Result::Refused)                                                              \
-            std::fprintf(stderr, "fosk: %s\n", qPrintable(jobs.refusal()));                              \
-        return int(r);                                                                                   \
+#define FOSK_JOB(call)                                                                                       \
+    runJob([this]() {                                                                                        \
+        FoskJobs jobs(db_, *presenter_,                                                                      \
+                      FoskContext{programFolder(), config_.connection.cisloPC, config_.orderPdfFolder,       \
+                                  &systemClock()});                                                          \
+        const FoskJobs::Result r = jobs.call;                                                                \
+        if (r == FoskJobs::Result::Refused)                                                                  \
+            std::fprintf(stderr, "fosk: %s\n", qPrintable(jobs.refusal()));                                  \
+        return int(r);                                                                                       \
     })
 
-void TForm1::Button1Click() { FOSK_JOB(invoice(Edit1->text(), Edit1a->text())); }
-void TForm1::Button2Click() { FOSK_JOB(order(Edit3->text())); }
-void TForm1::Button3Click() { FOSK_JOB(orderList(Edit4->text(), Edit5->text())); }
-void TForm1::Button4Click() { FOSK_JOB(deliveryNote(Edit6->text())); }
-void TForm1::Button5Click() { FOSK_JOB(invoiceListFull(Edit2->text())); }
-void TForm1::Button6Click() { FOSK_JOB(statement(Edit7->text())); }
-void TForm1::Button7Click() { FOSK_JOB(receivedList(Edit8->text())); }
-void TForm1::Button8Click() { FOSK_JOB(invoiceListShort(Edit9->text())); }
+void TForm1::Button1Click() {
+    FOSK_JOB(invoice(Edit1->text(), Edit1a->text()));
+}
+void TForm1::Button2Click() {
+    FOSK_JOB(order(Edit3->text()));
+}
+void TForm1::Button3Click() {
+    FOSK_JOB(orderList(Edit4->text(), Edit5->text()));
+}
+void TForm1::Button4Click() {
+    FOSK_JOB(deliveryNote(Edit6->text()));
+}
+void TForm1::Button5Click() {
+    FOSK_JOB(invoiceListFull(Edit2->text()));
+}
+void TForm1::Button6Click() {
+    FOSK_JOB(statement(Edit7->text()));
+}
+void TForm1::Button7Click() {
+    FOSK_JOB(receivedList(Edit8->text()));
+}
+void TForm1::Button8Click() {
+    FOSK_JOB(invoiceListShort(Edit9->text()));
+}

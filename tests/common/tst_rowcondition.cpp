@@ -12,8 +12,7 @@ const QStringList objColumns{"id", "rok", "datum", "CISLOC", "CISLOFAKT", "zisk"
 const QStringList faktColumns{"id", "CFAKT", "VYSTAVENI", "ZAOK", "UHRADA", "MENA"};
 const QStringList priFaktColumns{"id", "CFAKT", "DATUM", "NCSD", "UHRADA", "MENA"};
 
-QStringList columnsOf(const QString& table)
-{
+QStringList columnsOf(const QString& table) {
     if (table == u"fakt")
         return faktColumns;
     if (table == u"pri_fakt")
@@ -41,35 +40,43 @@ private Q_SLOTS:
 };
 
 // The forms the list windows write: accepted, rendered back identically, and run with bound values.
-void TestRowCondition::acceptedForms_data()
-{
+void TestRowCondition::acceptedForms_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariantList>("binds");
 
-    QTest::newRow("year") << "obj" << " where rok=2021" << " WHERE `rok` = ?" << QVariantList{2021LL};
-    QTest::newRow("day") << "obj" << " where rok=2021 and datum='2021-03-23'"
+    QTest::newRow("year") << "obj"
+                          << " where rok=2021"
+                          << " WHERE `rok` = ?" << QVariantList{2021LL};
+    QTest::newRow("day") << "obj"
+                         << " where rok=2021 and datum='2021-03-23'"
                          << " WHERE `rok` = ? AND `datum` = ?" << QVariantList{2021LL, "2021-03-23"};
     QTest::newRow("month and grid filter")
-        << "obj" << " where rok=2021 and MONTH(datum)=3 and CISLOFAKT = 'O''Brien' AND zisk >= '1 234,50'"
+        << "obj"
+        << " where rok=2021 and MONTH(datum)=3 and CISLOFAKT = 'O''Brien' AND zisk >= '1 234,50'"
         << " WHERE `rok` = ? AND MONTH(`datum`) = ? AND `CISLOFAKT` = ? AND `zisk` >= ?"
         << QVariantList{2021LL, 3LL, "O'Brien", "1 234,50"};
     QTest::newRow("all operators")
-        << "obj" << " where rok<>1 and rok<2 and rok>3 and rok<=4 and rok>=-5 and rok=6"
+        << "obj"
+        << " where rok<>1 and rok<2 and rok>3 and rok<=4 and rok>=-5 and rok=6"
         << " WHERE `rok` <> ? AND `rok` < ? AND `rok` > ? AND `rok` <= ? AND `rok` >= ? AND `rok` = ?"
         << QVariantList{1LL, 2LL, 3LL, 4LL, -5LL, 6LL};
-    QTest::newRow("date-time") << "obj" << " where rok=2021 and zapsano = '2021-03-23 10:11:12'"
+    QTest::newRow("date-time") << "obj"
+                               << " where rok=2021 and zapsano = '2021-03-23 10:11:12'"
                                << " WHERE `rok` = ? AND `zapsano` = ?"
                                << QVariantList{2021LL, "2021-03-23 10:11:12"};
     // SQL inside a literal stays a value.
     QTest::newRow("injection inside literal")
-        << "obj" << " where CISLOFAKT='x'' or 1=1 -- ;' AND id = 5" << " WHERE `CISLOFAKT` = ? AND `id` = ?"
-        << QVariantList{"x' or 1=1 -- ;", 5LL};
+        << "obj"
+        << " where CISLOFAKT='x'' or 1=1 -- ;' AND id = 5"
+        << " WHERE `CISLOFAKT` = ? AND `id` = ?" << QVariantList{"x' or 1=1 -- ;", 5LL};
     QTest::newRow("backslash is literal")
-        << "obj" << " where CISLOFAKT='a\\' and id=1" << " WHERE `CISLOFAKT` = ? AND `id` = ?"
-        << QVariantList{"a\\", 1LL};
-    QTest::newRow("double quotes") << "fakt" << " where MENA=\"EU\"\"R\" and CFAKT=\"it's\""
+        << "obj"
+        << " where CISLOFAKT='a\\' and id=1"
+        << " WHERE `CISLOFAKT` = ? AND `id` = ?" << QVariantList{"a\\", 1LL};
+    QTest::newRow("double quotes") << "fakt"
+                                   << " where MENA=\"EU\"\"R\" and CFAKT=\"it's\""
                                    << " WHERE `MENA` = ? AND `CFAKT` = ?" << QVariantList{"EU\"R", "it's"};
     QTest::newRow("issued unpaid, dates, marked rows")
         << "fakt"
@@ -79,16 +86,18 @@ void TestRowCondition::acceptedForms_data()
            " AND (`CFAKT` = ? OR `CFAKT` = ? OR `CFAKT` = ?)"
         << QVariantList{"2024-01-01", "2024-12-31", 9LL, "230100223", "230100224"};
     QTest::newRow("received marked rows")
-        << "pri_fakt" << " where true AND (id=0 or id='17' or id='18')"
+        << "pri_fakt"
+        << " where true AND (id=0 or id='17' or id='18')"
         << " WHERE TRUE AND (`id` = ? OR `id` = ? OR `id` = ?)" << QVariantList{0LL, "17", "18"};
-    QTest::newRow("group alone") << "pri_fakt" << " where (id=0 or id='17')" << " WHERE (`id` = ? OR `id` = ?)"
-                                 << QVariantList{0LL, "17"};
-    QTest::newRow("empty literal") << "obj" << " where CISLOFAKT=''" << " WHERE `CISLOFAKT` = ?"
-                                   << QVariantList{""};
+    QTest::newRow("group alone") << "pri_fakt"
+                                 << " where (id=0 or id='17')"
+                                 << " WHERE (`id` = ? OR `id` = ?)" << QVariantList{0LL, "17"};
+    QTest::newRow("empty literal") << "obj"
+                                   << " where CISLOFAKT=''"
+                                   << " WHERE `CISLOFAKT` = ?" << QVariantList{""};
 }
 
-void TestRowCondition::acceptedForms()
-{
+void TestRowCondition::acceptedForms() {
     QFETCH(QString, table);
     QFETCH(QString, text);
     QFETCH(QString, sql);
@@ -107,23 +116,27 @@ void TestRowCondition::acceptedForms()
 }
 
 // Accepted texts that are not in the written form come back in it.
-void TestRowCondition::normalisedForms_data()
-{
+void TestRowCondition::normalisedForms_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("rendered");
     QTest::addColumn<QString>("sql");
 
-    QTest::newRow("no leading blank, upper WHERE") << "WHERE rok=2021" << " where rok=2021" << " WHERE `rok` = ?";
+    QTest::newRow("no leading blank, upper WHERE") << "WHERE rok=2021"
+                                                   << " where rok=2021"
+                                                   << " WHERE `rok` = ?";
     QTest::newRow("extra blanks") << "   where  rok=2021   and\tid  =  1 "
-                                  << " where rok=2021 and id = 1" << " WHERE `rok` = ? AND `id` = ?";
+                                  << " where rok=2021 and id = 1"
+                                  << " WHERE `rok` = ? AND `id` = ?";
     // The text keeps the spelling; the SQL uses the table's.
-    QTest::newRow("column case") << " where ROK=1 and Month(DATUM)=2" << " where ROK=1 and MONTH(DATUM)=2"
+    QTest::newRow("column case") << " where ROK=1 and Month(DATUM)=2"
+                                 << " where ROK=1 and MONTH(DATUM)=2"
                                  << " WHERE `rok` = ? AND MONTH(`datum`) = ?";
-    QTest::newRow("TRUE") << " where TRUE" << " where true" << " WHERE TRUE";
+    QTest::newRow("TRUE") << " where TRUE"
+                          << " where true"
+                          << " WHERE TRUE";
 }
 
-void TestRowCondition::normalisedForms()
-{
+void TestRowCondition::normalisedForms() {
     QFETCH(QString, text);
     QFETCH(QString, rendered);
     QFETCH(QString, sql);
@@ -135,8 +148,7 @@ void TestRowCondition::normalisedForms()
     QCOMPARE(cond->whereSql(), sql);
 }
 
-void TestRowCondition::refused_data()
-{
+void TestRowCondition::refused_data() {
     QTest::addColumn<QString>("text");
 
     // Breaking out of a literal
@@ -203,8 +215,7 @@ void TestRowCondition::refused_data()
     QTest::newRow("group dangling or") << " where true AND (CFAKT=9 or)";
 }
 
-void TestRowCondition::refused()
-{
+void TestRowCondition::refused() {
     QFETCH(QString, text);
     QStringList columns = objColumns;
     columns << "CFAKT";
@@ -213,8 +224,7 @@ void TestRowCondition::refused()
     QVERIFY(!error.isEmpty());
 }
 
-void TestRowCondition::emptyCondition()
-{
+void TestRowCondition::emptyCondition() {
     for (const QString& text : {QString(), QStringLiteral("   ")}) {
         const auto cond = RowCondition::parse(text, objColumns);
         QVERIFY(cond);
@@ -228,8 +238,7 @@ void TestRowCondition::emptyCondition()
 }
 
 // The order list: year, day, month, then the grid filter kept as its own text and joined in.
-void TestRowCondition::orderListBuild()
-{
+void TestRowCondition::orderListBuild() {
     RowCondition filter;
     filter.setSpacedOperators(true);
     QVERIFY(filter.addText("CISLOFAKT", Op::Eq, "O'Brien"));
@@ -255,16 +264,15 @@ void TestRowCondition::orderListBuild()
     QCOMPARE(cond.text(), filtrTXT);
     QCOMPARE(cond.whereSql(), " WHERE `rok` = ? AND `datum` = ? AND MONTH(`datum`) = ? AND `CISLOFAKT` = ?"
                               " AND `id` >= ? AND `zapsano` < ?");
-    QCOMPARE(cond.binds(),
-             (QVariantList{2021LL, "2021-03-23", 3LL, "O'Brien", 5LL, "2021-03-23 09:05:07"}));
+    QCOMPARE(cond.binds(), (QVariantList{2021LL, "2021-03-23", 3LL, "O'Brien", 5LL, "2021-03-23 09:05:07"}));
     QCOMPARE(RowCondition::parse(filtrTXT, objColumns)->text(), filtrTXT);
 
     // Only the filter: the first join is dropped after "where".
-    QCOMPARE(fragment->text(), " where CISLOFAKT = 'O''Brien' AND id >= 5 AND zapsano < '2021-03-23 09:05:07'");
+    QCOMPARE(fragment->text(),
+             " where CISLOFAKT = 'O''Brien' AND id >= 5 AND zapsano < '2021-03-23 09:05:07'");
 }
 
-void TestRowCondition::selectionGroupBuild()
-{
+void TestRowCondition::selectionGroupBuild() {
     RowCondition cond;
     QVERIFY(cond.addTrue());
     QVERIFY(cond.addColumn("UHRADA", Op::Ne, "ZAOK"));
@@ -272,7 +280,8 @@ void TestRowCondition::selectionGroupBuild()
     QVERIFY(cond.setSelection("cfakt", "9", "CFAKT", {"230100223", "23'01"}));
     const QString text = " where true and UHRADA<>ZAOK AND (cfakt=9 or CFAKT='230100223' or CFAKT='23''01')";
     QCOMPARE(cond.text(), text);
-    QCOMPARE(cond.whereSql(), " WHERE TRUE AND `UHRADA` <> `ZAOK` AND (`cfakt` = ? OR `CFAKT` = ? OR `CFAKT` = ?)");
+    QCOMPARE(cond.whereSql(),
+             " WHERE TRUE AND `UHRADA` <> `ZAOK` AND (`cfakt` = ? OR `CFAKT` = ? OR `CFAKT` = ?)");
     QCOMPARE(cond.binds(), (QVariantList{9LL, "230100223", "23'01"}));
     const auto parsed = RowCondition::parse(text, faktColumns);
     QVERIFY(parsed);
@@ -294,8 +303,7 @@ void TestRowCondition::selectionGroupBuild()
     QCOMPARE(marked.termsText(), " AND (id=0 or id='17')");
 }
 
-void TestRowCondition::builderRefusesBadColumns()
-{
+void TestRowCondition::builderRefusesBadColumns() {
     RowCondition cond;
     QVERIFY(!cond.addText("rok; drop table obj", Op::Eq, "1"));
     QVERIFY(!cond.addInteger("`rok`", Op::Eq, 1));
@@ -308,8 +316,7 @@ void TestRowCondition::builderRefusesBadColumns()
 
 // The SQL and its binds select the intended rows on a real server: MONTH(), TRUE, the key group
 // whose opening test matches no row, and a literal that would break out if it were spliced in.
-void TestRowCondition::runsOnServer()
-{
+void TestRowCondition::runsOnServer() {
     TestDb tdb(QStringLiteral("rowcondition"), false);
     tdb.execSql(QStringLiteral(
         "CREATE TABLE fakt (id INT PRIMARY KEY, CFAKT VARCHAR(10), VYSTAVENI DATE, ZAOK DECIMAL(12,2),"
@@ -324,8 +331,8 @@ void TestRowCondition::runsOnServer()
         const auto cond = RowCondition::parse(text, columns, &error);
         if (!cond)
             return QStringLiteral("refused: ") + error;
-        QSqlQuery q = tdb.db().exec(QStringLiteral("SELECT id FROM fakt") + cond->whereSql()
-                                        + QStringLiteral(" ORDER BY id"),
+        QSqlQuery q = tdb.db().exec(QStringLiteral("SELECT id FROM fakt") + cond->whereSql() +
+                                        QStringLiteral(" ORDER BY id"),
                                     cond->binds());
         QStringList found;
         while (q.next())
@@ -338,7 +345,8 @@ void TestRowCondition::runsOnServer()
     QCOMPARE(ids(" where MONTH(VYSTAVENI)=4 and VYSTAVENI <= '2023-04-05'"), QStringLiteral("2,3"));
     QCOMPARE(ids(" where CFAKT='O''Brien'"), QStringLiteral("3"));
     QCOMPARE(ids(" where CFAKT='x'' or ''1''=''1'"), QString());
-    QCOMPARE(ids(" where true AND (cfakt=9 or CFAKT='230100223' or CFAKT='O''Brien')"), QStringLiteral("1,3"));
+    QCOMPARE(ids(" where true AND (cfakt=9 or CFAKT='230100223' or CFAKT='O''Brien')"),
+             QStringLiteral("1,3"));
     QCOMPARE(ids(" where true AND (id=0 or id='2')"), QStringLiteral("2"));
 }
 

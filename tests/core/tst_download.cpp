@@ -1,5 +1,5 @@
-#include "core/services/Download.h"
 #include "HttpsTestServer.h"
+#include "core/services/Download.h"
 
 #include <QFile>
 #include <QTemporaryDir>

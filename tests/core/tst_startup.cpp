@@ -67,7 +67,7 @@ private Q_SLOTS:
         const QString name = JednaInstance::socketName(QCoreApplication::applicationPid());
         QWidget window;
         server.setWindow(&window);
-        QCOMPARE(ask(name), QByteArray("none\n"));  // in the notification area: nothing shown
+        QCOMPARE(ask(name), QByteArray("none\n")); // in the notification area: nothing shown
         window.show();
         QCOMPARE(ask(name), QByteArray("raised\n"));
         window.setEnabled(false);
@@ -77,16 +77,16 @@ private Q_SLOTS:
     void secondInstanceIsRefused() {
         QTemporaryDir dirA, dirB;
         const QString exeA = makeFolder(dirA, "DU");
-        const QString exeB = makeFolder(dirB, "DU");  // another folder, the same file name
+        const QString exeB = makeFolder(dirB, "DU"); // another folder, the same file name
         QProcess first, second;
         start(first, exeA, dirA.filePath("boxes.log"));
         QTRY_COMPARE_WITH_TIMEOUT(historyRows(), 1, 20000);
-        QTest::qWait(500);  // let the first instance show its window
+        QTest::qWait(500); // let the first instance show its window
         start(second, exeB, dirB.filePath("boxes.log"));
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(historyRows(), 1);  // the second start wrote nothing
-        QCOMPARE(readLog(dirB.filePath("boxes.log")), QString());  // the first raised its window
+        QCOMPARE(historyRows(), 1);                               // the second start wrote nothing
+        QCOMPARE(readLog(dirB.filePath("boxes.log")), QString()); // the first raised its window
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         first.waitForFinished(10000);

@@ -10,15 +10,13 @@
 
 namespace {
 
-QByteArray fixture(const QString& name)
-{
+QByteArray fixture(const QString& name) {
     QFile f(QStringLiteral(DORVA_TEST_FIXTURES "/lookup/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A complete company answer with one value replaced (or removed when value is undefined).
-QByteArray companyWith(const QString& key, const QJsonValue& value, const QString& inner = {})
-{
+QByteArray companyWith(const QString& key, const QJsonValue& value, const QString& inner = {}) {
     QJsonObject root = QJsonDocument::fromJson(fixture(QStringLiteral("firma_dph.json"))).object();
     if (inner.isEmpty()) {
         if (value.isUndefined())
@@ -36,62 +34,63 @@ QByteArray companyWith(const QString& key, const QJsonValue& value, const QStrin
     return QJsonDocument(root).toJson();
 }
 
-}  // namespace
+} // namespace
 
 class TestLookupAnswers : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void insolvencyCount_data()
-    {
+    void insolvencyCount_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("count");
-        QTest::addRow("table cell") << QStringLiteral("<tr><td>Počet nalezených dlužníků</td><td> <b>12</b></td></tr>")
+        QTest::addRow("table cell") << QStringLiteral(
+                                           "<tr><td>Počet nalezených dlužníků</td><td> <b>12</b></td></tr>")
                                     << QStringLiteral("12");
         QTest::addRow("marker in other case, blanks trimmed before the cuts")
-            << QStringLiteral("x>POČET NALEZENÝCH DLUŽNÍKŮ</TD>\n  <TD>\n <B> 0</B></td>") << QStringLiteral("0");
+            << QStringLiteral("x>POČET NALEZENÝCH DLUŽNÍKŮ</TD>\n  <TD>\n <B> 0</B></td>")
+            << QStringLiteral("0");
         QTest::addRow("cut ends at the next marker")
-            << QStringLiteral(">Počet nalezených dlužníků</td><td><b>3</b></td>>Počet nalezených dlužníků</td><td><b>9</b>")
+            << QStringLiteral(">Počet nalezených dlužníků</td><td><b>3</b></td>>Počet nalezených "
+                              "dlužníků</td><td><b>9</b>")
             << QStringLiteral("3");
         QTest::addRow("no marker") << QStringLiteral("<html><td><b>5</b></td></html>") << QString();
         QTest::addRow("empty page") << QString() << QString();
-        QTest::addRow("no cells after the marker") << QStringLiteral(">Počet nalezených dlužníků</td> nic") << QString();
+        QTest::addRow("no cells after the marker")
+            << QStringLiteral(">Počet nalezených dlužníků</td> nic") << QString();
         QTest::addRow("no closing bold: rest of the cell")
-            << QStringLiteral(">Počet nalezených dlužníků</td><td><b>7 dlužníků") << QStringLiteral("7 dlužníků");
+            << QStringLiteral(">Počet nalezených dlužníků</td><td><b>7 dlužníků")
+            << QStringLiteral("7 dlužníků");
         QTest::addRow("bar counts as a marker")
             << QStringLiteral("a|<td><b>4</b></td>|z") << QStringLiteral("4");
         QTest::addRow("bar ends a cut")
             << QStringLiteral(">Počet nalezených dlužníků</td><td><b>4|5</b>") << QStringLiteral("4");
     }
-    void insolvencyCount()
-    {
+    void insolvencyCount() {
         QFETCH(QString, page);
         QFETCH(QString, count);
         QCOMPARE(::insolvencyCount(page), count);
     }
 
-    void postTown_data()
-    {
+    void postTown_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("town");
-        QTest::addRow("town with district") << QStringLiteral("Křižíkova 1234/15a, Karlín, 18600 Praha 8")
-                                            << QStringLiteral("Praha 8");
+        QTest::addRow("town with district")
+            << QStringLiteral("Křižíkova 1234/15a, Karlín, 18600 Praha 8") << QStringLiteral("Praha 8");
         QTest::addRow("plain town") << QStringLiteral("Údolní 77, 60200 Brno") << QStringLiteral("Brno");
-        QTest::addRow("blanks around the last part") << QStringLiteral("Hlavní 1,   73801  Frýdek-Místek  ")
-                                                     << QStringLiteral("Frýdek-Místek");
-        QTest::addRow("postcode removed everywhere") << QStringLiteral("Obec 5, 100 Obec 100") << QStringLiteral("Obec");
+        QTest::addRow("blanks around the last part")
+            << QStringLiteral("Hlavní 1,   73801  Frýdek-Místek  ") << QStringLiteral("Frýdek-Místek");
+        QTest::addRow("postcode removed everywhere")
+            << QStringLiteral("Obec 5, 100 Obec 100") << QStringLiteral("Obec");
         QTest::addRow("no comma") << QStringLiteral("79001 Jeseník") << QStringLiteral("Jeseník");
         QTest::addRow("empty") << QString() << QString();
     }
-    void postTown()
-    {
+    void postTown() {
         QFETCH(QString, address);
         QFETCH(QString, town);
         QCOMPARE(::postTown(address), town);
     }
 
-    void czechDate_data()
-    {
+    void czechDate_data() {
         QTest::addColumn<QString>("iso");
         QTest::addColumn<QString>("czech");
         QTest::addRow("leading zeros kept") << QStringLiteral("2004-03-09") << QStringLiteral("09.03.2004");
@@ -99,19 +98,19 @@ private Q_SLOTS:
         QTest::addRow("empty") << QString() << QStringLiteral("..");
         QTest::addRow("no dashes") << QStringLiteral("20040309") << QStringLiteral("..20040309");
     }
-    void czechDate()
-    {
+    void czechDate() {
         QFETCH(QString, iso);
         QFETCH(QString, czech);
         QCOMPARE(::czechDate(iso), czech);
     }
 
-    void legalForms()
-    {
+    void legalForms() {
         const QList<QPair<int, QString>> table{
             {100, QStringLiteral("fyzická osoba tuzemská")},
-            {101, QStringLiteral("Fyzická osoba podnikající dle živnostenského zákona nezapsaná v obchodním rejstř")},
-            {105, QStringLiteral("Fyzická osoba podnikající dle jiných zákonů než živnostenského a zákona o zemědě")},
+            {101, QStringLiteral(
+                      "Fyzická osoba podnikající dle živnostenského zákona nezapsaná v obchodním rejstř")},
+            {105, QStringLiteral(
+                      "Fyzická osoba podnikající dle jiných zákonů než živnostenského a zákona o zemědě")},
             {107, QStringLiteral("Zemědělský podnikatel - fyzická osoba nezapsaná v obchodním rejstříku")},
             {111, QStringLiteral("Veřejná obchodní společnost")},
             {112, QStringLiteral("Společnost s ručením omezeným")},
@@ -130,27 +129,49 @@ private Q_SLOTS:
     }
 
     // Values are read by path and turned into text; anything else counts as missing.
-    void jsonText_data()
-    {
+    void jsonText_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("present");
-        QTest::addRow("string") << R"({"a":{"b":"x y"}})" << "a.b" << "x y" << true;
-        QTest::addRow("integer as digits") << R"({"psc":18600})" << "psc" << "18600" << true;
-        QTest::addRow("large integer") << R"({"n":9007199254740993})" << "n" << "9007199254740992" << true;
-        QTest::addRow("fraction") << R"({"n":1.5})" << "n" << "1.5" << true;
-        QTest::addRow("bool") << R"({"n":true})" << "n" << "true" << true;
-        QTest::addRow("array index") << R"({"z":[{"s":[{"v":"A"}]}]})" << "z[0].s[0].v" << "A" << true;
-        QTest::addRow("index out of range") << R"({"z":[]})" << "z[0].s" << "" << false;
-        QTest::addRow("object where an array belongs") << R"({"z":{"s":1}})" << "z[0].s" << "" << false;
-        QTest::addRow("array where an object belongs") << R"({"a":[1]})" << "a.b" << "" << false;
-        QTest::addRow("object instead of text") << R"({"a":{}})" << "a" << "" << false;
-        QTest::addRow("null") << R"({"a":null})" << "a" << "" << false;
-        QTest::addRow("missing") << R"({})" << "a" << "" << false;
+        QTest::addRow("string") << R"({"a":{"b":"x y"}})"
+                                << "a.b"
+                                << "x y" << true;
+        QTest::addRow("integer as digits") << R"({"psc":18600})"
+                                           << "psc"
+                                           << "18600" << true;
+        QTest::addRow("large integer") << R"({"n":9007199254740993})"
+                                       << "n"
+                                       << "9007199254740992" << true;
+        QTest::addRow("fraction") << R"({"n":1.5})"
+                                  << "n"
+                                  << "1.5" << true;
+        QTest::addRow("bool") << R"({"n":true})"
+                              << "n"
+                              << "true" << true;
+        QTest::addRow("array index") << R"({"z":[{"s":[{"v":"A"}]}]})"
+                                     << "z[0].s[0].v"
+                                     << "A" << true;
+        QTest::addRow("index out of range") << R"({"z":[]})"
+                                            << "z[0].s"
+                                            << "" << false;
+        QTest::addRow("object where an array belongs") << R"({"z":{"s":1}})"
+                                                       << "z[0].s"
+                                                       << "" << false;
+        QTest::addRow("array where an object belongs") << R"({"a":[1]})"
+                                                       << "a.b"
+                                                       << "" << false;
+        QTest::addRow("object instead of text") << R"({"a":{}})"
+                                                << "a"
+                                                << "" << false;
+        QTest::addRow("null") << R"({"a":null})"
+                              << "a"
+                              << "" << false;
+        QTest::addRow("missing") << R"({})"
+                                 << "a"
+                                 << "" << false;
     }
-    void jsonText()
-    {
+    void jsonText() {
         QFETCH(QString, json);
         QFETCH(QString, path);
         QFETCH(QString, text);
@@ -160,8 +181,7 @@ private Q_SLOTS:
         QCOMPARE(found, present);
     }
 
-    void companyAnswer()
-    {
+    void companyAnswer() {
         const Parsed<CompanyData> p = parseCompanyAnswer(fixture(QStringLiteral("firma_dph.json")));
         QVERIFY2(p.ok(), qPrintable(p.error));
         const CompanyData& d = p.data;
@@ -179,12 +199,12 @@ private Q_SLOTS:
         QCOMPARE(d.legalForm, QStringLiteral("Společnost s ručením omezeným"));
     }
 
-    void companyStatusAndVat_data()
-    {
+    void companyStatusAndVat_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("active");
         QTest::addColumn<QString>("vat");
-        const auto regs = [](const char* vr, const char* res, const char* rzp, const char* dph, const char* dic) {
+        const auto regs = [](const char* vr, const char* res, const char* rzp, const char* dph,
+                             const char* dic) {
             QJsonObject root = QJsonDocument::fromJson(fixture(QStringLiteral("firma_dph.json"))).object();
             root[QStringLiteral("seznamRegistraci")] = QJsonObject{{QStringLiteral("stavZdrojeVr"), vr},
                                                                    {QStringLiteral("stavZdrojeRes"), res},
@@ -196,13 +216,15 @@ private Q_SLOTS:
                 root.remove(QStringLiteral("dic"));
             return QJsonDocument(root).toJson();
         };
-        QTest::addRow("only RZP active") << regs("ZANIKLY", "NEEXISTUJICI", "AKTIVNI", "AKTIVNI", "CZ1") << true << "CZ1";
-        QTest::addRow("none active") << regs("ZANIKLY", "ZANIKLY", "NEEXISTUJICI", "ZANIKLY", "CZ1") << false << "";
-        QTest::addRow("no VAT: dic not needed") << regs("AKTIVNI", "", "", "NEEXISTUJICI", nullptr) << true << "";
+        QTest::addRow("only RZP active")
+            << regs("ZANIKLY", "NEEXISTUJICI", "AKTIVNI", "AKTIVNI", "CZ1") << true << "CZ1";
+        QTest::addRow("none active") << regs("ZANIKLY", "ZANIKLY", "NEEXISTUJICI", "ZANIKLY", "CZ1") << false
+                                     << "";
+        QTest::addRow("no VAT: dic not needed")
+            << regs("AKTIVNI", "", "", "NEEXISTUJICI", nullptr) << true << "";
         QTest::addRow("lower case is not active") << regs("aktivni", "", "", "aktivni", "CZ1") << false << "";
     }
-    void companyStatusAndVat()
-    {
+    void companyStatusAndVat() {
         QFETCH(QByteArray, json);
         QFETCH(bool, active);
         QFETCH(QString, vat);
@@ -212,10 +234,10 @@ private Q_SLOTS:
         QCOMPARE(p.data.vatNumber, vat);
     }
 
-    void companyOptionalValues()
-    {
+    void companyOptionalValues() {
         // Street and numbers may be missing; a number in place of a text is taken as digits.
-        QByteArray json = companyWith(QStringLiteral("sidlo"), QJsonValue::Undefined, QStringLiteral("cisloOrientacniPismeno"));
+        QByteArray json = companyWith(QStringLiteral("sidlo"), QJsonValue::Undefined,
+                                      QStringLiteral("cisloOrientacniPismeno"));
         QJsonObject root = QJsonDocument::fromJson(json).object();
         QJsonObject sidlo = root[QStringLiteral("sidlo")].toObject();
         sidlo.remove(QStringLiteral("nazevUlice"));
@@ -232,8 +254,7 @@ private Q_SLOTS:
         QCOMPARE(p.data.legalForm, QStringLiteral("Akciová společnost"));
     }
 
-    void companyErrorCode()
-    {
+    void companyErrorCode() {
         const Parsed<CompanyData> p = parseCompanyAnswer(fixture(QStringLiteral("chyba_kod.json")));
         QVERIFY(p.ok());
         QVERIFY(p.data.hasErrorCode);
@@ -243,18 +264,22 @@ private Q_SLOTS:
     }
 
     // A required value missing, an invalid legal form or an unreadable answer is an error.
-    void companyErrors_data()
-    {
+    void companyErrors_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("mentions");
         QTest::addRow("no name") << fixture(QStringLiteral("firma_bez_jmena.json")) << "obchodniJmeno";
-        QTest::addRow("no address") << companyWith("sidlo", QJsonValue::Undefined, "textovaAdresa") << "sidlo.textovaAdresa";
-        QTest::addRow("address is an object") << companyWith("sidlo", QJsonObject{}, "textovaAdresa") << "textovaAdresa";
+        QTest::addRow("no address") << companyWith("sidlo", QJsonValue::Undefined, "textovaAdresa")
+                                    << "sidlo.textovaAdresa";
+        QTest::addRow("address is an object")
+            << companyWith("sidlo", QJsonObject{}, "textovaAdresa") << "textovaAdresa";
         QTest::addRow("no legal form") << companyWith("pravniForma", QJsonValue::Undefined) << "pravniForma";
         QTest::addRow("VAT active, no dic") << companyWith("dic", QJsonValue::Undefined) << "dic";
-        QTest::addRow("no VAT state") << companyWith("seznamRegistraci", QJsonValue::Undefined, "stavZdrojeDph") << "stavZdrojeDph";
-        QTest::addRow("no RES state") << companyWith("seznamRegistraci", QJsonValue::Undefined, "stavZdrojeRes") << "stavZdrojeRes";
-        QTest::addRow("registrations an array") << companyWith("seznamRegistraci", QJsonArray{1, 2}) << "seznamRegistraci";
+        QTest::addRow("no VAT state")
+            << companyWith("seznamRegistraci", QJsonValue::Undefined, "stavZdrojeDph") << "stavZdrojeDph";
+        QTest::addRow("no RES state")
+            << companyWith("seznamRegistraci", QJsonValue::Undefined, "stavZdrojeRes") << "stavZdrojeRes";
+        QTest::addRow("registrations an array")
+            << companyWith("seznamRegistraci", QJsonArray{1, 2}) << "seznamRegistraci";
         QTest::addRow("legal form not a number") << companyWith("pravniForma", "S.R.O.") << "S.R.O.";
         QTest::addRow("legal form empty") << companyWith("pravniForma", "") << "právní formy";
         QTest::addRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>") << "JSON";
@@ -262,8 +287,7 @@ private Q_SLOTS:
         QTest::addRow("array") << QByteArray("[{\"kod\":\"X\"}]") << "JSON";
         QTest::addRow("truncated") << fixture(QStringLiteral("firma_dph.json")).left(100) << "JSON";
     }
-    void companyErrors()
-    {
+    void companyErrors() {
         QFETCH(QByteArray, json);
         QFETCH(QString, mentions);
         const Parsed<CompanyData> p = parseCompanyAnswer(json);
@@ -271,8 +295,7 @@ private Q_SLOTS:
         QVERIFY2(p.error.contains(mentions), qPrintable(p.error));
     }
 
-    void registerAnswer()
-    {
+    void registerAnswer() {
         Parsed<RegisterData> p = parseRegisterAnswer(fixture(QStringLiteral("rejstrik.json")));
         QVERIFY2(p.ok(), qPrintable(p.error));
         QCOMPARE(p.data.court, QStringLiteral("MSPH"));
@@ -284,24 +307,27 @@ private Q_SLOTS:
         QVERIFY(p.ok());
         QVERIFY(p.data.court.isEmpty() && p.data.registered.isEmpty());
 
-        for (const QByteArray& bad : {QByteArray(R"({"zaznamy":[]})"),
-                                      QByteArray(R"({"zaznamy":[{"spisovaZnacka":[{"soud":"A","oddil":"B","vlozka":1}]}]})"),
-                                      QByteArray(R"({"zaznamy":{"spisovaZnacka":[]}})"), QByteArray("nonsense")}) {
+        for (const QByteArray& bad :
+             {QByteArray(R"({"zaznamy":[]})"),
+              QByteArray(R"({"zaznamy":[{"spisovaZnacka":[{"soud":"A","oddil":"B","vlozka":1}]}]})"),
+              QByteArray(R"({"zaznamy":{"spisovaZnacka":[]}})"), QByteArray("nonsense")}) {
             p = parseRegisterAnswer(bad);
             QVERIFY2(!p.ok(), bad.constData());
         }
     }
 
-    void urls()
-    {
-        QCOMPARE(isirSearchUrl(QStringLiteral("https://isir.example"), QStringLiteral("24681357")),
-                 QStringLiteral("https://isir.example/isir/ueu/vysledek_lustrace.do?nazev_osoby=&vyhledat_pouze_podle_zacatku=on"
-                                "&podpora_vyhledat_pouze_podle_zacatku=true&jmeno_osoby=&ic=24681357&datum_narozeni=&rc="
-                                "&mesto=&cislo_senatu=&bc_vec=&rocnik=&id_osoby_puvodce=&druh_stav_konkursu=&datum_stav_od="
-                                "&datum_stav_do=&aktualnost=AKTUALNI_I_UKONCENA&druh_kod_udalost=&datum_akce_od="
-                                "&datum_akce_do=&nazev_osoby_f=&cislo_senatu_vsns=&druh_vec_vsns=&bc_vec_vsns=&rocnik_vsns="
-                                "&cislo_senatu_icm=&bc_vec_icm=&rocnik_icm=&rowsAtOnce=50&captcha_answer="
-                                "&spis_znacky_datum=&spis_znacky_obdobi=14DNI"));
+    void urls() {
+        QCOMPARE(
+            isirSearchUrl(QStringLiteral("https://isir.example"), QStringLiteral("24681357")),
+            QStringLiteral(
+                "https://isir.example/isir/ueu/"
+                "vysledek_lustrace.do?nazev_osoby=&vyhledat_pouze_podle_zacatku=on"
+                "&podpora_vyhledat_pouze_podle_zacatku=true&jmeno_osoby=&ic=24681357&datum_narozeni=&rc="
+                "&mesto=&cislo_senatu=&bc_vec=&rocnik=&id_osoby_puvodce=&druh_stav_konkursu=&datum_stav_od="
+                "&datum_stav_do=&aktualnost=AKTUALNI_I_UKONCENA&druh_kod_udalost=&datum_akce_od="
+                "&datum_akce_do=&nazev_osoby_f=&cislo_senatu_vsns=&druh_vec_vsns=&bc_vec_vsns=&rocnik_vsns="
+                "&cislo_senatu_icm=&bc_vec_icm=&rocnik_icm=&rowsAtOnce=50&captcha_answer="
+                "&spis_znacky_datum=&spis_znacky_obdobi=14DNI"));
         QCOMPARE(aresCompanyUrl(QStringLiteral("https://ares.example:8443"), QStringLiteral("1/../2?x=ž")),
                  QStringLiteral("https://ares.example:8443/ekonomicke-subjekty-v-be/rest/ekonomicke-subjekty/"
                                 "1%2F%2E%2E%2F2%3Fx%3D%C5%BE"));
@@ -309,8 +335,7 @@ private Q_SLOTS:
                  QStringLiteral("https://a/ekonomicke-subjekty-v-be/rest/ekonomicke-subjekty-vr/00012345"));
     }
 
-    void configFromIni()
-    {
+    void configFromIni() {
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("mi_ravo.ini"));
         LookupConfig c = LookupConfig::fromIni(ini, dir.path());
@@ -329,8 +354,7 @@ private Q_SLOTS:
     }
 
     // The fetch reports success but leaves no file: the short failure form.
-    void failureFormWhenCompanyFileMissing()
-    {
+    void failureFormWhenCompanyFileMissing() {
         QTemporaryDir dir;
         CompanyLookup lookup(dir.path(), LookupConfig{});
         QStringList fetched;
@@ -343,15 +367,17 @@ private Q_SLOTS:
         QFile f(dir.filePath(QStringLiteral("karesor.txt")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray data = f.readAll();
-        const QByteArray head = "ERROR Chyba komunikace, ne\xfa" "sp\xec\x9an\xe9 na\xe8ten\xed\r\n";
+        const QByteArray head = "ERROR Chyba komunikace, ne\xfa"
+                                "sp\xec\x9an\xe9 na\xe8ten\xed\r\n";
         QVERIFY2(data.startsWith(head), data.constData());
-        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("\\d+ ms\r\n"))).match(QString::fromLatin1(data.mid(head.size()))).hasMatch(),
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("\\d+ ms\r\n")))
+                     .match(QString::fromLatin1(data.mid(head.size())))
+                     .hasMatch(),
                  data.constData());
     }
 
     // Values from outside cannot break the line structure of the answer file.
-    void valuesStayOnTheirLines()
-    {
+    void valuesStayOnTheirLines() {
         KaresorContent c;
         c.company.name = QStringLiteral("A\r\nB\nC");
         c.company.errorCode = QStringLiteral("X\nY");

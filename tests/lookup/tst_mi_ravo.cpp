@@ -1,7 +1,7 @@
 // Runs the built mi_ravo in a folder of its own against a local HTTPS server.
 
-#include "common/Cp1250.h"
 #include "HttpsTestServer.h"
+#include "common/Cp1250.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -30,10 +30,13 @@ const QList<QByteArray> kLegend{
     "\xf8.07 \xc8\xedslo domovn\xed",
     "\xf8.08 \xc8\xedslo orienta\xe8n\xed",
     "\xf8.09 PS\xc8",
-    "\xf8.10 Po\x9a" "ta",
-    "\xf8.11 Slo\x9e" "en\xe1 adresa",
+    "\xf8.10 Po\x9a"
+    "ta",
+    "\xf8.11 Slo\x9e"
+    "en\xe1 adresa",
     "\xf8.12",
-    "\xf8.13 Po\xe8" "et insolvenc\xed",
+    "\xf8.13 Po\xe8"
+    "et insolvenc\xed",
     "\xf8.14 OR soud",
     "\xf8.15 OR odd\xedl",
     "\xf8.16 OR slo\x9eka",
@@ -46,13 +49,11 @@ const QList<QByteArray> kLegend{
 
 const QByteArray kInAres = " - v z\xe1znamu ARES";
 
-QString rule(int status, const QString& path, const QString& file)
-{
+QString rule(int status, const QString& path, const QString& file) {
     return QStringLiteral("%1 %2 %3").arg(status).arg(path, file == u'-' ? file : kFixtures + file);
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -62,10 +63,10 @@ struct Run {
     QByteArray stdErr;
     bool answerExists = false;
     QByteArray answer;
-    QStringList leftOver;  // tool files still present afterwards
+    QStringList leftOver; // tool files still present afterwards
 };
 
-}  // namespace
+} // namespace
 
 class TestMiRavo : public QObject {
     Q_OBJECT
@@ -80,8 +81,7 @@ private:
 
     // Runs the tool from a fresh folder whose ini points both registers at base.
     // Stale copies of the four files are put there first.
-    Run runTool(const QStringList& args, const QString& base)
-    {
+    Run runTool(const QStringList& args, const QString& base) {
         Run run;
         QTemporaryDir folder;
         QTemporaryDir elsewhere;
@@ -91,7 +91,8 @@ private:
         QFile ini(folder.filePath(QStringLiteral("mi_ravo.ini")));
         if (!ini.open(QIODevice::WriteOnly))
             return run;
-        ini.write(toCp1250(QStringLiteral("[Servery]\r\nARES=%1\r\nISIR=%1/\r\nCAFile=%2\r\n").arg(base, certs_.caFile())));
+        ini.write(toCp1250(
+            QStringLiteral("[Servery]\r\nARES=%1\r\nISIR=%1/\r\nCAFile=%2\r\n").arg(base, certs_.caFile())));
         ini.close();
         for (const QString& name : kToolFiles) {
             QFile stale(folder.filePath(name));
@@ -117,8 +118,7 @@ private:
     }
 
     // The lines of a CR LF file; fails the test on a bare LF or a missing last CR LF.
-    static QList<QByteArray> crlfLines(const QByteArray& data)
-    {
+    static QList<QByteArray> crlfLines(const QByteArray& data) {
         if (!data.endsWith("\r\n") || data.count('\n') != data.count("\r\n"))
             return {};
         QList<QByteArray> lines = data.split('\n');
@@ -128,8 +128,7 @@ private:
         return lines;
     }
 
-    QString baseFor(const QString& kind) const
-    {
+    QString baseFor(const QString& kind) const {
         if (kind == QLatin1String("refused"))
             return QStringLiteral("https://127.0.0.1:1");
         if (kind == QLatin1String("untrusted"))
@@ -138,8 +137,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(QFile::exists(QStringLiteral(DORVA_BIN_DIR "/mi_ravo")));
         QVERIFY(certs_.make());
         QVERIFY(server_.start(certs_));
@@ -153,55 +151,101 @@ private Q_SLOTS:
 
     // A full answer file: fields, legend, JSON copies and duration, byte by byte
     // where they are fixed.
-    void fullAnswer_data()
-    {
+    void fullAnswer_data() {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QStringList>("rules");
-        QTest::addColumn<QList<QByteArray>>("fields");  // lines 0 to 18
-        QTest::addColumn<QStringList>("copies");        // fixtures copied after line 41
+        QTest::addColumn<QList<QByteArray>>("fields"); // lines 0 to 18
+        QTest::addColumn<QStringList>("copies");       // fixtures copied after line 41
         QTest::addColumn<int>("requests");
 
         const auto cp = [](const char* utf8) { return toCp1250(QString::fromUtf8(utf8)); };
-        const QList<QByteArray> emptyFields{kInAres, "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "..", "", ""};
+        const QList<QByteArray> emptyFields{kInAres, "", "", "", "", "", "",   "", "", "",
+                                            "",      "", "", "", "", "", "..", "", ""};
 
         QTest::addRow("VAT payer with register record")
             << QStringLiteral("good")
-            << QStringList{rule(200, kIsirPath, "isir_nalez.html"), rule(200, kCompanyPath + "24681357", "firma_dph.json"),
+            << QStringList{rule(200, kIsirPath, "isir_nalez.html"),
+                           rule(200, kCompanyPath + "24681357", "firma_dph.json"),
                            rule(200, kRegisterPath + "24681357", "rejstrik.json")}
-            << QList<QByteArray>{"AKTIVNI" + kInAres, "", "P\xf8" "eprava \x8elut\xfd k\xf9\xf2 s.r.o.", "CZ24681357", "",
-                                 "K\xf8i\x9e\xedkova", "1234", "15a", "18600", "Praha 8",
-                                 "K\xf8i\x9e\xedkova 1234/15a, Karl\xedn, 18600 Praha 8", "", "2", "MSPH", "C", "98765",
-                                 "09.03.2004", "Spole\xe8nost s ru\xe8" "en\xedm omezen\xfdm", ""}
+            << QList<QByteArray>{"AKTIVNI" + kInAres,
+                                 "",
+                                 "P\xf8"
+                                 "eprava \x8elut\xfd k\xf9\xf2 s.r.o.",
+                                 "CZ24681357",
+                                 "",
+                                 "K\xf8i\x9e\xedkova",
+                                 "1234",
+                                 "15a",
+                                 "18600",
+                                 "Praha 8",
+                                 "K\xf8i\x9e\xedkova 1234/15a, Karl\xedn, 18600 Praha 8",
+                                 "",
+                                 "2",
+                                 "MSPH",
+                                 "C",
+                                 "98765",
+                                 "09.03.2004",
+                                 "Spole\xe8nost s ru\xe8"
+                                 "en\xedm omezen\xfdm",
+                                 ""}
             << QStringList{"firma_dph.json", "rejstrik.json"} << 3;
 
         QTest::addRow("no VAT registration, ISIR page without marker")
             << QStringLiteral("good")
-            << QStringList{rule(200, kIsirPath, "isir_bez.html"), rule(200, kCompanyPath + "13572468", "firma_bez_dph.json")}
-            << QList<QByteArray>{"AKTIVNI" + kInAres, "", cp("Jan Novák"), "", "", cp("Údolní"), "77", "", "60200", "Brno",
-                                 cp("Údolní 77, Veveří, 60200 Brno"), "", "", "", "", "", "..",
-                                 cp("Fyzická osoba podnikající dle živnostenského zákona nezapsaná v obchodním rejstř"), ""}
+            << QStringList{rule(200, kIsirPath, "isir_bez.html"),
+                           rule(200, kCompanyPath + "13572468", "firma_bez_dph.json")}
+            << QList<QByteArray>{"AKTIVNI" + kInAres,
+                                 "",
+                                 cp("Jan Novák"),
+                                 "",
+                                 "",
+                                 cp("Údolní"),
+                                 "77",
+                                 "",
+                                 "60200",
+                                 "Brno",
+                                 cp("Údolní 77, Veveří, 60200 Brno"),
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "..",
+                                 cp("Fyzická osoba podnikající dle živnostenského zákona nezapsaná v "
+                                    "obchodním rejstř"),
+                                 ""}
             << QStringList{"firma_bez_dph.json"} << 2;
 
         QTest::addRow("ARES error code, ISIR 404")
-            << QStringLiteral("good")
-            << QStringList{rule(404, kCompanyPath + "13572468", "chyba_kod.json")}
-            << [&] { auto f = emptyFields; f[0] = "NENALEZENO" + kInAres; return f; }()
+            << QStringLiteral("good") << QStringList{rule(404, kCompanyPath + "13572468", "chyba_kod.json")}
+            <<
+            [&] {
+                auto f = emptyFields;
+                f[0] = "NENALEZENO" + kInAres;
+                return f;
+            }()
             << QStringList{"chyba_kod.json"} << 2;
 
         QTest::addRow("ISIR page too large to read")
             << QStringLiteral("good")
             << QStringList{QStringLiteral("200 %1 %2").arg(kIsirPath, hugeFile()),
                            rule(200, kCompanyPath + "13572468", "chyba_kod.json")}
-            << [&] { auto f = emptyFields; f[0] = "NENALEZENO" + kInAres; f[12] = "ERROR"; return f; }()
+            <<
+            [&] {
+                auto f = emptyFields;
+                f[0] = "NENALEZENO" + kInAres;
+                f[12] = "ERROR";
+                return f;
+            }()
             << QStringList{"chyba_kod.json"} << 2;
 
-        QTest::addRow("unreachable host") << QStringLiteral("refused") << QStringList{} << emptyFields << QStringList{} << 0;
+        QTest::addRow("unreachable host")
+            << QStringLiteral("refused") << QStringList{} << emptyFields << QStringList{} << 0;
         QTest::addRow("certificate does not validate")
-            << QStringLiteral("untrusted") << QStringList{rule(200, "*", "firma_dph.json")} << emptyFields << QStringList{}
-            << 0;
+            << QStringLiteral("untrusted") << QStringList{rule(200, "*", "firma_dph.json")} << emptyFields
+            << QStringList{} << 0;
     }
-    void fullAnswer()
-    {
+    void fullAnswer() {
         QFETCH(QString, base);
         QFETCH(QStringList, rules);
         QFETCH(QList<QByteArray>, fields);
@@ -209,8 +253,9 @@ private Q_SLOTS:
         QFETCH(int, requests);
         server_.writeMap(rules);
         untrusted_.writeMap(rules);
-        const QString ico = rules.join(u' ').contains(QStringLiteral("24681357")) ? QStringLiteral("24681357")
-                                                                                  : QStringLiteral("13572468");
+        const QString ico = rules.join(u' ').contains(QStringLiteral("24681357"))
+                                ? QStringLiteral("24681357")
+                                : QStringLiteral("13572468");
 
         const Run run = runTool({ico}, baseFor(base));
         QCOMPARE(run.exitCode, 0);
@@ -222,7 +267,8 @@ private Q_SLOTS:
         QVERIFY2(lines.size() >= 43, run.answer.left(2000).constData());
         QCOMPARE(lines.mid(0, 19), fields);
         const QRegularExpressionMatch ms =
-            QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("(\\d+) ms"))).match(QString::fromLatin1(lines[19]));
+            QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("(\\d+) ms")))
+                .match(QString::fromLatin1(lines[19]));
         QVERIFY2(ms.hasMatch(), lines[19].constData());
         QCOMPARE(lines.mid(20, 22), kLegend);
         QCOMPARE(lines.last(), ms.captured(1).toLatin1());
@@ -243,22 +289,24 @@ private Q_SLOTS:
     }
 
     // The three requests in order, the query keys in their order, the agent.
-    void requestsAndEncodedIco()
-    {
-        server_.writeMap({rule(200, kIsirPath, "isir_nalez.html"), rule(200, kCompanyPath + "24681357", "firma_dph.json"),
+    void requestsAndEncodedIco() {
+        server_.writeMap({rule(200, kIsirPath, "isir_nalez.html"),
+                          rule(200, kCompanyPath + "24681357", "firma_dph.json"),
                           rule(200, kRegisterPath + "24681357", "rejstrik.json")});
         QCOMPARE(runTool({QStringLiteral("24681357")}, server_.baseUrl()).exitCode, 0);
         QList<QJsonObject> log = server_.requests();
         QCOMPARE(log.size(), 3);
-        QCOMPARE(log[0][QStringLiteral("target")].toString(),
-                 kIsirPath + QStringLiteral("?nazev_osoby=&vyhledat_pouze_podle_zacatku=on"
-                                            "&podpora_vyhledat_pouze_podle_zacatku=true&jmeno_osoby=&ic=24681357"
-                                            "&datum_narozeni=&rc=&mesto=&cislo_senatu=&bc_vec=&rocnik=&id_osoby_puvodce="
-                                            "&druh_stav_konkursu=&datum_stav_od=&datum_stav_do="
-                                            "&aktualnost=AKTUALNI_I_UKONCENA&druh_kod_udalost=&datum_akce_od="
-                                            "&datum_akce_do=&nazev_osoby_f=&cislo_senatu_vsns=&druh_vec_vsns="
-                                            "&bc_vec_vsns=&rocnik_vsns=&cislo_senatu_icm=&bc_vec_icm=&rocnik_icm="
-                                            "&rowsAtOnce=50&captcha_answer=&spis_znacky_datum=&spis_znacky_obdobi=14DNI"));
+        QCOMPARE(
+            log[0][QStringLiteral("target")].toString(),
+            kIsirPath +
+                QStringLiteral("?nazev_osoby=&vyhledat_pouze_podle_zacatku=on"
+                               "&podpora_vyhledat_pouze_podle_zacatku=true&jmeno_osoby=&ic=24681357"
+                               "&datum_narozeni=&rc=&mesto=&cislo_senatu=&bc_vec=&rocnik=&id_osoby_puvodce="
+                               "&druh_stav_konkursu=&datum_stav_od=&datum_stav_do="
+                               "&aktualnost=AKTUALNI_I_UKONCENA&druh_kod_udalost=&datum_akce_od="
+                               "&datum_akce_do=&nazev_osoby_f=&cislo_senatu_vsns=&druh_vec_vsns="
+                               "&bc_vec_vsns=&rocnik_vsns=&cislo_senatu_icm=&bc_vec_icm=&rocnik_icm="
+                               "&rowsAtOnce=50&captcha_answer=&spis_znacky_datum=&spis_znacky_obdobi=14DNI"));
         QCOMPARE(log[1][QStringLiteral("target")].toString(), kCompanyPath + QStringLiteral("24681357"));
         QCOMPARE(log[2][QStringLiteral("target")].toString(), kRegisterPath + QStringLiteral("24681357"));
         for (const QJsonObject& r : log) {
@@ -280,17 +328,17 @@ private Q_SLOTS:
     }
 
     // An answer the tool cannot use ends it with a message and no answer file.
-    void unusableCompanyAnswer_data()
-    {
+    void unusableCompanyAnswer_data() {
         QTest::addColumn<QString>("companyRule");
         QTest::addColumn<QString>("message");
-        QTest::addRow("required value missing") << rule(200, kCompanyPath + "1", "firma_bez_jmena.json") << "obchodniJmeno";
+        QTest::addRow("required value missing")
+            << rule(200, kCompanyPath + "1", "firma_bez_jmena.json") << "obchodniJmeno";
         QTest::addRow("empty body") << rule(200, kCompanyPath + "1", "-") << "JSON";
         QTest::addRow("HTML error page") << rule(502, kCompanyPath + "1", "isir_nalez.html") << "JSON";
-        QTest::addRow("huge body") << QStringLiteral("200 %1 %2").arg(kCompanyPath + "1", hugeFile()) << "ARES";
+        QTest::addRow("huge body") << QStringLiteral("200 %1 %2").arg(kCompanyPath + "1", hugeFile())
+                                   << "ARES";
     }
-    void unusableCompanyAnswer()
-    {
+    void unusableCompanyAnswer() {
         QFETCH(QString, companyRule);
         QFETCH(QString, message);
         server_.writeMap({rule(200, kIsirPath, "isir_nalez.html"), companyRule});
@@ -302,14 +350,12 @@ private Q_SLOTS:
     }
 
     // Any other number of arguments than one: the four files are deleted, nothing is asked.
-    void wrongArgumentCount_data()
-    {
+    void wrongArgumentCount_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addRow("none") << QStringList{};
         QTest::addRow("two") << QStringList{QStringLiteral("24681357"), QStringLiteral("13572468")};
     }
-    void wrongArgumentCount()
-    {
+    void wrongArgumentCount() {
         QFETCH(QStringList, args);
         server_.writeMap({rule(200, "*", "firma_dph.json")});
         const Run run = runTool(args, server_.baseUrl());

@@ -15,7 +15,9 @@
 
 namespace {
 
-QString spaced(QString s) { return s.replace(QChar(0x00A0), u' '); }
+QString spaced(QString s) {
+    return s.replace(QChar(0x00A0), u' ');
+}
 
 // A program folder of its own: fosk, fr3/ and a dorva.ini for the test database.
 class ProgramFolder {
@@ -31,7 +33,9 @@ public:
     }
     QString path(const QString& name = {}) const { return dir_ + name; }
     QString ini() const { return dir_ + QStringLiteral("dorva.ini"); }
-    QString preview(const QString& name = {}) const { return root_.path() + QStringLiteral("/preview/") + name; }
+    QString preview(const QString& name = {}) const {
+        return root_.path() + QStringLiteral("/preview/") + name;
+    }
     QString other(const QString& name) const { return root_.path() + u'/' + name; }
 
     void setFolder(const QString& key, const QString& folder) const {
@@ -117,21 +121,31 @@ void TstFosk::invoiceCopiesUnderItsName_data() {
     QTest::addColumn<QStringList>("texts");
     const QString yymm = QDate::currentDate().toString(QStringLiteral("yyMM"));
     QTest::newRow("ordinary, folder without separator")
-        << QStringLiteral("230100223") << QString() << false << QStringLiteral("fa230100223.pdf") << QStringLiteral("fa1.pdf")
-        << QStringList{QStringLiteral("Faktura - daňový doklad"), QStringLiteral("Žďárská logistika a.s."),
-                       QStringLiteral("Přeprava Brno – Žilina, 12 palet"), QStringLiteral("14 520,40"),
-                       QStringLiteral("14 520,00"), QStringLiteral("-0,40"), QStringLiteral("2 520,00"),
-                       QStringLiteral("22.3.2023"), QStringLiteral("21.5.2023"), QStringLiteral("CZ6501000000000123456789")};
+        << QStringLiteral("230100223") << QString() << false << QStringLiteral("fa230100223.pdf")
+        << QStringLiteral("fa1.pdf")
+        << QStringList{QStringLiteral("Faktura - daňový doklad"),
+                       QStringLiteral("Žďárská logistika a.s."),
+                       QStringLiteral("Přeprava Brno – Žilina, 12 palet"),
+                       QStringLiteral("14 520,40"),
+                       QStringLiteral("14 520,00"),
+                       QStringLiteral("-0,40"),
+                       QStringLiteral("2 520,00"),
+                       QStringLiteral("22.3.2023"),
+                       QStringLiteral("21.5.2023"),
+                       QStringLiteral("CZ6501000000000123456789")};
     QTest::newRow("ordinary, folder with separator")
-        << QStringLiteral("230100223") << QString() << true << QStringLiteral("fa230100223.pdf") << QStringLiteral("fa1.pdf")
-        << QStringList{QStringLiteral("230100223")};
-    QTest::newRow("corrective")
-        << QStringLiteral("230100224") << QStringLiteral("PŘ-2024/7") << false << QStringLiteral("opf") + yymm + QStringLiteral("0224.pdf")
-        << QStringLiteral("fa1opravny.pdf")
-        << QStringList{QStringLiteral("Opravný daňový doklad"), QStringLiteral("PŘ-2024/7"), QStringLiteral("Ústecké sklárny")};
+        << QStringLiteral("230100223") << QString() << true << QStringLiteral("fa230100223.pdf")
+        << QStringLiteral("fa1.pdf") << QStringList{QStringLiteral("230100223")};
+    QTest::newRow("corrective") << QStringLiteral("230100224") << QStringLiteral("PŘ-2024/7") << false
+                                << QStringLiteral("opf") + yymm + QStringLiteral("0224.pdf")
+                                << QStringLiteral("fa1opravny.pdf")
+                                << QStringList{QStringLiteral("Opravný daňový doklad"),
+                                               QStringLiteral("PŘ-2024/7"),
+                                               QStringLiteral("Ústecké sklárny")};
     QTest::newRow("corrective, number shorter than four")
-        << QStringLiteral("123") << QStringLiteral("X1") << true << QStringLiteral("opf") + yymm + QStringLiteral("123.pdf")
-        << QStringLiteral("fa1opravny.pdf") << QStringList{QStringLiteral("1 210,00")};
+        << QStringLiteral("123") << QStringLiteral("X1") << true
+        << QStringLiteral("opf") + yymm + QStringLiteral("123.pdf") << QStringLiteral("fa1opravny.pdf")
+        << QStringList{QStringLiteral("1 210,00")};
 }
 
 void TstFosk::invoiceCopiesUnderItsName() {
@@ -157,7 +171,7 @@ void TstFosk::invoiceCopiesUnderItsName() {
     QCOMPARE(fileNames(folder), QStringList{expectedName});
     const QString copy = folder + u'/' + expectedName;
     const QFileInfo source(prog.path(QStringLiteral("fa.pdf")));
-    QVERIFY(source.size() > 1000);  // the stale file was replaced by the export
+    QVERIFY(source.size() > 1000); // the stale file was replaced by the export
     QCOMPARE(QFileInfo(copy).size(), source.size());
     QCOMPARE(QFileInfo(copy).lastModified(), source.lastModified());
     QVERIFY(pdfInfo(copy).contains(QStringLiteral("Spedice dorva")));
@@ -200,14 +214,15 @@ void TstFosk::orderWithFurtherPlaces() {
     QCOMPARE(fileNames(folder), QStringList{QStringLiteral("Urma_objednavka_860.pdf")});
     QVERIFY(QFile::exists(prog.path(QStringLiteral("obj.pdf"))));
     const QString text = spaced(pdfText(prog.preview(QStringLiteral("obj1.pdf"))));
-    for (const QString& t : {QStringLiteral("Objednávka přepravy"), QStringLiteral("Kovář Doprava s.r.o., Hlučín"),
-                             QStringLiteral("OBJ-77/ř"), QStringLiteral("12 palet skla, 8 400 kg"),
-                             QStringLiteral("1. Brno, Hněvkovského 65"), QStringLiteral("2. Blansko, Průmyslová 7"),
-                             QStringLiteral("3. Vyškov, Nádražní 2, rampa č. 4"), QStringLiteral("9 000,00 CZK"),
-                             QStringLiteral("30 dní"), QStringLiteral("24.3.2021 8:00")})
+    for (const QString& t :
+         {QStringLiteral("Objednávka přepravy"), QStringLiteral("Kovář Doprava s.r.o., Hlučín"),
+          QStringLiteral("OBJ-77/ř"), QStringLiteral("12 palet skla, 8 400 kg"),
+          QStringLiteral("1. Brno, Hněvkovského 65"), QStringLiteral("2. Blansko, Průmyslová 7"),
+          QStringLiteral("3. Vyškov, Nádražní 2, rampa č. 4"), QStringLiteral("9 000,00 CZK"),
+          QStringLiteral("30 dní"), QStringLiteral("24.3.2021 8:00")})
         QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing in:\n") + text));
     QVERIFY(text.indexOf(QStringLiteral("2. Blansko")) < text.indexOf(QStringLiteral("3. Vyškov")));
-    QVERIFY(!text.contains(QStringLiteral("1. Žilina")));  // one unloading place: no number
+    QVERIFY(!text.contains(QStringLiteral("1. Žilina"))); // one unloading place: no number
 }
 
 void TstFosk::orderWithOnePlaceGetsBlankMark() {
@@ -230,13 +245,15 @@ void TstFosk::orderListByConditionWithTitle() {
     const QString pdf = prog.preview(QStringLiteral("sest1.pdf"));
     const QString text = spaced(pdfText(pdf));
     QVERIFY(text.contains(QStringLiteral("datum: 23.03.2021")));
-    QVERIFY(text.contains(QStringLiteral("Kovář Doprava")) && text.contains(QStringLiteral("Trans Nord GmbH")));
-    QVERIFY(!text.contains(QStringLiteral("Dresden")));  // order 862 is of another day
+    QVERIFY(text.contains(QStringLiteral("Kovář Doprava")) &&
+            text.contains(QStringLiteral("Trans Nord GmbH")));
+    QVERIFY(!text.contains(QStringLiteral("Dresden"))); // order 862 is of another day
     QVERIFY(text.contains(QStringLiteral("Počet objednávek: 2")));
-    QVERIFY(text.contains(QStringLiteral("-31 750,00")));  // 3 000,00 + -34 750,00
+    QVERIFY(text.contains(QStringLiteral("-31 750,00"))); // 3 000,00 + -34 750,00
     QVERIFY(text.contains(QStringLiteral("strana 1/1")));
     const QString info = pdfInfo(pdf);
-    QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")),
+             qPrintable(info));
 }
 
 void TstFosk::invoiceListWithoutArgumentListsAll() {
@@ -252,8 +269,9 @@ void TstFosk::invoiceListWithoutArgumentListsAll() {
 
 void TstFosk::invoiceListSelectionOfTwo() {
     ProgramFolder prog(*db_);
-    QVERIFY(prog.run({QStringLiteral("/SEST2"),
-                      QStringLiteral(" where ROKD='2023' AND (cfakt=9 or CFAKT='230100223' or CFAKT='230100225')")}));
+    QVERIFY(prog.run(
+        {QStringLiteral("/SEST2"),
+         QStringLiteral(" where ROKD='2023' AND (cfakt=9 or CFAKT='230100223' or CFAKT='230100225')")}));
     QCOMPARE(prog.messages(), QString());
     const QString text = spaced(pdfText(prog.preview(QStringLiteral("sest2.pdf"))));
     QVERIFY(text.contains(QStringLiteral("230100223")) && text.contains(QStringLiteral("230100225")));
@@ -263,16 +281,18 @@ void TstFosk::invoiceListSelectionOfTwo() {
 
 void TstFosk::receivedAndShortLists() {
     ProgramFolder prog(*db_);
-    QVERIFY(prog.run({QStringLiteral("/SEST3"), QStringLiteral(" where datum>='2021-03-01' AND mena=\"CZK\"")}));
+    QVERIFY(
+        prog.run({QStringLiteral("/SEST3"), QStringLiteral(" where datum>='2021-03-01' AND mena=\"CZK\"")}));
     const QString received = spaced(pdfText(prog.preview(QStringLiteral("sest3.pdf"))));
     QVERIFY(received.contains(QStringLiteral("KV2021-15")) && received.contains(QStringLiteral("10 890,00")));
     QVERIFY(!received.contains(QStringLiteral("TN-5531")) && !received.contains(QStringLiteral("KV2021-02")));
 
-    QVERIFY(prog.run({QStringLiteral("/SEST4"), QStringLiteral(" where uhrada<>zaok and MONTH(vystaveni)=3")}));
+    QVERIFY(
+        prog.run({QStringLiteral("/SEST4"), QStringLiteral(" where uhrada<>zaok and MONTH(vystaveni)=3")}));
     const QString open = spaced(pdfText(prog.preview(QStringLiteral("sest4.pdf"))));
     QVERIFY(open.contains(QStringLiteral("230100223")) && open.contains(QStringLiteral("Žďárská logistika")));
-    QVERIFY(!open.contains(QStringLiteral("230100224")));  // paid in full
-    QVERIFY(!open.contains(QStringLiteral("Krátké číslo")));  // issued in May
+    QVERIFY(!open.contains(QStringLiteral("230100224")));    // paid in full
+    QVERIFY(!open.contains(QStringLiteral("Krátké číslo"))); // issued in May
     QCOMPARE(prog.messages(), QString());
 }
 
@@ -300,18 +320,20 @@ void TstFosk::refusedConditionsProduceNothing() {
 void TstFosk::quotedLiteralStaysAValue() {
     ProgramFolder prog(*db_);
     QVERIFY(prog.run({QStringLiteral("/SEST2"), QStringLiteral(" where odb1='x'' or ''1''=''1'")}));
-    QVERIFY(spaced(pdfText(prog.preview(QStringLiteral("sest2.pdf")))).contains(QStringLiteral("Počet faktur: 0")));
+    QVERIFY(spaced(pdfText(prog.preview(QStringLiteral("sest2.pdf"))))
+                .contains(QStringLiteral("Počet faktur: 0")));
 }
 
 void TstFosk::statementListsCreditsOfTheCode() {
-    ProgramFolder prog(*db_, QStringLiteral("A2"));  // the code comes from the argument, not from dorva.ini
+    ProgramFolder prog(*db_, QStringLiteral("A2")); // the code comes from the argument, not from dorva.ini
     QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("DU")}));
     QCOMPARE(prog.messages(), QString());
     const QString text = spaced(pdfText(prog.preview(QStringLiteral("vypis1.pdf"))));
     QVERIFY(text.contains(QStringLiteral("14 520,00")) && text.contains(QStringLiteral("Ústecké sklárny")));
-    QVERIFY(!text.contains(QStringLiteral("Kovář")));  // a debit item
+    QVERIFY(!text.contains(QStringLiteral("Kovář"))); // a debit item
     QVERIFY(text.contains(QStringLiteral("Celkem: 15 520,00")));
-    QVERIFY(text.indexOf(QStringLiteral("1002003004")) < text.indexOf(QStringLiteral("19-2000145399")));  // by account
+    QVERIFY(text.indexOf(QStringLiteral("1002003004")) <
+            text.indexOf(QStringLiteral("19-2000145399"))); // by account
 }
 
 void TstFosk::statementCodeRefused() {
@@ -323,13 +345,13 @@ void TstFosk::statementCodeRefused() {
 
 void TstFosk::databaseErrorStillEnds() {
     ProgramFolder prog(*db_);
-    QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("ZZ")}, 30000));  // tmpZZvyp does not exist
+    QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("ZZ")}, 30000)); // tmpZZvyp does not exist
     QVERIFY2(prog.messages().contains(QStringLiteral("tmpZZvyp")), qPrintable(prog.messages()));
     QVERIFY(!QFile::exists(prog.preview(QStringLiteral("vypis1.pdf"))));
 }
 
 void TstFosk::deliveryNoteReplacesOnlyItsOwnRow() {
-    ProgramFolder prog(*db_, QString());  // no CisloPC: the print program works as "00"
+    ProgramFolder prog(*db_, QString()); // no CisloPC: the print program works as "00"
     const auto store = [&](const QByteArray& content) {
         QFile dl(prog.path(QStringLiteral("dl.pdf")));
         QVERIFY(dl.open(QIODevice::WriteOnly | QIODevice::Truncate) && dl.write(content) == content.size());
@@ -340,19 +362,23 @@ void TstFosk::deliveryNoteReplacesOnlyItsOwnRow() {
     QByteArray first("%PDF-1.4 first\0\xff\x01", 19);
     store(first);
     store(QByteArray("%PDF-1.4 second note"));
-    QSqlQuery q = db_->db().exec(QStringLiteral("SELECT typ, cislodokladu, popis, obsah FROM doklady ORDER BY typ, cislodokladu"));
+    QSqlQuery q = db_->db().exec(
+        QStringLiteral("SELECT typ, cislodokladu, popis, obsah FROM doklady ORDER BY typ, cislodokladu"));
     QList<QStringList> rows;
     while (q.next())
         rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                             QString::fromLatin1(q.value(3).toByteArray())};
     const QList<QStringList> expected = {
-        {QStringLiteral("1"), QStringLiteral("202100860"), QStringLiteral("OBJ"), QStringLiteral("order pdf")},
-        {QStringLiteral("3"), QStringLiteral("202100860"), QStringLiteral("DL"), QStringLiteral("%PDF-1.4 second note")},
-        {QStringLiteral("3"), QStringLiteral("202100861"), QStringLiteral("DL"), QStringLiteral("other order note")},
+        {QStringLiteral("1"), QStringLiteral("202100860"), QStringLiteral("OBJ"),
+         QStringLiteral("order pdf")},
+        {QStringLiteral("3"), QStringLiteral("202100860"), QStringLiteral("DL"),
+         QStringLiteral("%PDF-1.4 second note")},
+        {QStringLiteral("3"), QStringLiteral("202100861"), QStringLiteral("DL"),
+         QStringLiteral("other order note")},
     };
     QCOMPARE(rows, expected);
     QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM tmp00pdf")).toInt(), 1);
-    QVERIFY(QFile::exists(prog.path(QStringLiteral("dl.pdf"))));  // left for the main program
+    QVERIFY(QFile::exists(prog.path(QStringLiteral("dl.pdf")))); // left for the main program
 }
 
 void TstFosk::deliveryNoteMissingFileKeepsStoredNote() {
@@ -360,9 +386,11 @@ void TstFosk::deliveryNoteMissingFileKeepsStoredNote() {
     const int before = db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM doklady WHERE typ = 3")).toInt();
     QVERIFY(prog.run({QStringLiteral("/PDFDL"), QStringLiteral("202100861")}));
     QCOMPARE(prog.messages(), QString());
-    QCOMPARE(db_->db().scalar(QStringLiteral("SELECT obsah FROM doklady WHERE typ = 3 AND cislodokladu = '202100861'"))
-                 .toByteArray(),
-             QByteArray("other order note"));
+    QCOMPARE(
+        db_->db()
+            .scalar(QStringLiteral("SELECT obsah FROM doklady WHERE typ = 3 AND cislodokladu = '202100861'"))
+            .toByteArray(),
+        QByteArray("other order note"));
     QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM doklady WHERE typ = 3")).toInt(), before);
 }
 
@@ -377,9 +405,10 @@ void TstFosk::unknownSwitchShowsTestWindow() {
 void TstFosk::connectionFailureRunsNoJob() {
     ProgramFolder prog(*db_);
     IniFile ini(prog.ini());
-    ini.writeString(QStringLiteral("LogON"), QStringLiteral("Database"), QStringLiteral("no_such_database_x"));
+    ini.writeString(QStringLiteral("LogON"), QStringLiteral("Database"),
+                    QStringLiteral("no_such_database_x"));
     QVERIFY(ini.save());
-    QVERIFY(!prog.run({QStringLiteral("/SEST2")}, 8000));  // the window stays until the user closes it
+    QVERIFY(!prog.run({QStringLiteral("/SEST2")}, 8000)); // the window stays until the user closes it
     QVERIFY(prog.messages().startsWith(QStringLiteral("chyba")));
     QVERIFY(!QFile::exists(prog.preview(QStringLiteral("sest2.pdf"))));
 }

@@ -1,15 +1,15 @@
 // The print program's window, switch table, names and settings, and the template editor, in process.
 #include "PdfText.h"
+#include "common/DorvaIni.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
-#include "common/DorvaIni.h"
 #include "printer/fosk/FoskConfig.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/fosk/FoskSwitches.h"
-#include "printer/ui/TForm1.h"
 #include "printer/report/Report.h"
-#include "printer/ui/ReportDesigner.h"
 #include "printer/report/ReportRenderer.h"
+#include "printer/ui/ReportDesigner.h"
+#include "printer/ui/TForm1.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QLabel>
@@ -55,7 +55,8 @@ void TstFoskWindow::testWindowControls() {
     QCOMPARE(form.Edit6->text(), QStringLiteral("202100860"));
     QCOMPARE(form.Edit7->text(), QStringLiteral("DU"));
     QVERIFY(form.Edit4->text().contains(QStringLiteral("datum")));
-    QVERIFY(form.Edit2->text().contains(QStringLiteral("vystaveni")) && form.Edit9->text().contains(QStringLiteral("vystaveni")));
+    QVERIFY(form.Edit2->text().contains(QStringLiteral("vystaveni")) &&
+            form.Edit9->text().contains(QStringLiteral("vystaveni")));
     QVERIFY(form.Edit8->text().contains(QStringLiteral("datum")));
     // Without a connection a button reports it instead of running a job.
     form.Button5->click();
@@ -92,8 +93,10 @@ void TstFoskWindow::invoiceOutputNames_data() {
     QTest::addColumn<QString>("caseRef");
     QTest::addColumn<QString>("name");
     QTest::newRow("ordinary") << QStringLiteral("230100223") << QString() << QStringLiteral("fa230100223");
-    QTest::newRow("corrective") << QStringLiteral("230100223") << QStringLiteral("P1") << QStringLiteral("opf24050223");
-    QTest::newRow("four characters") << QStringLiteral("1234") << QStringLiteral("P1") << QStringLiteral("opf24051234");
+    QTest::newRow("corrective") << QStringLiteral("230100223") << QStringLiteral("P1")
+                                << QStringLiteral("opf24050223");
+    QTest::newRow("four characters") << QStringLiteral("1234") << QStringLiteral("P1")
+                                     << QStringLiteral("opf24051234");
     QTest::newRow("shorter") << QStringLiteral("12") << QStringLiteral("P1") << QStringLiteral("opf240512");
 }
 
@@ -141,21 +144,23 @@ void TstFoskWindow::designerPreviewsAndSaves() {
     QVERIFY(designer.save());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("<h1>Přehled {{titul}}</h1>"));
-    QCOMPARE(report.templateText(), QStringLiteral("<h1>Přehled {{titul}}</h1>"));  // the job goes on with it
+    QCOMPARE(report.templateText(), QStringLiteral("<h1>Přehled {{titul}}</h1>")); // the job goes on with it
     QCOMPARE(report.templatePath(), path);
     QVERIFY(dialogs.calls().isEmpty());
 }
 
 void TstFoskWindow::paymentOrderTemplateRenders() {
     using Kind = ReportDataset::Kind;
-    ReportDataset ds(QStringLiteral("frxDBDataset1"),
-                     {QStringLiteral("PORCIS"), QStringLiteral("DODAVATEL"), QStringLiteral("CISLOUCTU"),
-                      QStringLiteral("VS"), QStringLiteral("CASTKA"), QStringLiteral("MENA"), QStringLiteral("ZAPLATIT")},
-                     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Decimal, Kind::Text, Kind::Date});
+    ReportDataset ds(
+        QStringLiteral("frxDBDataset1"),
+        {QStringLiteral("PORCIS"), QStringLiteral("DODAVATEL"), QStringLiteral("CISLOUCTU"),
+         QStringLiteral("VS"), QStringLiteral("CASTKA"), QStringLiteral("MENA"), QStringLiteral("ZAPLATIT")},
+        {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Decimal, Kind::Text, Kind::Date});
     ds.addRow({202100860, QStringLiteral("Kovář Doprava s.r.o."), QStringLiteral("2400111222/2010"),
-               QStringLiteral("KV2021-15"), QStringLiteral("10890.00"), QStringLiteral("CZK"), QDate(2021, 4, 29)});
-    ds.addRow({202100862, QStringLiteral("Šťastný a syn"), QStringLiteral("19-123/0800"), QStringLiteral("77"),
-               QStringLiteral("1210.50"), QStringLiteral("CZK"), QDate(2021, 4, 30)});
+               QStringLiteral("KV2021-15"), QStringLiteral("10890.00"), QStringLiteral("CZK"),
+               QDate(2021, 4, 29)});
+    ds.addRow({202100862, QStringLiteral("Šťastný a syn"), QStringLiteral("19-123/0800"),
+               QStringLiteral("77"), QStringLiteral("1210.50"), QStringLiteral("CZK"), QDate(2021, 4, 30)});
     Report r;
     r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/prik1.html"));
     r.setDataset(ds);
@@ -167,8 +172,9 @@ void TstFoskWindow::paymentOrderTemplateRenders() {
     QTemporaryDir dir;
     QVERIFY(ReportRenderer::writePdf(*p, dir.filePath(QStringLiteral("prik1.pdf"))));
     const QString text = pdfText(dir.filePath(QStringLiteral("prik1.pdf"))).replace(QChar(0x00A0), u' ');
-    for (const QString& t : {QStringLiteral("Komerční banka"), QStringLiteral("29.4.2021"), QStringLiteral("Šťastný a syn"),
-                             QStringLiteral("10 890,00"), QStringLiteral("Celkem: 12 100,50"), QStringLiteral("30.4.2021")})
+    for (const QString& t :
+         {QStringLiteral("Komerční banka"), QStringLiteral("29.4.2021"), QStringLiteral("Šťastný a syn"),
+          QStringLiteral("10 890,00"), QStringLiteral("Celkem: 12 100,50"), QStringLiteral("30.4.2021")})
         QVERIFY2(text.contains(t), qPrintable(t));
 }
 

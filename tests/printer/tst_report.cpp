@@ -1,10 +1,10 @@
 // The report engine without a database: formatting, template tags, errors, pages and PDF output.
 #include "PdfText.h"
-#include "support/ScriptedDialogs.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportFormat.h"
-#include "printer/ui/ReportPresenters.h"
 #include "printer/report/ReportRenderer.h"
+#include "printer/ui/ReportPresenters.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -16,16 +16,19 @@ using Kind = ReportDataset::Kind;
 
 namespace {
 
-
-QString spaced(QString s) { return s.replace(kGroupSeparator, u' '); }
+QString spaced(QString s) {
+    return s.replace(kGroupSeparator, u' ');
+}
 
 ReportDataset invoiceLines() {
-    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("CFAKT"), QStringLiteral("TEXT"),
-                                                       QStringLiteral("CELKEM"), QStringLiteral("SPLATNOST")},
+    ReportDataset ds(QStringLiteral("frxDBDataset1"),
+                     {QStringLiteral("CFAKT"), QStringLiteral("TEXT"), QStringLiteral("CELKEM"),
+                      QStringLiteral("SPLATNOST")},
                      {Kind::Text, Kind::Text, Kind::Decimal, Kind::Date});
-    ds.addRow({QStringLiteral("230100223"), QStringLiteral("Přeprava Brno – Žilina"), QStringLiteral("1000.50"),
+    ds.addRow({QStringLiteral("230100223"), QStringLiteral("Přeprava Brno – Žilina"),
+               QStringLiteral("1000.50"), QDate(2023, 4, 5)});
+    ds.addRow({QStringLiteral("230100223"), QStringLiteral("Clo <A&B>"), QStringLiteral("209.50"),
                QDate(2023, 4, 5)});
-    ds.addRow({QStringLiteral("230100223"), QStringLiteral("Clo <A&B>"), QStringLiteral("209.50"), QDate(2023, 4, 5)});
     return ds;
 }
 
@@ -51,7 +54,8 @@ void TstReport::amounts_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected");
     QTest::newRow("grouped") << QVariant(QStringLiteral("1210")) << QStringLiteral("1 210,00");
-    QTest::newRow("millions negative") << QVariant(QStringLiteral("-1234567.5")) << QStringLiteral("-1 234 567,50");
+    QTest::newRow("millions negative")
+        << QVariant(QStringLiteral("-1234567.5")) << QStringLiteral("-1 234 567,50");
     QTest::newRow("half up") << QVariant(QStringLiteral("0.005")) << QStringLiteral("0,01");
     QTest::newRow("half away negative") << QVariant(QStringLiteral("-2.345")) << QStringLiteral("-2,35");
     QTest::newRow("below thousand") << QVariant(QStringLiteral("999.99")) << QStringLiteral("999,99");
@@ -65,7 +69,7 @@ void TstReport::amounts() {
     QFETCH(QString, expected);
     const QString got = czechAmount(value);
     QCOMPARE(spaced(got), expected);
-    QVERIFY(!got.contains(u' '));  // the group separator never breaks a line
+    QVERIFY(!got.contains(u' ')); // the group separator never breaks a line
 }
 
 void TstReport::datesAndOwnPlaces() {
@@ -104,7 +108,8 @@ void TstReport::templateTags() {
     QVERIFY2(p, qPrintable(error));
     const QString html = spaced(p->bodyHtml);
     QVERIFY(html.contains(QStringLiteral("<p>Opravný &lt;b&gt;doklad&lt;/b&gt;</p>")));
-    QVERIFY(html.contains(QStringLiteral("<td>1</td><td>Přeprava Brno – Žilina</td><td>1 000,50</td><td>5.4.2023</td>")));
+    QVERIFY(html.contains(
+        QStringLiteral("<td>1</td><td>Přeprava Brno – Žilina</td><td>1 000,50</td><td>5.4.2023</td>")));
     QVERIFY(html.contains(QStringLiteral("<td>2</td><td>Clo &lt;A&amp;B&gt;</td><td>209,50</td>")));
     QVERIFY(html.contains(QStringLiteral("n=2 s=1 210,00 f=230100223")));
     QVERIFY(html.contains(QStringLiteral("bez mist")));
@@ -149,7 +154,8 @@ void TstReport::pagesRepeatHeaderAndNumber() {
     QFETCH(int, rows);
     QFETCH(bool, notes);
     QFETCH(QString, total);
-    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cisloc"), QStringLiteral("pc"), QStringLiteral("pozn")},
+    ReportDataset ds(QStringLiteral("frxDBDataset1"),
+                     {QStringLiteral("cisloc"), QStringLiteral("pc"), QStringLiteral("pozn")},
                      {Kind::Text, Kind::Decimal, Kind::Text});
     for (int i = 1; i <= rows; ++i) {
         // Every 7th row a note of three lines, every 3rd one of two.
@@ -158,14 +164,16 @@ void TstReport::pagesRepeatHeaderAndNumber() {
                    QStringLiteral("Nakládka Brno, vykládka Žilina & zpět; ").repeated(repeats)});
     }
     Report r;
-    r.loadFromText(QStringLiteral("seznam"),
-                   QStringLiteral("<html><head><title>Seznam objednávek</title>"
-                                  "<meta name=\"orientation\" content=\"landscape\"></head><body>"
-                                  "<table><thead><tr><th>Číslo zakázky</th><th>Prodejní cena</th><th>Poznámka</th></tr></thead>"
-                                  "{{#frxDBDataset1}}<tr><td>{{cisloc}}</td><td>{{pc}}</td><td>{{pozn}}</td></tr>"
-                                  "{{/frxDBDataset1}}"
-                                  "</table><p>Celkem {{frxDBDataset1_soucet.pc}}</p>"
-                                  "<!--paticka--><p>strana {{strana}}/{{stran}}</p><!--/paticka--></body></html>"));
+    r.loadFromText(
+        QStringLiteral("seznam"),
+        QStringLiteral(
+            "<html><head><title>Seznam objednávek</title>"
+            "<meta name=\"orientation\" content=\"landscape\"></head><body>"
+            "<table><thead><tr><th>Číslo zakázky</th><th>Prodejní cena</th><th>Poznámka</th></tr></thead>"
+            "{{#frxDBDataset1}}<tr><td>{{cisloc}}</td><td>{{pc}}</td><td>{{pozn}}</td></tr>"
+            "{{/frxDBDataset1}}"
+            "</table><p>Celkem {{frxDBDataset1_soucet.pc}}</p>"
+            "<!--paticka--><p>strana {{strana}}/{{stran}}</p><!--/paticka--></body></html>"));
     r.setDataset(ds);
     QString error;
     const auto p = r.prepare(&error);
@@ -177,11 +185,13 @@ void TstReport::pagesRepeatHeaderAndNumber() {
     const QString info = pdfInfo(path);
     const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
     QVERIFY2(pages >= (notes ? 20 : 3), qPrintable(info));
-    QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")),
+             qPrintable(info));
     const QString text = spaced(pdfText(path));
     QCOMPARE(text.count(QStringLiteral("Číslo zakázky")), pages);
     for (int i = 1; i <= pages; ++i)
-        QVERIFY2(text.contains(QStringLiteral("strana %1/%2").arg(i).arg(pages)), qPrintable(text.right(400)));
+        QVERIFY2(text.contains(QStringLiteral("strana %1/%2").arg(i).arg(pages)),
+                 qPrintable(text.right(400)));
     for (int i = 1; i <= rows; ++i)
         QCOMPARE(text.count(QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0'))), 1);
     QVERIFY(text.contains(total));
@@ -189,9 +199,10 @@ void TstReport::pagesRepeatHeaderAndNumber() {
 
 void TstReport::portraitAndAuthor() {
     Report r;
-    r.loadFromText(QStringLiteral("fa1"), QStringLiteral("<html><head><title>Faktura {{cislo}}</title></head><body>"
-                                                         "<h1>Faktura - daňový doklad</h1><p>Příliš žluťoučký kůň "
-                                                         "úpěl ďábelské ódy</p></body></html>"));
+    r.loadFromText(QStringLiteral("fa1"),
+                   QStringLiteral("<html><head><title>Faktura {{cislo}}</title></head><body>"
+                                  "<h1>Faktura - daňový doklad</h1><p>Příliš žluťoučký kůň "
+                                  "úpěl ďábelské ódy</p></body></html>"));
     r.setVariable(QStringLiteral("cislo"), QStringLiteral("230100223"));
     QString error;
     const auto p = r.prepare(&error);
@@ -201,7 +212,7 @@ void TstReport::portraitAndAuthor() {
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write(QByteArray(100000, 'x')) > 0);
     old.close();
-    QVERIFY(ReportRenderer::writePdf(*p, path));  // replaces the existing file
+    QVERIFY(ReportRenderer::writePdf(*p, path)); // replaces the existing file
     const QString info = pdfInfo(path);
     QVERIFY2(info.contains(QStringLiteral("Author:          Spedice dorva")), qPrintable(info));
     QVERIFY(info.contains(QStringLiteral("Title:           Faktura 230100223")));

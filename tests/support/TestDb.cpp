@@ -35,7 +35,9 @@ QString uniqueName(const QString& name) {
 
 } // namespace
 
-QString fixturePath(const QString& relative) { return QStringLiteral(DORVA_TEST_FIXTURES "/") + relative; }
+QString fixturePath(const QString& relative) {
+    return QStringLiteral(DORVA_TEST_FIXTURES "/") + relative;
+}
 
 TestDb::TestDb(const QString& name, bool withSchema)
     : name_(uniqueName(name)), connectionName_(QStringLiteral("testdb_") + name_), db_(QSqlDatabase()) {
@@ -66,7 +68,9 @@ TestDb::~TestDb() {
     }
 }
 
-QSqlDatabase TestDb::connection() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase TestDb::connection() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
 
 QSqlDatabase TestDb::newConnection(const QString& connectionName) const {
     return Db::open(settings(), connectionName);
@@ -100,9 +104,9 @@ void TestDb::runClient(const QByteArray& input, const QString& what) const {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("MYSQL_PWD"), s.password);
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), s.host,
-                                        QStringLiteral("-P"), s.port, QStringLiteral("-u"), s.user,
-                                        QStringLiteral("--default-character-set=utf8mb4"), name_});
+    p.start(QStringLiteral("mariadb"),
+            {QStringLiteral("--no-defaults"), QStringLiteral("-h"), s.host, QStringLiteral("-P"), s.port,
+             QStringLiteral("-u"), s.user, QStringLiteral("--default-character-set=utf8mb4"), name_});
     if (!p.waitForStarted())
         qFatal("cannot start the mariadb client");
     p.write(input);
@@ -119,4 +123,6 @@ void TestDb::execFile(const QString& path) const {
     runClient(f.readAll(), path);
 }
 
-void TestDb::execSql(const QString& sql) const { runClient(sql.toUtf8(), QStringLiteral("SQL")); }
+void TestDb::execSql(const QString& sql) const {
+    runClient(sql.toUtf8(), QStringLiteral("SQL"));
+}
