@@ -1,0 +1,62 @@
+#pragma once
+#include "core/ProgramSettings.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class Dialogs;
+class ProcessRunner;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// "Nastavení programu": the four document folders and the two e-mail configuration files.
+// Created once at start and shown modally; "OK" stores the folders, any other close stores
+// nothing, and every close makes the program folder the current folder again.
+class TFmozno : public QDialog {
+    Q_OBJECT
+public:
+    // Asks for a folder, starting at the given one; empty when the user cancels.
+    using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+
+    TFmozno(Dialogs& dialogs, ProcessRunner& processes, const QString& programFolder,
+            QWidget* parent = nullptr);
+
+    // Tests replace the system's folder dialog.
+    void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+
+    void FormShow();
+    void BitBtn1Click(); // "OK"
+    void Button1Click(); // "nastavení e-mailu"
+    void Button2Click(); // "text e-mailu"
+    void chooseFolder(int index);
+
+    void done(int result) override;
+
+    // Controls with their designer names.
+    std::array<QLabel*, 4> labels{};
+    QLineEdit* DirectoryEdit1 = nullptr;
+    QLineEdit* DirectoryEdit2 = nullptr;
+    QLineEdit* DirectoryEdit3 = nullptr;
+    QLineEdit* DirectoryEdit4 = nullptr;
+    std::array<QToolButton*, 4> choosers{};
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    std::array<QLineEdit*, 4> edits() const {
+        return {DirectoryEdit1, DirectoryEdit2, DirectoryEdit3, DirectoryEdit4};
+    }
+    void edit(const QString& file);
+
+    Dialogs& dialogs_;
+    ProcessRunner& processes_;
+    ProgramSettings settings_;
+    FolderChooser chooser_;
+};

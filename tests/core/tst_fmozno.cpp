@@ -1,0 +1,155 @@
+#include "ScriptedDialogs.h"
+#include "common/Cp1250.h"
+#include "core/services/ProcessRunner.h"
+#include "core/ui/TFmozno.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class RecordingRunner : public ProcessRunner {
+public:
+    QStringList opened;
+    ProcessStatus run(const QString&, const QStringList&, bool, bool) override { return {}; }
+    bool openDocument(const QString& path) override {
+        opened << path;
+        return true;
+    }
+};
+
+QStringList iniLines(const QString& folder) {
+    QStringList lines;
+    readCp1250Lines(folder + u"/dorva.ini"_s, &lines);
+    return lines;
+}
+} // namespace
+
+class TstFmozno : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void okStoresExactlyAsTyped();
+    void otherClosesStoreNothing_data();
+    void otherClosesStoreNothing();
+    void chooserLeavesTheProgramFolderCurrent();
+    void emailFilesOpenWithoutWaiting();
+    void everyControlHasAName();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TFmozno> form_;
+    ScriptedDialogs dialogs_;
+    RecordingRunner runner_;
+};
+
+void TstFmozno::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    dialogs_.clear();
+    runner_.opened.clear();
+    QVERIFY(
+        writeCp1250Lines(dir_->filePath(u"dorva.ini"_s), {u"[Fmozno]"_s, u"DirectoryEdit1_Text=c:\\obj\\"_s,
+                                                          u"DirectoryEdit4_Text=c:\\kb"_s}));
+    form_ = std::make_unique<TFmozno>(dialogs_, runner_, dir_->path() + u'/');
+    form_->setFolderChooser([](QWidget*, const QString&) { return QString(); });
+    QDir::setCurrent(dir_->path());
+    form_->open();
+    QVERIFY(form_->isVisible());
+}
+
+void TstFmozno::okStoresExactlyAsTyped() {
+    QCOMPARE(form_->DirectoryEdit1->text(), u"c:\\obj\\"_s);
+    QCOMPARE(form_->DirectoryEdit4->text(), u"c:\\kb"_s);
+    form_->DirectoryEdit2->clear();
+    QTest::keyClicks(form_->DirectoryEdit2, u"\\\\server\\Fa V\\"_s);
+    form_->DirectoryEdit4->setText(QString());
+    QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(form_->result(), int(QDialog::Accepted));
+    const QStringList lines = iniLines(dir_->path());
+    QVERIFY(lines.contains(u"DirectoryEdit1_Text=c:\\obj\\"_s));
+    QVERIFY(lines.contains(u"DirectoryEdit2_Text=\\\\server\\Fa V\\"_s));
+    QVERIFY(lines.contains(u"DirectoryEdit4_Text="_s));
+    QVERIFY(dialogs_.calls().isEmpty());
+
+    // Shown again: the stored values, not what the fields held.
+    form_->DirectoryEdit2->setText(u"x"_s);
+    form_->open();
+    QCOMPARE(form_->DirectoryEdit2->text(), u"\\\\server\\Fa V\\"_s);
+    QCOMPARE(form_->DirectoryEdit4->text(), QString());
+}
+
+void TstFmozno::otherClosesStoreNothing_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close box") << false;
+    QTest::newRow("escape") << true;
+}
+
+void TstFmozno::otherClosesStoreNothing() {
+    QFETCH(bool, escape);
+    const QStringList before = iniLines(dir_->path());
+    form_->DirectoryEdit1->setText(u"d:\\nove\\"_s);
+    if (escape)
+        QTest::keyClick(form_.get(), Qt::Key_Escape);
+    else
+        form_->close();
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(iniLines(dir_->path()), before);
+}
+
+void TstFmozno::chooserLeavesTheProgramFolderCurrent() {
+    QTemporaryDir chosen;
+    // Like a system folder dialog, the chooser moves the current folder.
+    form_->setFolderChooser([&](QWidget*, const QString& start) {
+        [&] { QCOMPARE(start, u"c:\\kb"_s); }();
+        QDir::setCurrent(chosen.path());
+        return QDir::toNativeSeparators(chosen.path());
+    });
+    QTest::mouseClick(form_->choosers[3], Qt::LeftButton);
+    QCOMPARE(form_->DirectoryEdit4->text(), QDir::toNativeSeparators(chosen.path()));
+    QCOMPARE(form_->DirectoryEdit1->text(), u"c:\\obj\\"_s);
+    QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
+    QCOMPARE(QDir::currentPath(), QDir(dir_->path()).canonicalPath());
+    QVERIFY(
+        iniLines(dir_->path()).contains(u"DirectoryEdit4_Text="_s + QDir::toNativeSeparators(chosen.path())));
+    // A layout saved by a relative name lands beside the program.
+    QFile layout(u"dorva.slo"_s);
+    QVERIFY(layout.open(QIODevice::WriteOnly));
+    QCOMPARE(QFileInfo(layout).absolutePath(), QDir(dir_->path()).canonicalPath());
+}
+
+void TstFmozno::emailFilesOpenWithoutWaiting() {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    QCOMPARE(runner_.opened,
+             (QStringList{dir_->path() + u"/email.ini"_s, dir_->path() + u"/email_txt.ini"_s}));
+    QVERIFY(form_->isVisible());
+}
+
+void TstFmozno::everyControlHasAName() {
+    QCOMPARE(form_->windowTitle(), u"Nastavení programu"_s);
+    const QList<QWidget*> controls = form_->findChildren<QWidget*>();
+    int named = 0;
+    for (QWidget* w : controls) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+        ++named;
+    }
+    QCOMPARE(named, 11);
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(form_->DirectoryEdit3);
+    QCOMPARE(edit->text(QAccessible::Name), u"cesta DL PDF"_s);
+}
+
+QTEST_MAIN(TstFmozno)
+#include "tst_fmozno.moc"
