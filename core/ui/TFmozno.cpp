@@ -1,7 +1,7 @@
 #include "core/ui/TFmozno.h"
 
 #include "common/Dialogs.h"
-#include "common/Guard.h"
+#include "common/ui/Guard.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
 #include "core/ui/OrderListLayout.h"
+#include "core/ui/wireSettings.h"
 
 #include <QMainWindow>
 #include <QTableView>
@@ -22,4 +23,5 @@ void wireCore(QMainWindow& main, Session& session, OrderListHost&) {
             OrderListLayout::removeAll(session.programFolder);
     });
     wireAction(main, QStringLiteral("Opravdu"), session.dialogs, [&main] { main.close(); });
+    wireSettings(main, session);
 }

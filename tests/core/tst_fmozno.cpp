@@ -1,16 +1,24 @@
 #include "ScriptedDialogs.h"
+#include "common/Clock.h"
 #include "common/Cp1250.h"
+#include "common/Db.h"
+#include "core/Session.h"
 #include "core/services/ProcessRunner.h"
 #include "core/ui/TFmozno.h"
+#include "core/ui/wireSettings.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +51,7 @@ private Q_SLOTS:
     void chooserLeavesTheProgramFolderCurrent();
     void emailFilesOpenWithoutWaiting();
     void everyControlHasAName();
+    void menuShowsTheOneDialog();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -149,6 +158,35 @@ void TstFmozno::everyControlHasAName() {
     QCOMPARE(named, 11);
     QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(form_->DirectoryEdit3);
     QCOMPARE(edit->text(QAccessible::Name), u"cesta DL PDF"_s);
+}
+
+void TstFmozno::menuShowsTheOneDialog() {
+    form_.reset();
+    QMainWindow main;
+    auto* action = new QAction(u"Nastavení programu"_s, &main);
+    action->setObjectName(u"NastaveniProgramu"_s);
+    action->setEnabled(false);
+    Db db{QSqlDatabase()};
+    FixedClock clock(QDate(2025, 1, 2));
+    Session session{db, u"DU"_s, dialogs_, runner_, clock, dir_->path() + u'/'};
+    wireSettings(main, session);
+    QVERIFY(action->isEnabled());
+    // Created once at start, shown modally from the menu each time.
+    const QList<TFmozno*> created = main.findChildren<TFmozno*>();
+    QCOMPARE(created.size(), 1);
+    for (int round = 0; round < 2; ++round) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TFmozno*>(QApplication::activeModalWidget());
+            shown = dialog == created.first() && dialog->DirectoryEdit1->text() == u"c:\\obj\\"_s;
+            if (dialog)
+                dialog->close();
+        });
+        action->trigger();
+        QVERIFY(shown);
+    }
+    QCOMPARE(main.findChildren<TFmozno*>().size(), 1);
+    QVERIFY(dialogs_.calls().isEmpty());
 }
 
 QTEST_MAIN(TstFmozno)

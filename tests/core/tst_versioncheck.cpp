@@ -1,10 +1,16 @@
 #include "HttpsTestServer.h"
 #include "ScriptedDialogs.h"
+#include "common/Clock.h"
 #include "common/Cp1250.h"
+#include "common/Db.h"
+#include "core/Session.h"
 #include "core/VersionCheck.h"
 #include "core/services/ProcessRunner.h"
+#include "core/ui/wireSettings.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +89,8 @@ private Q_SLOTS:
     void siteNotReached();
     void menuCommand_data();
     void menuCommand();
+    void fromTheMainMenu_data();
+    void fromTheMainMenu();
 
 private:
     VersionCheck makeCheck(const QString& url = {}) const;
@@ -340,5 +348,37 @@ void TstVersionCheck::menuCommand() {
     }
 }
 
-QTEST_GUILESS_MAIN(TstVersionCheck)
+void TstVersionCheck::fromTheMainMenu_data() {
+    QTest::addColumn<bool>("isSigned");
+    QTest::newRow("verified: the program ends") << true;
+    QTest::newRow("not verified: the program goes on") << false;
+}
+
+void TstVersionCheck::fromTheMainMenu() {
+    QFETCH(bool, isSigned);
+    publish(u"dorva.exe"_s + stamp(installedAt.addSecs(1)) + u".000"_s,
+            isSigned ? goodSignature_ : QByteArray());
+    // The site and the key come from dorva.ini, the test CA from the environment.
+    QVERIFY(writeCp1250Lines(program() + u"dorva.ini"_s, {u"[Aktualizace]"_s, u"URL="_s + site_.baseUrl(),
+                                                          u"PublicKey="_s + publicKey_}));
+    qputenv("DORVA_CA_FILE", certs_.caFile().toLocal8Bit());
+    QMainWindow main;
+    auto* action = new QAction(u"Kontrola nové verze"_s, &main);
+    action->setObjectName(u"KontrolaVerze"_s);
+    main.show();
+    Db db{QSqlDatabase()};
+    FixedClock clock(QDate(2025, 1, 2));
+    ScriptedDialogs dialogs;
+    RecordingRunner runner;
+    Session session{db, u"DU"_s, dialogs, runner, clock, program()};
+    wireSettings(main, session);
+    action->trigger();
+    qunsetenv("DORVA_CA_FILE");
+
+    QCOMPARE(runner.runs.size(), isSigned ? 1 : 0);
+    QCOMPARE(main.isVisible(), !isSigned);
+    QCOMPARE(dialogs.last().text, isSigned ? VersionCheckTexts::update : VersionCheckTexts::unverified);
+}
+
+QTEST_MAIN(TstVersionCheck)
 #include "tst_versioncheck.moc"

@@ -1,0 +1,23 @@
+#include "core/ui/wireSettings.h"
+
+#include "common/DorvaIni.h"
+#include "common/IniFile.h"
+#include "core/Session.h"
+#include "core/VersionCheck.h"
+#include "core/ui/MenuActions.h"
+#include "core/ui/TFmozno.h"
+
+#include <QMainWindow>
+
+void wireSettings(QMainWindow& main, Session& session) {
+    auto* mozno = new TFmozno(session.dialogs, session.processes, session.programFolder, &main);
+    wireAction(main, QStringLiteral("NastaveniProgramu"), session.dialogs, [mozno] { mozno->exec(); });
+
+    wireAction(main, QStringLiteral("KontrolaVerze"), session.dialogs, [&main, &session] {
+        // Read at every check, so that a corrected site or key needs no restart.
+        const IniFile ini(session.programFolder + QStringLiteral("dorva.ini"));
+        VersionCheck check(session.programFolder, DorvaIni::updateSite(ini));
+        if (kontrolaVerze(check, session.dialogs, session.processes))
+            main.close();
+    });
+}
