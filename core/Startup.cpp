@@ -51,12 +51,23 @@ void writeHistory(Db& db, const HistoryRecord& r) {
 }
 
 void rebuildFauhr(Db& db) {
-    // A key column of its own: a cluster node refuses or cannot replicate tables without one.
-    db.batch({{QStringLiteral("DROP TABLE IF EXISTS fauhr"), {}},
-              {QStringLiteral("CREATE TABLE fauhr (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY) "
-                              "SELECT cfakt FROM fakt WHERE zaok=uhrada"),
+    // Built under a name of this connection and swapped in by one RENAME, so that the list of
+    // another workstation always finds a whole fauhr, old or new. A key column of its own: a
+    // cluster node refuses or cannot replicate tables without one.
+    const QString own = QString::number(db.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong());
+    const QString fresh = QStringLiteral("fauhr_n") + own;
+    const QString old = QStringLiteral("fauhr_o") + own;
+    db.batch({{QStringLiteral("DROP TABLE IF EXISTS ") + fresh + u',' + old, {}},
+              {QStringLiteral("CREATE TABLE ") + fresh +
+                   QStringLiteral(" (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, INDEX cfakt (cfakt)) "
+                                  "SELECT cfakt FROM fakt WHERE zaok=uhrada"),
                {}},
-              {QStringLiteral("ALTER TABLE fauhr ADD INDEX cfakt (cfakt)"), {}}});
+              // The first start on a database has nothing to swap out yet.
+              {QStringLiteral("CREATE TABLE IF NOT EXISTS fauhr LIKE ") + fresh, {}},
+              {QStringLiteral("RENAME TABLE fauhr TO ") + old + QStringLiteral(", ") + fresh +
+                   QStringLiteral(" TO fauhr"),
+               {}},
+              {QStringLiteral("DROP TABLE ") + old, {}}});
 }
 
 } // namespace Startup

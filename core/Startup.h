@@ -25,7 +25,8 @@ QString hostAddress();
 
 // One row in historiem, every value bound.
 void writeHistory(Db& db, const HistoryRecord& r);
-// Rebuilds fauhr: the numbers of the issued invoices paid in full at this moment.
+// Rebuilds fauhr: the numbers of the issued invoices paid in full at this moment. The table is
+// replaced in one step: a reader on another connection never finds it missing.
 void rebuildFauhr(Db& db);
 
 } // namespace Startup

@@ -5,6 +5,7 @@
 #include "common/ui/Guard.h"
 #include "core/OrderList.h"
 #include "core/OrderListModel.h"
+#include "core/Startup.h"
 #include "core/ui/Unit1.h"
 #include "core/ui/wire.h"
 
@@ -23,6 +24,10 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 const QString nbsp = QString(QChar(0x00a0));
@@ -79,8 +84,48 @@ private Q_SLOTS:
     void initTestCase() {
         t = std::make_unique<TestSession>("orderlist");
         t->db.execFile(fixturePath("core/orders.sql"));
+        Startup::rebuildFauhr(t->db.db());
     }
     void init() { t->dialogs.clear(); }
+
+    // While one workstation starts and replaces fauhr, another reads its list without a gap.
+    void fauhrIsNeverMissingForAnotherWorkstation() {
+        std::atomic<bool> done{false};
+        std::atomic<int> reads{0};
+        QString failure;
+        std::thread reader([&] {
+            {
+                Db other(Db::open(t->db.settings(), "fauhr_reader"));
+                OrderList list(other, "A2");
+                list.year = 2024;
+                const OrderList::Statement s = list.listStatement(list.condition());
+                try {
+                    while (!done) {
+                        QSqlQuery q = other.exec(s.sql, s.binds);
+                        while (q.next()) {
+                        }
+                        ++reads;
+                    }
+                } catch (const DbError& e) {
+                    failure = e.text();
+                }
+            }
+            QSqlDatabase::removeDatabase("fauhr_reader");
+        });
+        for (int i = 0; i < 40 && failure.isEmpty(); ++i)
+            Startup::rebuildFauhr(t->db.db());
+        while (reads < 5 && failure.isEmpty())
+            QThread::msleep(10);
+        done = true;
+        reader.join();
+        QCOMPARE(failure, QString());
+        QCOMPARE(t->db.db().scalar("SELECT COUNT(*) FROM fauhr").toInt(), 2);
+        QCOMPARE(t->db.db()
+                     .scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
+                             "AND table_name LIKE 'fauhr%'")
+                     .toInt(),
+                 1);
+    }
 
     void conditionText_data() {
         QTest::addColumn<bool>("forDay");
