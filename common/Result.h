@@ -29,12 +29,13 @@ private:
     QString error_;
 };
 
+// A check without a value. Its success is asked with `if (r)` / `if (!r)`: the name ok() is taken
+// by the factory here.
 template <> class Result<void> {
 public:
     static Result ok() { return Result(true, QString()); }
     static Result fail(QString message) { return Result(false, std::move(message)); }
 
-    bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
     const QString& error() const { return error_; }
 
