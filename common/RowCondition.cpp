@@ -37,11 +37,11 @@ class Parser {
 public:
     Parser(const QString& source, const QStringList& columns) : m_src(source), m_columns(columns) {}
 
-    std::optional<RowCondition> run(bool withWhere, QString* error) {
+    Result<RowCondition> run(bool withWhere) {
         std::optional<RowCondition> result = parse(withWhere);
-        if (!result && error)
-            *error = m_error;
-        return result;
+        if (!result)
+            return Result<RowCondition>::fail(m_error);
+        return Result<RowCondition>::ok(std::move(*result));
     }
 
 private:
@@ -676,12 +676,10 @@ QVariantList RowCondition::binds() const {
     return values;
 }
 
-std::optional<RowCondition> RowCondition::parse(const QString& text, const QStringList& columns,
-                                                QString* error) {
-    return Parser(text, columns).run(true, error);
+Result<RowCondition> RowCondition::parse(const QString& text, const QStringList& columns) {
+    return Parser(text, columns).run(true);
 }
 
-std::optional<RowCondition> RowCondition::parseTerms(const QString& text, const QStringList& columns,
-                                                     QString* error) {
-    return Parser(text, columns).run(false, error);
+Result<RowCondition> RowCondition::parseTerms(const QString& text, const QStringList& columns) {
+    return Parser(text, columns).run(false);
 }

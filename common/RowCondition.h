@@ -19,6 +19,8 @@
 // The grid filter fragment kept by the list windows (filtrSQL1) is the same without "where":
 // every term starts with its join, " and X = '1' AND Y = 2"; see parseTerms() and termsText().
 
+#include "common/Result.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -109,12 +111,10 @@ public:
 
     // Accepts exactly the text form above (leading blanks allowed, "where" in any case, an empty or
     // blank text as the empty condition). Every column is checked case-insensitively against
-    // `columns` and kept as spelled there. Anything else is refused with a reason in `error`.
-    static std::optional<RowCondition> parse(const QString& text, const QStringList& columns,
-                                             QString* error = nullptr);
+    // `columns` and kept as spelled there. Anything else is refused with the reason.
+    static Result<RowCondition> parse(const QString& text, const QStringList& columns);
     // Accepts the grid filter fragment: the same terms without "where", each beginning with its join.
-    static std::optional<RowCondition> parseTerms(const QString& text, const QStringList& columns,
-                                                  QString* error = nullptr);
+    static Result<RowCondition> parseTerms(const QString& text, const QStringList& columns);
 
     // Helpers for the text form.
     static QString opText(Op op);                   // "=", "<>", ...

@@ -150,17 +150,17 @@ QString czechDate(const QString& isoDate) {
     return at(2) + u'.' + at(1) + u'.' + at(0);
 }
 
-Parsed<CompanyData> parseCompanyAnswer(const QByteArray& json) {
-    Parsed<CompanyData> result;
-    const QJsonObject root = readObject(json, &result.error);
-    if (!result.ok())
-        return result;
+Result<CompanyData> parseCompanyAnswer(const QByteArray& json) {
+    QString error;
+    const QJsonObject root = readObject(json, &error);
+    if (!error.isEmpty())
+        return Result<CompanyData>::fail(error);
 
-    CompanyData& d = result.data;
+    CompanyData d;
     if (root.contains(QStringLiteral("kod")) && !root.value(QStringLiteral("kod")).isNull()) {
         d.hasErrorCode = true;
         d.errorCode = jsonText(root, QStringLiteral("kod"));
-        return result;
+        return Result<CompanyData>::ok(d);
     }
 
     Reader r{root, {}};
@@ -174,10 +174,8 @@ Parsed<CompanyData> parseCompanyAnswer(const QByteArray& json) {
     d.vatActive = r.required(QStringLiteral("seznamRegistraci.stavZdrojeDph")) == kActive;
     if (d.vatActive)
         d.vatNumber = r.required(QStringLiteral("dic"));
-    if (!r.error.isEmpty()) {
-        result.error = r.error;
-        return result;
-    }
+    if (!r.error.isEmpty())
+        return Result<CompanyData>::fail(r.error);
 
     d.street = r.optional(QStringLiteral("sidlo.nazevUlice"));
     d.houseNumber = r.optional(QStringLiteral("sidlo.cisloDomovni"));
@@ -188,28 +186,29 @@ Parsed<CompanyData> parseCompanyAnswer(const QByteArray& json) {
 
     bool ok = false;
     const int code = form.trimmed().toInt(&ok);
-    if (!ok) {
-        result.error = QStringLiteral("Neplatný kód právní formy v odpovědi ARES: %1").arg(form);
-        return result;
-    }
+    if (!ok)
+        return Result<CompanyData>::fail(
+            QStringLiteral("Neplatný kód právní formy v odpovědi ARES: %1").arg(form));
     d.legalForm = legalFormText(code);
-    return result;
+    return Result<CompanyData>::ok(d);
 }
 
-Parsed<RegisterData> parseRegisterAnswer(const QByteArray& json) {
-    Parsed<RegisterData> result;
-    const QJsonObject root = readObject(json, &result.error);
-    if (!result.ok())
-        return result;
+Result<RegisterData> parseRegisterAnswer(const QByteArray& json) {
+    QString error;
+    const QJsonObject root = readObject(json, &error);
+    if (!error.isEmpty())
+        return Result<RegisterData>::fail(error);
+    RegisterData d;
     if (root.contains(QStringLiteral("kod")) && !root.value(QStringLiteral("kod")).isNull())
-        return result;
+        return Result<RegisterData>::ok(d);
 
     Reader r{root, {}};
     const QString prefix = QStringLiteral("zaznamy[0].spisovaZnacka[0].");
-    result.data.court = r.required(prefix + QStringLiteral("soud"));
-    result.data.section = r.required(prefix + QStringLiteral("oddil"));
-    result.data.insert = r.required(prefix + QStringLiteral("vlozka"));
-    result.data.registered = r.required(prefix + QStringLiteral("datumZapisu"));
-    result.error = r.error;
-    return result;
+    d.court = r.required(prefix + QStringLiteral("soud"));
+    d.section = r.required(prefix + QStringLiteral("oddil"));
+    d.insert = r.required(prefix + QStringLiteral("vlozka"));
+    d.registered = r.required(prefix + QStringLiteral("datumZapisu"));
+    if (!r.error.isEmpty())
+        return Result<RegisterData>::fail(r.error);
+    return Result<RegisterData>::ok(d);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Result.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -29,16 +30,10 @@ struct RegisterData {
     QString registered; // yyyy-mm-dd as given by ARES
 };
 
-// Outcome of reading one ARES answer: error is a Czech message for the user when
-// the answer lacks a required value or cannot be read at all.
-template <typename T> struct Parsed {
-    T data;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
-Parsed<CompanyData> parseCompanyAnswer(const QByteArray& json);
-Parsed<RegisterData> parseRegisterAnswer(const QByteArray& json);
+// Reading one ARES answer; the error is a Czech message for the user when the answer lacks a
+// required value or cannot be read at all.
+Result<CompanyData> parseCompanyAnswer(const QByteArray& json);
+Result<RegisterData> parseRegisterAnswer(const QByteArray& json);
 
 // The value at a path such as "sidlo.psc" or "zaznamy[0].spisovaZnacka[0].soud" as
 // text: strings as they are, numbers as their digits, true/false as words. present

@@ -28,8 +28,8 @@ bool readAnswer(const QString& path, QByteArray* data) {
     return f.error() == QFileDevice::NoError;
 }
 
-QString unreadable(const QString& name) {
-    return QStringLiteral("Odpověď ARES (%1) nelze načíst.").arg(name);
+Result<void> unreadable(const QString& name) {
+    return Result<void>::fail(QStringLiteral("Odpověď ARES (%1) nelze načíst.").arg(name));
 }
 
 } // namespace
@@ -57,16 +57,16 @@ void CompanyLookup::removeFiles(bool withAnswer) const {
             QFile::remove(path(name));
 }
 
-QString CompanyLookup::run(const QStringList& arguments) {
+Result<void> CompanyLookup::run(const QStringList& arguments) {
     removeFiles(true);
     if (arguments.size() != 1)
-        return {};
-    const QString error = lookup(arguments.first());
+        return Result<void>::ok();
+    const Result<void> done = lookup(arguments.first());
     removeFiles(false);
-    return error;
+    return done;
 }
 
-QString CompanyLookup::lookup(const QString& ico) {
+Result<void> CompanyLookup::lookup(const QString& ico) {
     QElapsedTimer clock;
     clock.start();
     KaresorContent content;
@@ -84,10 +84,10 @@ QString CompanyLookup::lookup(const QString& ico) {
         } else {
             if (!readAnswer(path(kCompany), &content.companyJson))
                 return unreadable(kCompany);
-            Parsed<CompanyData> company = parseCompanyAnswer(content.companyJson);
-            if (!company.ok())
-                return company.error;
-            content.company = company.data;
+            const Result<CompanyData> company = parseCompanyAnswer(content.companyJson);
+            if (!company)
+                return Result<void>::fail(company.error());
+            content.company = company.value();
         }
     }
 
@@ -95,16 +95,16 @@ QString CompanyLookup::lookup(const QString& ico) {
         fetch_(aresRegisterUrl(config_.aresBase, ico), path(kRegister)) && QFile::exists(path(kRegister))) {
         if (!readAnswer(path(kRegister), &content.registerJson))
             return unreadable(kRegister);
-        Parsed<RegisterData> record = parseRegisterAnswer(content.registerJson);
-        if (!record.ok())
-            return record.error;
-        content.record = record.data;
+        const Result<RegisterData> record = parseRegisterAnswer(content.registerJson);
+        if (!record)
+            return Result<void>::fail(record.error());
+        content.record = record.value();
     }
 
     content.durationMs = clock.elapsed();
     const QStringList lines =
         failed ? KaresorWriter::failureLines(content.durationMs) : KaresorWriter::fullLines(content);
     if (!KaresorWriter::write(path(kAnswer), lines))
-        return QStringLiteral("Soubor %1 nelze zapsat.").arg(path(kAnswer));
-    return {};
+        return Result<void>::fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(path(kAnswer)));
+    return Result<void>::ok();
 }

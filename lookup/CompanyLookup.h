@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Result.h"
 #include "lookup/LookupConfig.h"
 
 #include <QString>
@@ -19,16 +20,16 @@ public:
     // Replaces the HTTPS fetch (default: libcurl with agent "kalvet" and the CA file).
     void setFetch(Fetch fetch) { fetch_ = std::move(fetch); }
 
-    // Runs for the arguments after the program name. Returns an error message for
-    // the user when the run ended without an answer file, else an empty text.
-    QString run(const QStringList& arguments);
+    // Runs for the arguments after the program name. Fails with a message for the user when
+    // the run ended without an answer file.
+    Result<void> run(const QStringList& arguments);
 
     static const QStringList& fileNames(); // the four files the tool owns
 
 private:
     QString path(const QString& name) const;
     void removeFiles(bool withAnswer) const;
-    QString lookup(const QString& ico);
+    Result<void> lookup(const QString& ico);
 
     QString folder_;
     LookupConfig config_;

@@ -16,9 +16,9 @@ int main(int argc, char* argv[]) {
         const QString folder = programFolder();
         const LookupConfig config = LookupConfig::fromIni(folder + QStringLiteral("mi_ravo.ini"), folder);
         CompanyLookup lookup(folder, config);
-        const QString error = lookup.run(app.arguments().mid(1));
-        if (!error.isEmpty())
-            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        const Result<void> done = lookup.run(app.arguments().mid(1));
+        if (!done)
+            std::fprintf(stderr, "%s\n", done.error().toLocal8Bit().constData());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Chyba: %s\n", e.what());
     }

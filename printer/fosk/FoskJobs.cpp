@@ -109,10 +109,9 @@ FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, co
         columns << record.fieldName(i);
     if (columns.isEmpty())
         throw DbError(QStringLiteral("Tabulka ") + table + QStringLiteral(" nebyla nalezena."));
-    QString why;
-    const std::optional<RowCondition> cond = RowCondition::parse(condition, columns, &why);
+    const auto cond = RowCondition::parse(condition, columns);
     if (!cond) {
-        refusal_ = why.isEmpty() ? QStringLiteral("podmínka odmítnuta") : why;
+        refusal_ = cond.error().isEmpty() ? QStringLiteral("podmínka odmítnuta") : cond.error();
         return Result::Refused;
     }
     QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") + sqlIdentifier(table) + cond->whereSql() +

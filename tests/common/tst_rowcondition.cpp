@@ -103,9 +103,8 @@ void TestRowCondition::acceptedForms() {
     QFETCH(QString, sql);
     QFETCH(QVariantList, binds);
 
-    QString error;
-    const auto cond = RowCondition::parse(text, columnsOf(table), &error);
-    QVERIFY2(cond, qPrintable(error));
+    const auto cond = RowCondition::parse(text, columnsOf(table));
+    QVERIFY2(cond, qPrintable(cond.error()));
     QCOMPARE(cond->text(), text);
     QCOMPARE(cond->whereSql(), sql);
     QCOMPARE(cond->binds(), binds);
@@ -141,9 +140,8 @@ void TestRowCondition::normalisedForms() {
     QFETCH(QString, rendered);
     QFETCH(QString, sql);
 
-    QString error;
-    const auto cond = RowCondition::parse(text, objColumns, &error);
-    QVERIFY2(cond, qPrintable(error));
+    const auto cond = RowCondition::parse(text, objColumns);
+    QVERIFY2(cond, qPrintable(cond.error()));
     QCOMPARE(cond->text(), rendered);
     QCOMPARE(cond->whereSql(), sql);
 }
@@ -219,9 +217,9 @@ void TestRowCondition::refused() {
     QFETCH(QString, text);
     QStringList columns = objColumns;
     columns << "CFAKT";
-    QString error;
-    QVERIFY(!RowCondition::parse(text, columns, &error));
-    QVERIFY(!error.isEmpty());
+    const auto refused = RowCondition::parse(text, columns);
+    QVERIFY(!refused);
+    QVERIFY(!refused.error().isEmpty());
 }
 
 void TestRowCondition::emptyCondition() {
@@ -248,9 +246,8 @@ void TestRowCondition::orderListBuild() {
     QCOMPARE(filtrSQL1, " and CISLOFAKT = 'O''Brien' AND id >= 5 AND zapsano < '2021-03-23 09:05:07'");
 
     // The fragment read back from the history file gives the same terms.
-    QString error;
-    const auto fragment = RowCondition::parseTerms(filtrSQL1, objColumns, &error);
-    QVERIFY2(fragment, qPrintable(error));
+    const auto fragment = RowCondition::parseTerms(filtrSQL1, objColumns);
+    QVERIFY2(fragment, qPrintable(fragment.error()));
     QCOMPARE(fragment->termsText(), filtrSQL1);
     QVERIFY(!RowCondition::parseTerms(" where rok=1", objColumns));
     QVERIFY(!RowCondition::parseTerms(" CISLOFAKT='1'", objColumns));
@@ -327,10 +324,9 @@ void TestRowCondition::runsOnServer() {
     const QStringList columns{"id", "CFAKT", "VYSTAVENI", "ZAOK", "UHRADA", "MENA"};
 
     const auto ids = [&](const QString& text) -> QString {
-        QString error;
-        const auto cond = RowCondition::parse(text, columns, &error);
+        const auto cond = RowCondition::parse(text, columns);
         if (!cond)
-            return QStringLiteral("refused: ") + error;
+            return QStringLiteral("refused: ") + cond.error();
         QSqlQuery q = tdb.db().exec(QStringLiteral("SELECT id FROM fakt") + cond->whereSql() +
                                         QStringLiteral(" ORDER BY id"),
                                     cond->binds());

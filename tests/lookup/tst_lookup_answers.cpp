@@ -182,9 +182,9 @@ private Q_SLOTS:
     }
 
     void companyAnswer() {
-        const Parsed<CompanyData> p = parseCompanyAnswer(fixture(QStringLiteral("firma_dph.json")));
-        QVERIFY2(p.ok(), qPrintable(p.error));
-        const CompanyData& d = p.data;
+        const Result<CompanyData> p = parseCompanyAnswer(fixture(QStringLiteral("firma_dph.json")));
+        QVERIFY2(p.ok(), qPrintable(p.error()));
+        const CompanyData& d = p.value();
         QVERIFY(!d.hasErrorCode);
         QVERIFY(d.active);
         QVERIFY(d.vatActive);
@@ -228,10 +228,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(bool, active);
         QFETCH(QString, vat);
-        const Parsed<CompanyData> p = parseCompanyAnswer(json);
-        QVERIFY2(p.ok(), qPrintable(p.error));
-        QCOMPARE(p.data.active, active);
-        QCOMPARE(p.data.vatNumber, vat);
+        const Result<CompanyData> p = parseCompanyAnswer(json);
+        QVERIFY2(p.ok(), qPrintable(p.error()));
+        QCOMPARE(p.value().active, active);
+        QCOMPARE(p.value().vatNumber, vat);
     }
 
     void companyOptionalValues() {
@@ -245,22 +245,22 @@ private Q_SLOTS:
         root[QStringLiteral("sidlo")] = sidlo;
         root[QStringLiteral("obchodniJmeno")] = 4711;
         root[QStringLiteral("pravniForma")] = 121;
-        const Parsed<CompanyData> p = parseCompanyAnswer(QJsonDocument(root).toJson());
-        QVERIFY2(p.ok(), qPrintable(p.error));
-        QCOMPARE(p.data.street, QString());
-        QCOMPARE(p.data.orientationNumber, QStringLiteral("15"));
-        QCOMPARE(p.data.postcode, QString());
-        QCOMPARE(p.data.name, QStringLiteral("4711"));
-        QCOMPARE(p.data.legalForm, QStringLiteral("Akciová společnost"));
+        const Result<CompanyData> p = parseCompanyAnswer(QJsonDocument(root).toJson());
+        QVERIFY2(p.ok(), qPrintable(p.error()));
+        QCOMPARE(p.value().street, QString());
+        QCOMPARE(p.value().orientationNumber, QStringLiteral("15"));
+        QCOMPARE(p.value().postcode, QString());
+        QCOMPARE(p.value().name, QStringLiteral("4711"));
+        QCOMPARE(p.value().legalForm, QStringLiteral("Akciová společnost"));
     }
 
     void companyErrorCode() {
-        const Parsed<CompanyData> p = parseCompanyAnswer(fixture(QStringLiteral("chyba_kod.json")));
+        const Result<CompanyData> p = parseCompanyAnswer(fixture(QStringLiteral("chyba_kod.json")));
         QVERIFY(p.ok());
-        QVERIFY(p.data.hasErrorCode);
-        QCOMPARE(p.data.errorCode, QStringLiteral("NENALEZENO"));
-        QVERIFY(!p.data.vatActive);
-        QVERIFY(p.data.name.isEmpty());
+        QVERIFY(p.value().hasErrorCode);
+        QCOMPARE(p.value().errorCode, QStringLiteral("NENALEZENO"));
+        QVERIFY(!p.value().vatActive);
+        QVERIFY(p.value().name.isEmpty());
     }
 
     // A required value missing, an invalid legal form or an unreadable answer is an error.
@@ -290,22 +290,22 @@ private Q_SLOTS:
     void companyErrors() {
         QFETCH(QByteArray, json);
         QFETCH(QString, mentions);
-        const Parsed<CompanyData> p = parseCompanyAnswer(json);
+        const Result<CompanyData> p = parseCompanyAnswer(json);
         QVERIFY(!p.ok());
-        QVERIFY2(p.error.contains(mentions), qPrintable(p.error));
+        QVERIFY2(p.error().contains(mentions), qPrintable(p.error()));
     }
 
     void registerAnswer() {
-        Parsed<RegisterData> p = parseRegisterAnswer(fixture(QStringLiteral("rejstrik.json")));
-        QVERIFY2(p.ok(), qPrintable(p.error));
-        QCOMPARE(p.data.court, QStringLiteral("MSPH"));
-        QCOMPARE(p.data.section, QStringLiteral("C"));
-        QCOMPARE(p.data.insert, QStringLiteral("98765"));
-        QCOMPARE(p.data.registered, QStringLiteral("2004-03-09"));
+        Result<RegisterData> p = parseRegisterAnswer(fixture(QStringLiteral("rejstrik.json")));
+        QVERIFY2(p.ok(), qPrintable(p.error()));
+        QCOMPARE(p.value().court, QStringLiteral("MSPH"));
+        QCOMPARE(p.value().section, QStringLiteral("C"));
+        QCOMPARE(p.value().insert, QStringLiteral("98765"));
+        QCOMPARE(p.value().registered, QStringLiteral("2004-03-09"));
 
         p = parseRegisterAnswer(fixture(QStringLiteral("chyba_kod.json")));
         QVERIFY(p.ok());
-        QVERIFY(p.data.court.isEmpty() && p.data.registered.isEmpty());
+        QVERIFY(p.value().court.isEmpty() && p.value().registered.isEmpty());
 
         for (const QByteArray& bad :
              {QByteArray(R"({"zaznamy":[]})"),
@@ -362,7 +362,7 @@ private Q_SLOTS:
             fetched << url;
             return true;
         });
-        QCOMPARE(lookup.run({QStringLiteral("24681357")}), QString());
+        QVERIFY(lookup.run({QStringLiteral("24681357")}));
         QCOMPARE(fetched.size(), 2);
         QFile f(dir.filePath(QStringLiteral("karesor.txt")));
         QVERIFY(f.open(QIODevice::ReadOnly));
