@@ -20,7 +20,9 @@ using Outcome = VersionCheck::Outcome;
 namespace {
 
 const QDateTime installedAt(QDate(2025, 3, 4), QTime(10, 20, 30));
-const QByteArray installerBody = "#!/bin/sh\necho instalace\n";
+// An installer that leaves its arguments beside itself.
+const QByteArray installerBody =
+    "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/installer-args.txt\"\n";
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void siteNotReached();
     void menuCommand_data();
     void menuCommand();
+    void verifiedInstallerStartsOnThisSystem();
     void fromTheMainMenu_data();
     void fromTheMainMenu();
 
@@ -346,6 +349,17 @@ void TstVersionCheck::menuCommand() {
         QVERIFY(!run.wait);
         QVERIFY(!run.hidden);
     }
+}
+
+void TstVersionCheck::verifiedInstallerStartsOnThisSystem() {
+    publish(u"dorva.exe"_s + stamp(installedAt.addSecs(1)) + u".000"_s, goodSignature_);
+    VersionCheck check = makeCheck();
+    ScriptedDialogs dialogs;
+    QProcessRunner runner;
+    QVERIFY(kontrolaVerze(check, dialogs, runner));
+    const QString args = program() + u"installer-args.txt"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(args) && !readAll(args).isEmpty(), 10000);
+    QCOMPARE(readAll(args), (u"/DIR="_s + program() + u'\n').toUtf8());
 }
 
 void TstVersionCheck::fromTheMainMenu_data() {
