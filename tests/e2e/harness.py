@@ -1,0 +1,204 @@
+"""What an end-to-end flow stands on: a database of its own, a program folder of its own, the
+programs started on the test display, and a test case that saves a screenshot and the accessible
+tree when a flow fails.
+
+run.sh sets the environment: DISPLAY and the session bus, E2E_BIN (the built programs), E2E_SOURCE
+(the source tree), E2E_OUT (where failures are saved) and the private server's DORVA_TEST_DB_*.
+"""
+
+import itertools
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import driver
+
+SOURCE = os.environ.get("E2E_SOURCE", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+BIN = os.environ.get("E2E_BIN", os.path.join(SOURCE, "build", "bin"))
+OUT = os.environ.get("E2E_OUT", os.path.join(SOURCE, "build", "e2e"))
+FIXTURES = os.path.join(SOURCE, "tests", "fixtures")
+
+_counter = itertools.count(1)
+
+
+class Database:
+    """A fresh database on the private server, made from the schema files and fixtures."""
+
+    def __init__(self, *fixtures):
+        self.host = os.environ["DORVA_TEST_DB_HOST"]
+        self.port = os.environ["DORVA_TEST_DB_PORT"]
+        self.user = os.environ["DORVA_TEST_DB_USER"]
+        self.password = os.environ.get("DORVA_TEST_DB_PASSWORD", "")
+        self.name = f"e2e_{os.getpid()}_{next(_counter)}"
+        self._client(None, f"DROP DATABASE IF EXISTS {self.name}; CREATE DATABASE {self.name} "
+                           "DEFAULT CHARACTER SET cp1250 COLLATE cp1250_czech_cs")
+        for f in [os.path.join(SOURCE, "database", "schema.sql"), os.path.join(SOURCE, "database", "routines.sql")]:
+            self.load(f)
+        for f in fixtures:
+            self.load(os.path.join(FIXTURES, f))
+
+    def _client(self, database, sql, batch=False):
+        cmd = ["mariadb", "--no-defaults", "-h", self.host, "-P", self.port, "-u", self.user,
+               "--default-character-set=utf8mb4"]
+        if batch:
+            cmd += ["--batch", "--skip-column-names"]
+        if database:
+            cmd.append(database)
+        env = dict(os.environ, MYSQL_PWD=self.password)
+        p = subprocess.run(cmd, input=sql.encode("utf-8"), capture_output=True, env=env, timeout=120)
+        if p.returncode != 0:
+            raise RuntimeError(f"mariadb: {p.stderr.decode('utf-8', 'replace')}")
+        return p.stdout.decode("utf-8")
+
+    def load(self, path):
+        with open(path, encoding="utf-8") as f:
+            self._client(self.name, f.read())
+
+    def sql(self, statement):
+        """Runs SQL as another workstation would; returns the rows as lists of texts."""
+        out = self._client(self.name, statement, batch=True)
+        return [line.split("\t") for line in out.splitlines()]
+
+    def drop(self):
+        if not os.environ.get("DORVA_TEST_KEEP_DB"):
+            self._client(None, f"DROP DATABASE IF EXISTS {self.name}")
+
+
+class ProgramFolder:
+    """A program folder of its own: copies of dorva and fosk, fr3/, and a dorva.ini whose LogON
+    section reaches the database. More sections are given as {"TForm1": {"RxSpinEdit1_Value": "2025"}}."""
+
+    def __init__(self, database, sections=None, cislo_pc="DU", password=None):
+        self.root = tempfile.mkdtemp(prefix="dorva-e2e-")
+        self.path = os.path.join(self.root, "prog")
+        os.makedirs(self.path)
+        for program in ("dorva", "fosk"):
+            shutil.copy2(os.path.join(BIN, program), self.path)
+        shutil.copytree(os.path.join(SOURCE, "fr3"), os.path.join(self.path, "fr3"))
+        self.preview = os.path.join(self.root, "preview")
+        logon = {"IP": database.host, "User": database.user,
+                 "Password": database.password if password is None else password,
+                 "SQLport": database.port, "Database": database.name, "CisloPC": cislo_pc}
+        self.write_ini({"LogON": logon, **(sections or {})})
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def preview_file(self, name):
+        return os.path.join(self.preview, name)
+
+    def write_ini(self, sections):
+        lines = []
+        for section, keys in sections.items():
+            lines.append(f"[{section}]")
+            lines += [f"{k}={v}" for k, v in keys.items()]
+        with open(self.file("dorva.ini"), "w", encoding="cp1250", newline="\r\n") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def read_ini(self):
+        with open(self.file("dorva.ini"), encoding="cp1250") as f:
+            return f.read()
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def _running(program):
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.path.basename(os.readlink(f"/proc/{entry}/exe")).split(" ")[0] == program:
+                    return True
+            except OSError:
+                continue
+    return False
+
+
+class E2ETestCase(unittest.TestCase):
+    """A flow against the real programs. Programs started with start() are stopped after the
+    test; a failing test first saves a screenshot and the accessible tree into E2E_OUT."""
+
+    def __init__(self, method_name="runTest"):
+        super().__init__(method_name)
+        method = getattr(self, method_name, None)
+        if method is not None and method_name != "runTest":
+            def guarded(*args, **kwargs):
+                try:
+                    return method(*args, **kwargs)
+                except unittest.SkipTest:
+                    raise
+                except BaseException:
+                    self.save_failure()
+                    raise
+
+            setattr(self, method_name, guarded)
+
+    def setUp(self):
+        self._processes = []
+        self._logs = []
+        self.addCleanup(self._stop_all)
+
+    def database(self, *fixtures):
+        db = Database(*fixtures)
+        self.addCleanup(db.drop)
+        return db
+
+    def program_folder(self, database, **kwargs):
+        folder = ProgramFolder(database, **kwargs)
+        self.addCleanup(folder.remove)
+        return folder
+
+    def start(self, folder, program, *args, preview_to_files=True, env=None):
+        """Starts a program of the folder on the test display and waits for it on the bus.
+        Its previews go to PDF files in folder.preview unless preview_to_files is False."""
+        e = dict(os.environ)
+        e.pop("DORVA_DIALOGS_TO", None)  # the real message boxes are driven
+        e.pop("FOSK_PREVIEW_TO", None)
+        e.update(QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if preview_to_files:
+            e["FOSK_PREVIEW_TO"] = folder.preview
+        e.update(env or {})
+        if program == "dorva":
+            # dorva runs once per desktop, found by its file name: another copy would be raised
+            # instead of starting this one.
+            driver.wait_until(lambda: not _running("dorva"), "no other dorva to be running", timeout=120)
+        os.makedirs(OUT, exist_ok=True)
+        log_path = os.path.join(OUT, f"{self.id().split('.')[-1]}-{program}.log")
+        self._logs.append(log_path)
+        log = open(log_path, "ab")
+        self.addCleanup(log.close)
+        p = subprocess.Popen([folder.file(program), *args], cwd=folder.path, env=e, stdout=log,
+                             stderr=subprocess.STDOUT, start_new_session=True)
+        self._processes.append(p)
+        return driver.App(p, program)
+
+    def _stop_all(self):
+        # Each program runs in a process group of its own, with the children it starts (fosk).
+        for p in self._processes:
+            for sig in (signal.SIGTERM, signal.SIGKILL):
+                try:
+                    os.killpg(p.pid, sig)
+                except ProcessLookupError:
+                    break
+                try:
+                    p.wait(timeout=5)
+                    break
+                except subprocess.TimeoutExpired:
+                    continue
+
+    def save_failure(self):
+        name = self.id().split(".", 1)[-1].replace(".", "-")
+        os.makedirs(OUT, exist_ok=True)
+        shot = os.path.join(OUT, f"{name}.png")
+        tree = os.path.join(OUT, f"{name}-tree.txt")
+        try:
+            driver.dump_tree(tree)
+        except Exception as e:  # noqa: BLE001 - the failure itself matters more
+            tree = f"(not saved: {e})"
+        shot = driver.screenshot(shot) or "(not saved: no screenshot tool worked)"
+        logs = "".join(f"\n  output: {p}" for p in dict.fromkeys(self._logs))
+        print(f"\n{self.id()} failed; screenshot: {shot}\n  accessible tree: {tree}{logs}", file=sys.stderr)

@@ -1,0 +1,102 @@
+"""The main window as a user meets it: the order list of a year with its sums, one month of it, the
+refresh after another workstation's change, the print of the list and the end of the program."""
+
+import re
+import unittest
+
+import driver
+from harness import E2ETestCase
+
+TITLE = "Objednávky spedice"
+NUMBER = "číslo"
+CARRIER = "dopravce"
+
+
+class OrderListFlows(E2ETestCase):
+    def start_dorva(self, year="2025", **folder_options):
+        self.db = self.database("e2e/orders.sql")
+        self.folder = self.program_folder(self.db, sections={"TForm1": {"RxSpinEdit1_Value": year}},
+                                          **folder_options)
+        self.app = self.start(self.folder, "dorva")
+        return self.app
+
+    def sums(self, window):
+        profit = window.find("push button", re.compile(r"CZK$")).name
+        commission = window.find("label", re.compile(r"^Provize: ")).name
+        return profit, commission
+
+    def wait_sums(self, window, profit, commission):
+        driver.wait_until(lambda: self.sums(window) == (profit, commission),
+                          f"the sums {profit!r} and {commission!r}")
+
+    def quit(self):
+        self.app.menu("Konec", "Opravdu")
+        self.assertEqual(self.app.wait_exit(), 0)
+
+    def test_year_month_refresh_print_and_quit(self):
+        app = self.start_dorva()
+        window = app.window(TITLE)
+        grid = window.find("table")
+
+        # The year kept in dorva.ini, newest order first, with the year's sums.
+        driver.wait_column(grid, NUMBER, ["3", "2", "1"])
+        self.wait_sums(window, "15 845 CZK", "Provize: 151")
+
+        # "pro měsíc" follows the current order's month; checking it narrows the list to that month.
+        table = grid.table()
+        table.click_row(table.row_where(NUMBER, "3"))
+        month = window.find("check box", "pro měsíc 4")
+        self.assertFalse(month.checked)
+        month.click()
+        table = driver.wait_column(grid, NUMBER, ["3"])
+        self.wait_sums(window, "12 344 CZK", "Provize: 0")
+        self.assertTrue(month.checked)
+
+        # Another workstation adds an April order: the list shows it after "aktualizuj" only, and the
+        # cursor stays on the order it was on.
+        self.db.sql("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, PROVIZE, ZISK) VALUES "
+                    "(2025, 4, '202500004', '2025-04-20', 'Dopravce Pozdní', 10.00, 1000.40)")
+        self.assertEqual(grid.table().column(NUMBER), ["3"])
+        window.find("push button", "aktualizuj").click()
+        table = driver.wait_column(grid, NUMBER, ["4", "3"])
+        self.wait_sums(window, "13 345 CZK", "Provize: 10")
+        driver.wait_until(lambda: grid.table().current_row() == 1, "the cursor to stay on order 3")
+
+        # The print of the list: the print program writes the list of this selection.
+        window.find("push button", "13 345 CZK").click()
+        pdf = driver.wait_for_file(self.folder.preview_file("sest1.pdf"), complete=driver.pdf_complete)
+        text = driver.pdf_text(pdf)
+        for carrier in ("Dopravce Dubnový", "Dopravce Pozdní"):
+            self.assertIn(carrier, text)
+        for carrier in ("Dopravce Březnový", "Dopravce Loňský"):
+            self.assertNotIn(carrier, text)
+        driver.wait_until(lambda: not app.child_processes("fosk"), "the print program to end")
+
+        self.quit()
+
+    def test_year_typed_is_listed_and_kept_for_the_next_start(self):
+        app = self.start_dorva()
+        window = app.window(TITLE)
+        grid = window.find("table")
+        driver.wait_column(grid, NUMBER, ["3", "2", "1"])
+
+        window.find("spin button", index=0).type("2024", enter=True)
+        driver.wait_column(grid, CARRIER, ["Dopravce Loňský"])
+        self.wait_sums(window, "400 CZK", "Provize: 7")
+        self.quit()
+        self.assertIn("RxSpinEdit1_Value=2024", self.folder.read_ini())
+
+    def test_unreachable_database_is_told_in_a_box_and_the_window_opens_empty(self):
+        app = self.start_dorva(password="not-the-password")
+        box = app.message_box()
+        self.assertIn("Access denied", box.text)
+        self.assertEqual(box.buttons, ["OK"])
+        box.answer("OK")
+
+        window = app.window(TITLE)
+        self.assertEqual(window.find("table").table().row_count, 0)
+        self.quit()
+
+
+if __name__ == "__main__":
+    unittest.main()
