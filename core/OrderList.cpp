@@ -4,6 +4,31 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace {
+// The grid's columns, in the grid's order (titles and widths: OrderListModel).
+const QStringList& shownFields() {
+    static const QStringList fields{"CISOBJ",   "DATUM",   "D_ADRESA",  "D_TELEFON", "D_EMAIL", "D_RAAL",
+                                    "POPIS",    "N_DATUM", "N_DATUM2",  "N_MISTO",   "V_DATUM", "V_DATUM2",
+                                    "V_MISTO",  "NC",      "MENA",      "PC",        "PROVIZE", "ZISK",
+                                    "P_ADRESA", "P_OBJED", "P_TELEFON", "P_EMAIL",   "P_ICO",   "CISLOFAKT"};
+    return fields;
+}
+
+bool isId(const QString& column) {
+    return column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
+}
+
+// The condition restricts the year: the year index then serves the order by id.
+bool hasYearTerm(const RowCondition& c) {
+    for (const RowCondition::Term& t : c.terms())
+        if (!t.isTrue && !t.month && t.op == RowCondition::Op::Eq &&
+            t.rhsKind == RowCondition::Term::Rhs::Integer &&
+            t.column.compare(QLatin1String("rok"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 OrderList::OrderList(Db& db, QString cisloPC) : db_(db), cisloPC_(std::move(cisloPC)) {}
 
 RowCondition OrderList::condition() const {
@@ -13,8 +38,39 @@ RowCondition OrderList::condition() const {
         c.addDate(QStringLiteral("datum"), RowCondition::Op::Eq, day);
     if (forMonth)
         c.addMonth(QStringLiteral("datum"), RowCondition::Op::Eq, month);
-    c.append(gridFilter);
+    c.append(gridFilter_);
     return c;
+}
+
+bool OrderList::setGridFilter(const RowCondition& terms) {
+    auto known = [this](const QString& column) { return column.isEmpty() || !objColumn(column).isEmpty(); };
+    for (const RowCondition::Term& t : terms.terms())
+        if (!t.isTrue &&
+            (!known(t.column) || (t.rhsKind == RowCondition::Term::Rhs::Column && !known(t.rhsColumn))))
+            return false;
+    if (terms.selection())
+        for (const RowCondition::Term& t : terms.selection()->tests)
+            if (!known(t.column))
+                return false;
+    gridFilter_ = terms;
+    return true;
+}
+
+bool OrderList::sortBy(const QString& column, bool ascending) {
+    const QString c = objColumn(column);
+    if (c.isEmpty())
+        return false;
+    sort_ = Sort{c, ascending};
+    return true;
+}
+
+void OrderList::resetSort() {
+    sort_ = Sort{QStringLiteral("id"), false};
+}
+
+QString OrderList::setridSQL1() const {
+    return QStringLiteral("order by ") + sort_.column +
+           (sort_.ascending ? QString() : QStringLiteral(" DESC"));
 }
 
 void OrderList::releaseMarks() {
@@ -22,13 +78,16 @@ void OrderList::releaseMarks() {
 }
 
 OrderList::Sums OrderList::spoctiZ(const RowCondition& condition) {
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0) FROM obj") +
-                               condition.whereSql(),
-                           condition.binds());
-    Sums s{QStringLiteral("0"), QStringLiteral("0")};
+    // Year, day and month alone are answered from the index on (ROK, DATUM, ZISK, PROVIZE).
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0), COUNT(*) FROM obj") +
+                     condition.whereSql(),
+                 condition.binds());
+    Sums s{QStringLiteral("0"), QStringLiteral("0"), 0};
     if (q.next()) {
         s.zisk = q.value(0).toString();
         s.provize = q.value(1).toString();
+        s.count = q.value(2).toLongLong();
     }
     return s;
 }
@@ -55,15 +114,119 @@ QString OrderList::formatWhole(const QString& decimal) {
     return QLocale(QLocale::Czech).toString(whole);
 }
 
-OrderList::Statement OrderList::listStatement(const RowCondition& condition) const {
-    // pfa is a scalar subquery: an order with two received invoices is an error, not two rows.
+QStringList OrderList::pageFields() const {
+    QStringList f = shownFields();
+    f << QStringLiteral("id") << QStringLiteral("CISLOC");
+    if (!f.contains(sort_.column, Qt::CaseInsensitive))
+        f << sort_.column;
+    f << QStringLiteral("cfakt") << QStringLiteral("pfa");
+    return f;
+}
+
+QString OrderList::indexHint() const {
+    // Walking the primary key backwards would read every later year first; the year's index
+    // (which ends in id) gives the same order, and a narrower index may still be chosen.
+    return isId(sort_.column) ? QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)") : QString();
+}
+
+QString OrderList::orderBySql(const QString& table) const {
+    const QString dir = sort_.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    const QString prefix = table.isEmpty() ? QString() : table + u'.';
+    if (isId(sort_.column))
+        return QStringLiteral(" ORDER BY ") + prefix + QStringLiteral("`id`") + dir;
+    return QStringLiteral(" ORDER BY ") + prefix + sqlIdentifier(sort_.column) + dir + u',' + prefix +
+           QStringLiteral("`id`") + dir;
+}
+
+QString OrderList::keysetSql(const Key& key, bool before, QVariantList* binds) const {
+    // Rows after the key in ascending order, or after it in descending order. The server puts
+    // NULL first in an ascending and last in a descending order.
+    const bool up = sort_.ascending != before;
+    const QString idCmp = up ? QStringLiteral("`id` > ?") : QStringLiteral("`id` < ?");
+    if (isId(sort_.column)) {
+        binds->append(key.id);
+        return QStringLiteral(" AND ") + idCmp;
+    }
+    const QString col = sqlIdentifier(sort_.column);
+    if (key.value.isNull()) {
+        binds->append(key.id);
+        if (up)
+            return QString(" AND ((%1 IS NULL AND %2) OR %1 IS NOT NULL)").arg(col, idCmp);
+        return QString(" AND (%1 IS NULL AND %2)").arg(col, idCmp);
+    }
+    binds->append(key.value);
+    binds->append(key.value);
+    binds->append(key.id);
+    if (up)
+        return QString(" AND (%1 > ? OR (%1 = ? AND %2))").arg(col, idCmp);
+    return QString(" AND (%1 < ? OR (%1 = ? AND %2) OR %1 IS NULL)").arg(col, idCmp);
+}
+
+OrderList::Statement OrderList::pageStatement(const RowCondition& condition, const std::optional<Key>& after,
+                                              int limit) const {
+    // The condition, the order and the limit work on obj alone (its names cannot clash with
+    // fauhr's); the marks of the two invoices are joined to the rows of the page only.
+    QStringList inner;
+    for (const QString& f : pageFields())
+        if (f != QLatin1String("cfakt") && f != QLatin1String("pfa"))
+            inner << sqlIdentifier(f);
     Statement s;
-    s.sql = QStringLiteral("SELECT obj.*, fauhr.cfakt AS cfakt, "
-                           "(SELECT p.cfakt FROM pri_fakt p WHERE p.cisloc = obj.cisloc) AS pfa "
-                           "FROM obj LEFT JOIN fauhr ON fauhr.cfakt = obj.CISLOFAKT") +
-            condition.whereSql() + u' ' + setridSQL1;
     s.binds = condition.binds();
+    QString where = condition.whereSql();
+    if (after) {
+        const QString keyset = keysetSql(*after, false, &s.binds);
+        where = where.isEmpty() ? QStringLiteral(" WHERE true") + keyset : where + keyset;
+    }
+    const QString hint = hasYearTerm(condition) ? indexHint() : QString();
+    QString page = QStringLiteral("SELECT ") + inner.join(u',') + QStringLiteral(" FROM obj") + hint + where +
+                   orderBySql(QString());
+    // Always a limit, so that the server reads the page as its own query and keeps its plan.
+    page += QStringLiteral(" LIMIT ") +
+            (limit > 0 ? QString::number(limit) : QStringLiteral("18446744073709551615"));
+    // An order with two received invoices is an error ("more than one row"), not two rows.
+    s.sql = QStringLiteral("SELECT o.*, fauhr.cfakt AS cfakt, "
+                           "(SELECT p.CFAKT FROM pri_fakt p WHERE p.CISLOC = o.CISLOC) AS pfa FROM (") +
+            page + QStringLiteral(") o LEFT JOIN fauhr ON fauhr.cfakt = o.CISLOFAKT") +
+            orderBySql(QStringLiteral("o"));
     return s;
+}
+
+OrderList::Key OrderList::keyOf(const QVariantList& row) const {
+    const QStringList f = pageFields();
+    Key k;
+    for (int i = 0; i < f.size(); ++i) {
+        if (f[i] == QLatin1String("id"))
+            k.id = row.value(i).toLongLong();
+        if (f[i].compare(sort_.column, Qt::CaseInsensitive) == 0)
+            k.value = row.value(i);
+    }
+    return k;
+}
+
+std::optional<qint64> OrderList::positionOf(const RowCondition& condition, const QString& cisloc) {
+    QVariantList binds = condition.binds();
+    binds.append(cisloc);
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT ") + sqlIdentifier(sort_.column) + QStringLiteral(", id FROM obj") +
+                     (condition.isEmpty() ? QStringLiteral(" WHERE true") : condition.whereSql()) +
+                     QStringLiteral(" AND CISLOC = ?"),
+                 binds);
+    if (!q.next())
+        return std::nullopt;
+    const Key key{q.value(0), q.value(1).toLongLong()};
+    QVariantList countBinds = condition.binds();
+    const QString where = (condition.isEmpty() ? QStringLiteral(" WHERE true") : condition.whereSql()) +
+                          keysetSql(key, true, &countBinds);
+    const QString hint = hasYearTerm(condition) ? indexHint() : QString();
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM obj") + hint + where, countBinds).toLongLong();
+}
+
+QVariant OrderList::orderValue(qint64 id, const QString& column) {
+    const QString c = objColumn(column);
+    if (c.isEmpty())
+        return {};
+    return db_.scalar(QStringLiteral("SELECT ") + sqlIdentifier(c) + QStringLiteral(" FROM obj WHERE id = ?"),
+                      {id});
 }
 
 QStringList OrderList::columns() {
@@ -75,14 +238,11 @@ QStringList OrderList::columns() {
     return columns_;
 }
 
-bool OrderList::setSort(const QString& field, bool descending) {
-    for (const QString& c : columns()) {
-        if (c.compare(field, Qt::CaseInsensitive) == 0) {
-            setridSQL1 = QStringLiteral("order by ") + sqlIdentifier(c) + (descending ? " DESC" : "");
-            return true;
-        }
-    }
-    return false;
+QString OrderList::objColumn(const QString& name) {
+    for (const QString& c : columns())
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
 }
 
 QDateTime OrderList::updateTime() {

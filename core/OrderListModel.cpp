@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QDate>
 #include <QLocale>
-#include <QSqlRecord>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -47,21 +49,125 @@ const QList<OrderListModel::Column>& OrderListModel::gridColumns() {
     return cols;
 }
 
-OrderListModel::OrderListModel(QObject* parent) : QSqlQueryModel(parent) {}
+OrderListModel::OrderListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void OrderListModel::setPageSizes(int first, int largest) {
+    firstPage_ = std::max(1, first);
+    largestPage_ = std::max(firstPage_, largest);
+}
+
+void OrderListModel::clear() {
+    beginResetModel();
+    list_ = nullptr;
+    fields_.clear();
+    fieldIndex_.clear();
+    cells_.clear();
+    rows_ = 0;
+    atEnd_ = true;
+    endResetModel();
+}
+
+void OrderListModel::open(OrderList& list, const RowCondition& condition) {
+    beginResetModel();
+    list_ = &list;
+    condition_ = condition;
+    fields_ = list.pageFields();
+    fieldIndex_.clear();
+    for (int i = 0; i < fields_.size(); ++i)
+        fieldIndex_.insert(fields_[i].toUpper(), i);
+    cells_.clear();
+    rows_ = 0;
+    atEnd_ = false;
+    try {
+        readPage(firstPage_);
+    } catch (...) {
+        cells_.clear();
+        rows_ = 0;
+        atEnd_ = true;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void OrderListModel::readPage(int limit) {
+    if (!list_ || atEnd_)
+        return;
+    std::optional<OrderList::Key> after;
+    if (rows_ > 0) {
+        QVariantList last;
+        for (int f = 0; f < fields_.size(); ++f)
+            last << cell(rows_ - 1, f);
+        after = list_->keyOf(last);
+    }
+    // One row more than asked tells whether the list goes on.
+    const OrderList::Statement s = list_->pageStatement(condition_, after, limit > 0 ? limit + 1 : 0);
+    QSqlQuery q = list_->db().exec(s.sql, s.binds);
+    QList<QVariant> page;
+    const int n = int(fields_.size());
+    int read = 0;
+    while (q.next()) {
+        if (limit > 0 && read == limit) {
+            read = limit + 1;
+            break;
+        }
+        for (int f = 0; f < n; ++f)
+            page.append(q.value(f));
+        ++read;
+    }
+    const bool more = limit > 0 && read > limit;
+    const int added = more ? limit : read;
+    const bool resetting = rows_ == 0; // inside open(): the reset tells the views
+    if (added > 0 && !resetting)
+        beginInsertRows({}, rows_, rows_ + added - 1);
+    cells_.append(page);
+    rows_ += added;
+    atEnd_ = !more;
+    if (added > 0 && !resetting)
+        endInsertRows();
+}
+
+bool OrderListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !atEnd_;
+}
+
+void OrderListModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid())
+        return;
+    try {
+        readPage(std::min(largestPage_, std::max(firstPage_, rows_)));
+    } catch (const DbError& e) {
+        atEnd_ = true; // the rows read so far stay; the next rebuild starts again
+        if (onError_)
+            onError_(e.text());
+    }
+}
+
+void OrderListModel::fetchAll() {
+    readPage(0);
+}
+
+int OrderListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 int OrderListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(gridColumns().size());
 }
 
-int OrderListModel::sourceColumn(const QString& field) const {
-    return record().indexOf(field);
+int OrderListModel::fieldIndex(const QString& field) const {
+    return fieldIndex_.value(field.toUpper(), -1);
 }
 
 QVariant OrderListModel::value(int row, const QString& field) const {
-    const int c = sourceColumn(field);
-    if (row < 0 || row >= rowCount() || c < 0)
+    if (row < 0 || row >= rows_)
         return {};
-    return QSqlQueryModel::data(createIndex(row, c), Qt::DisplayRole);
+    const int f = fieldIndex(field);
+    if (f >= 0)
+        return cell(row, f);
+    // Not read with the page: the order's column by its key.
+    const int id = fieldIndex(QStringLiteral("id"));
+    return list_ && id >= 0 ? list_->orderValue(cell(row, id).toLongLong(), field) : QVariant();
 }
 
 QVariant OrderListModel::invoiceColour(const QVariant& pfa, const QVariant& cfakt) {
@@ -73,12 +179,13 @@ QVariant OrderListModel::invoiceColour(const QVariant& pfa, const QVariant& cfak
 }
 
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.column() >= gridColumns().size())
+    if (!index.isValid() || index.column() >= gridColumns().size() || index.row() >= rows_)
         return {};
     const Column& col = gridColumns()[index.column()];
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant v = value(index.row(), col.field);
+        const int f = fieldIndex(col.field);
+        const QVariant v = f >= 0 ? cell(index.row(), f) : QVariant();
         if (v.isNull())
             return QString();
         if (col.field == QLatin1String("DATUM"))
@@ -91,7 +198,8 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
         return int(col.alignment);
     case Qt::ForegroundRole:
         if (col.field == QLatin1String("CISLOFAKT"))
-            return invoiceColour(value(index.row(), "pfa"), value(index.row(), "cfakt"));
+            return invoiceColour(cell(index.row(), fieldIndex(QStringLiteral("pfa"))),
+                                 cell(index.row(), fieldIndex(QStringLiteral("cfakt"))));
         return {};
     default:
         return {};
@@ -100,7 +208,7 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
 
 QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= gridColumns().size())
-        return QSqlQueryModel::headerData(section, orientation, role);
+        return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return gridColumns()[section].title;
     if (role == Qt::TextAlignmentRole)
@@ -109,13 +217,20 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 int OrderListModel::rowOfCisloc(const QString& cisloc) {
-    const int c = sourceColumn(QStringLiteral("CISLOC"));
-    if (c < 0)
+    if (!list_)
         return -1;
-    while (canFetchMore())
-        fetchMore();
-    for (int r = 0; r < rowCount(); ++r)
-        if (QSqlQueryModel::data(createIndex(r, c)).toString() == cisloc)
+    const std::optional<qint64> pos = list_->positionOf(condition_, cisloc);
+    if (!pos)
+        return -1;
+    // Read up to the order and a page beyond it, in one statement.
+    if (*pos >= rows_ && !atEnd_)
+        readPage(int(*pos - rows_ + 1) + firstPage_);
+    const int c = fieldIndex(QStringLiteral("CISLOC"));
+    if (*pos < rows_ && cell(int(*pos), c).toString() == cisloc)
+        return int(*pos);
+    // Another workstation changed the list since it was read: look among the rows read.
+    for (int r = 0; r < rows_; ++r)
+        if (cell(r, c).toString() == cisloc)
             return r;
     return -1;
 }

@@ -1,12 +1,19 @@
 #pragma once
-#include <QList>
-#include <QSqlQueryModel>
-#include <QString>
+#include "common/RowCondition.h"
+#include "core/OrderList.h"
 
-// The rows of the order list: every column of obj plus cfakt (issued invoice paid in full) and
-// pfa (received invoice), shown through the fixed grid columns with their titles, amounts and
-// dates in the Czech form, and the colour of the invoice-number cell.
-class OrderListModel : public QSqlQueryModel {
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// The rows of the order list, read page by page as the grid scrolls (OrderList::pageStatement):
+// the grid's columns and the keys, shown through the fixed grid columns with their titles,
+// amounts and dates in the Czech form, and the colour of the invoice-number cell.
+class OrderListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct Column {
@@ -20,13 +27,30 @@ public:
 
     explicit OrderListModel(QObject* parent = nullptr);
 
+    // Reads the first page of the list under the condition, in the list's sort; the later pages
+    // follow when the grid asks for them. Throws DbError; the model is then empty.
+    void open(OrderList& list, const RowCondition& condition);
+    void clear();
+    // Rows of the first page, and the largest page read when the grid asks for more (pages
+    // double from the first up to this size).
+    void setPageSizes(int first, int largest);
+    // Reads every row not read yet, in one statement (the grid jumps to the end).
+    void fetchAll();
+    // Where a failure of a page the grid asked for is reported (the grid cannot be told).
+    void setErrorHandler(std::function<void(const QString&)> handler) { onError_ = std::move(handler); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
 
-    // A value of any column of the row (obj columns, cfakt, pfa) by name.
+    // A value of the row by name: the fields of a page (OrderList::pageFields) as read; any
+    // other column of obj is read by the order's id.
     QVariant value(int row, const QString& field) const;
-    // The row holding the order with that key, -1 when it is not listed.
+    // The row of the order with that key, reading the list up to it (its place comes from the
+    // server); -1 when it is not listed. Throws DbError.
     int rowOfCisloc(const QString& cisloc);
 
     // Text colour rule of the invoice-number cell: red without a received invoice, green with
@@ -34,5 +58,19 @@ public:
     static QVariant invoiceColour(const QVariant& pfa, const QVariant& cfakt);
 
 private:
-    int sourceColumn(const QString& field) const;
+    // Appends at most `limit` rows that follow the last row read (all for limit <= 0).
+    void readPage(int limit);
+    const QVariant& cell(int row, int field) const { return cells_[qsizetype(row) * fields_.size() + field]; }
+    int fieldIndex(const QString& field) const;
+
+    OrderList* list_ = nullptr;
+    RowCondition condition_;
+    QStringList fields_;
+    QHash<QString, int> fieldIndex_;
+    QList<QVariant> cells_; // row after row, fields_ in each
+    int rows_ = 0;
+    bool atEnd_ = true;
+    int firstPage_ = 200;
+    int largestPage_ = 20000;
+    std::function<void(const QString&)> onError_;
 };

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -39,6 +40,23 @@ QTableView* makeGrid(QWidget* parent, const QString& name) {
     g->verticalHeader()->setVisible(false);
     return g;
 }
+
+// Runs an action before the grid handles Ctrl+End.
+class JumpToEnd : public QObject {
+public:
+    JumpToEnd(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier))
+                action_();
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> action_;
+};
 } // namespace
 
 TForm1::TForm1(Session& session) : session_(session), list_(session.db, session.cisloPC) {
@@ -102,7 +120,12 @@ void TForm1::buildWidgets() {
 
     DBGrid1 = makeGrid(central, QStringLiteral("DBGrid1"));
     model_ = new OrderListModel(this);
+    model_->setErrorHandler(
+        [this](const QString& text) { guarded(session_.dialogs, [&] { throw DbError(text); }); });
     DBGrid1->setModel(model_);
+    // Ctrl+End goes to the last order of the list, not of the rows read so far.
+    DBGrid1->installEventFilter(
+        new JumpToEnd(DBGrid1, [this] { guarded(session_.dialogs, [this] { model_->fetchAll(); }); }));
     DBGrid1->horizontalHeader()->setSectionsMovable(true);
     const auto& cols = OrderListModel::gridColumns();
     for (int i = 0; i < cols.size(); ++i)
@@ -225,7 +248,7 @@ void TForm1::buildMenu() {
 void TForm1::createOnStart() {
     if (!session_.db.isOpen())
         return;
-    list_.setridSQL1 = QStringLiteral("order by id DESC");
+    list_.resetSort();
     const bool ok = guarded(session_.dialogs, [this] {
         Startup::writeHistory(session_.db, Startup::currentRecord(session_.cisloPC, session_.clock.now()));
         Startup::rebuildFauhr(session_.db);
@@ -269,9 +292,7 @@ void TForm1::UdelejSQL() {
     nakladky_->clear();
     vykladky_->clear();
     spoctiZ();
-    const OrderList::Statement s = list_.listStatement(condition);
-    QSqlQuery q = session_.db.select(s.sql, s.binds);
-    model_->setQuery(std::move(q));
+    model_->open(list_, condition);
     if (model_->rowCount() > 0)
         DBGrid1->setCurrentIndex(model_->index(0, 0));
     else
