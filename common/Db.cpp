@@ -1,13 +1,18 @@
 #include "common/Db.h"
 
 #include "common/ConnectionSettings.h"
+#include "common/Cp1250.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
+#include <QThread>
 
 namespace {
 
-QString errorText(const QSqlError& e) {
+QString serverTextOf(const QSqlError& e) {
     QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.driverText();
     if (t.isEmpty())
         t = e.text();
     if (!e.nativeErrorCode().isEmpty())
@@ -15,11 +20,115 @@ QString errorText(const QSqlError& e) {
     return t;
 }
 
+// Whether the cp1250 columns could hold the text (else no stored value can equal it).
+bool fitsCp1250(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return fromCp1250(toCp1250(text)) == text;
+    return true;
+}
+
+// Positions of the "?" placeholders in sql, outside quoted texts, quoted names and comments.
+QList<qsizetype> placeholders(const QString& sql) {
+    QList<qsizetype> at;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            for (++i; i < n && sql[i] != c; ++i)
+                if (sql[i] == u'\\' && c != u'`')
+                    ++i;
+        } else if (c == u'#' || (c == u'-' && sql.mid(i, 3) == QLatin1String("-- "))) {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == u'?') {
+            at << i;
+        }
+    }
+    return at;
+}
+
+// A text bind that cp1250 cannot hold would have to be converted to the column's character set
+// for the comparison, which the server refuses ("Illegal mix of collations"). Given an explicit
+// Unicode collation the column is converted instead: the comparison runs and, as no stored value
+// can contain such a character, an equality matches nothing. Storing such a value still fails,
+// as it must.
+QString withUnicodeComparisons(const QString& sql, const QVariantList& binds) {
+    QList<qsizetype> wide;
+    const QList<qsizetype> at = placeholders(sql);
+    for (qsizetype i = 0; i < binds.size() && i < at.size(); ++i)
+        if (binds[i].typeId() == QMetaType::QString && !fitsCp1250(binds[i].toString()))
+            wide << at[i];
+    if (wide.isEmpty())
+        return sql;
+    QString out = sql;
+    for (qsizetype k = wide.size() - 1; k >= 0; --k)
+        out.replace(wide[k], 1, QStringLiteral("(? COLLATE utf8mb4_bin)"));
+    return out;
+}
+
 } // namespace
+
+DbError::DbError(const QString& text)
+    : std::runtime_error(text.toStdString()), text_(text), serverText_(text) {}
+
+DbError::DbError(Kind kind, const QString& serverText, int code)
+    : std::runtime_error(QString(sentence(kind) + u'\r' + serverText).toStdString()),
+      text_(sentence(kind) + u'\r' + serverText), serverText_(serverText), code_(code), kind_(kind) {}
+
+DbError DbError::fromSqlError(const QSqlError& error, bool opening) {
+    const int code = error.nativeErrorCode().toInt();
+    return DbError(opening ? Kind::Connect : kindOfCode(code), serverTextOf(error), code);
+}
+
+QString DbError::sentence(Kind kind) {
+    switch (kind) {
+    case Kind::Connect:
+        return QStringLiteral("Nelze se připojit k databázovému serveru.");
+    case Kind::Lost:
+        return QStringLiteral("Spojení s databází bylo přerušeno.");
+    case Kind::Conflict:
+        return QStringLiteral("Stejná data právě měnilo jiné pracoviště; akci zopakujte.");
+    case Kind::Other:
+        break;
+    }
+    return QStringLiteral("Databáze příkaz odmítla.");
+}
+
+DbError::Kind DbError::kindOfCode(int code) {
+    switch (code) {
+    case 1040: // too many connections
+    case 1044: // access denied to the database
+    case 1045: // access denied (login)
+    case 1049: // unknown database
+    case 1129: // host blocked
+    case 1130: // host not allowed
+    case 2002: // no local server (socket)
+    case 2003: // cannot connect to the host
+    case 2005: // unknown host
+    case 2026: // TLS failure
+        return Kind::Connect;
+    case 1053: // server shutting down
+    case 1927: // connection killed
+    case 2006: // server has gone away
+    case 2013: // lost connection during a query
+    case 2055: // lost connection at reading
+    case 4031: // disconnected for inactivity
+    case 1047: // cluster node not ready (WSREP has not yet prepared node for application use)
+        return Kind::Lost;
+    case 1213: // deadlock, cluster certification conflict
+        return Kind::Conflict;
+    default:
+        return Kind::Other;
+    }
+}
 
 Db::Db(QSqlDatabase db) : db_(std::move(db)) {}
 
-QSqlDatabase Db::open(const ConnectionSettings& s, const QString& connectionName) {
+QSqlDatabase Db::configure(const ConnectionSettings& s, const QString& connectionName) {
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase("QMYSQL", connectionName);
@@ -31,9 +140,23 @@ QSqlDatabase Db::open(const ConnectionSettings& s, const QString& connectionName
     db.setPort(s.portNumber());
     db.setDatabaseName(s.database);
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
-    if (!db.open())
-        throw DbError(errorText(db.lastError()));
     return db;
+}
+
+QSqlDatabase Db::open(const ConnectionSettings& s, const QString& connectionName) {
+    QSqlDatabase db = configure(s, connectionName);
+    if (!db.open())
+        throw DbError::fromSqlError(db.lastError(), true);
+    return db;
+}
+
+void Db::reconnect() {
+    lost_ = true;
+    if (db_.isOpen())
+        db_.close();
+    if (!db_.open())
+        throw DbError::fromSqlError(db_.lastError(), true);
+    lost_ = false;
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& binds) {
@@ -45,13 +168,18 @@ QSqlQuery Db::select(const QString& sql, const QVariantList& binds) {
 }
 
 QSqlQuery Db::run(const QString& sql, const QVariantList& binds, bool forwardOnly) {
+    if (db_.isValid() && (lost_ || !db_.isOpen())) {
+        if (transactions_ > 0)
+            throw DbError(DbError::Kind::Lost, QStringLiteral("transakce byla přerušena"), 2013);
+        reconnect();
+    }
     QSqlQuery q(db_);
     q.setForwardOnly(forwardOnly);
     bool ok;
     if (binds.isEmpty()) {
         ok = q.exec(sql);
     } else {
-        ok = q.prepare(sql);
+        ok = q.prepare(withUnicodeComparisons(sql, binds));
         if (ok) {
             for (const QVariant& v : binds) {
                 // A null QString would go as SQL NULL; text values are meant as text, "" included.
@@ -63,8 +191,12 @@ QSqlQuery Db::run(const QString& sql, const QVariantList& binds, bool forwardOnl
             ok = q.exec();
         }
     }
-    if (!ok)
-        throw DbError(errorText(q.lastError()));
+    if (!ok) {
+        DbError e = DbError::fromSqlError(q.lastError());
+        if (e.kind() == DbError::Kind::Lost || e.kind() == DbError::Kind::Connect)
+            lost_ = true;
+        throw e;
+    }
     return q;
 }
 
@@ -78,23 +210,34 @@ void Db::batch(const QList<SqlStatement>& statements) {
         exec(s.sql, s.binds);
 }
 
+void Db::conflictPause(int attempt) {
+    // Spread the retries of competing workstations: 5 to 20 ms, growing with every attempt.
+    const int base = 5 * (attempt - 1);
+    QThread::msleep(ulong(base + QRandomGenerator::global()->bounded(15 * (attempt - 1) + 1)));
+}
+
 Db::Transaction::Transaction(Db& db) : db_(db) {
     db_.exec(QStringLiteral("START TRANSACTION"));
+    ++db_.transactions_;
 }
 
 Db::Transaction::~Transaction() {
-    if (!done_) {
-        try {
-            db_.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
-            // The connection is gone; the server rolls back by itself.
-        }
+    if (done_)
+        return;
+    --db_.transactions_;
+    if (db_.lost_)
+        return; // the server rolls a broken connection's transaction back by itself
+    try {
+        db_.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+        // The connection is gone; the server rolls back by itself.
     }
 }
 
 void Db::Transaction::commit() {
     db_.exec(QStringLiteral("COMMIT"));
     done_ = true;
+    --db_.transactions_;
 }
 
 QString sqlIdentifier(const QString& name) {

@@ -4,18 +4,48 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
 #include <stdexcept>
+#include <utility>
 
 struct ConnectionSettings;
+class QSqlError;
 
-// A database failure, with the client's error text as the user is shown it.
+// A database failure as the user is shown it: a Czech sentence chosen by the error code, then,
+// after a line break (CR), the server's or client's own text with its code:
+//   "Nelze se připojit k databázovému serveru.\rCan't connect to server on '10.0.0.5' (2003)"
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    enum class Kind {
+        Connect,  // the server cannot be reached or refuses the login
+        Lost,     // the connection broke off (server gone, connection killed)
+        Conflict, // lost to a concurrent transaction: deadlock or a cluster certification conflict
+        Other
+    };
+
+    // A failure described by a text of our own (already Czech, shown as it stands).
+    explicit DbError(const QString& text);
+    DbError(Kind kind, const QString& serverText, int code);
+    // From a Qt SQL error; opening is true when it came from opening the connection.
+    static DbError fromSqlError(const QSqlError& error, bool opening = false);
+
     const QString& text() const { return text_; }
+    const QString& serverText() const { return serverText_; }
+    int code() const { return code_; }
+    Kind kind() const { return kind_; }
+    bool isConflict() const { return kind_ == Kind::Conflict; }
+    bool isConnectionFailure() const { return kind_ == Kind::Connect || kind_ == Kind::Lost; }
+
+    // The Czech sentence of each kind.
+    static QString sentence(Kind kind);
+    // The kind of a client/server error code (0 = unknown).
+    static Kind kindOfCode(int code);
 
 private:
     QString text_;
+    QString serverText_;
+    int code_ = 0;
+    Kind kind_ = Kind::Other;
 };
 
 // One statement of a batch: SQL with "?" placeholders and its bound values.
@@ -25,19 +55,35 @@ struct SqlStatement {
 };
 
 // The database helper over one Qt SQL connection. Every value goes in as a bound parameter;
-// a failure throws DbError with the client's text.
+// a failure throws DbError.
+//
+// Outages: when a statement fails because the connection broke off (DbError::Kind::Lost), the
+// next statement first opens the connection again, once, with the same settings (a failure
+// there throws Kind::Connect and the one after tries again). Session state (@variables) does
+// not survive a reconnect; inside an open Db::Transaction no reconnect is made. So a keep-alive
+// that runs a statement every so often recovers by itself when the server is back, and an
+// action started after an outage works on a fresh connection.
 class Db {
 public:
     explicit Db(QSqlDatabase db);
 
-    // Opens a QMYSQL connection under the given name; throws DbError when it cannot be opened.
+    // Registers a QMYSQL connection under the given name with the settings, without opening it
+    // (the first statement, or reconnect(), opens it).
+    static QSqlDatabase configure(const ConnectionSettings& settings, const QString& connectionName);
+    // configure() and open; throws DbError (Kind::Connect) when it cannot be opened.
     static QSqlDatabase open(const ConnectionSettings& settings, const QString& connectionName);
 
     QSqlDatabase& connection() { return db_; }
     bool isOpen() const { return db_.isOpen(); }
+    // Closes and opens the connection again with its settings; throws DbError (Kind::Connect).
+    void reconnect();
+    // True after a failure that broke the connection, until it is open again.
+    bool connectionLost() const { return lost_; }
 
     // Runs one statement. Without binds it goes as plain text (CALL, DDL, SHOW), with binds as a
     // prepared statement. The query is positioned before its first row.
+    // A text value that Windows-1250 cannot hold (the columns can never contain it) is compared
+    // as Unicode, so it matches nothing instead of failing with "Illegal mix of collations".
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
     // The same for a query that a grid model scrolls through (not forward-only).
     QSqlQuery select(const QString& sql, const QVariantList& binds = {});
@@ -60,11 +106,57 @@ public:
         Db& db_;
         bool done_ = false;
     };
+    bool inTransaction() const { return transactions_ > 0; }
+
+    // How often retryOnConflict() runs its work at most.
+    static constexpr int kConflictAttempts = 5;
+    // The pause before attempt number `attempt` (2, 3, ...) of a retried transaction.
+    static void conflictPause(int attempt);
 
 private:
     QSqlQuery run(const QString& sql, const QVariantList& binds, bool forwardOnly);
     QSqlDatabase db_;
+    bool lost_ = false;
+    int transactions_ = 0;
 };
+
+// Runs `work`, one complete short write transaction, again when it loses to a concurrent one.
+//
+// A transaction can lose to another on any server (InnoDB deadlock) and, on a Galera cluster,
+// whenever another node commits a change of the same rows first (certification conflict); both
+// arrive as error 1213 (DbError::isConflict()) and everything the transaction did is rolled back.
+// Such a transaction is simply run again: `work` is called up to Db::kConflictAttempts times with
+// a short random pause between the calls, and the first run that does not conflict decides.
+//
+// Contract of `work`:
+//  - it is the whole transaction: it opens its own Db::Transaction and commits it, or it is one
+//    statement or routine call in autocommit (the claim routines, an insert into cisdokl);
+//  - it can run again from its beginning: it keeps nothing from a failed run (no half-written
+//    state in C++ objects, session variables set again);
+//  - it asks the user nothing (a question would be asked again).
+// Inside a transaction that the caller opened, nothing is retried (the conflict rolled the whole
+// of it back): the error goes up at once, to the retry around that outer transaction.
+// Any other error goes up at once. After the last attempt the conflict goes up as a DbError
+// (isConflict()); the caller decides what the user sees. The claims, for which a conflict means
+// that another workstation got the documents first, show their "S dokladem ... pracuje jiné PC"
+// refusal when a run after the conflict names the other workstation, and report the conflict as
+// a database error only when every attempt conflicted.
+//
+//   const int cislo = retryOnConflict(db, [&] {
+//       db.exec("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (?, ?, ?, ?)", {...});
+//       return db.scalar("SELECT @CisDo").toInt();
+//   });
+template <typename Work> auto retryOnConflict(Db& db, Work&& work) -> decltype(work()) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const DbError& e) {
+            if (!e.isConflict() || db.inTransaction() || attempt >= Db::kConflictAttempts)
+                throw;
+        }
+        Db::conflictPause(attempt + 1);
+    }
+}
 
 // Quotes a column or table name taken from a fixed list as a MySQL identifier.
 QString sqlIdentifier(const QString& name);

@@ -1,0 +1,257 @@
+// The database helper against a real server: Czech error texts, recovery after an outage, the
+// retry of transactions that lose to a concurrent one, and values Windows-1250 cannot hold.
+#include "TestDb.h"
+
+#include "common/RowCondition.h"
+
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTest>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+namespace {
+
+const QString kConnect = QStringLiteral("Nelze se připojit k databázovému serveru.\r");
+const QString kLost = QStringLiteral("Spojení s databází bylo přerušeno.\r");
+
+// A port on which nothing listens.
+int closedPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost);
+    return s.serverPort();
+}
+
+DbError errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e;
+    }
+    return DbError(QStringLiteral("(no error)"));
+}
+
+void killConnection(TestDb& t, Db& victim) {
+    const qlonglong id = victim.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    t.db().exec(QStringLiteral("KILL CONNECTION ") + QString::number(id));
+}
+
+} // namespace
+
+class TstDb : public QObject {
+    Q_OBJECT
+    TestDb t{QStringLiteral("db")};
+
+private Q_SLOTS:
+    // The user reads a Czech sentence first, then the server's own text with its code.
+    void errorsInCzech() {
+        ConnectionSettings s = t.settings();
+        s.port = QString::number(closedPort());
+        DbError e = errorOf([&] { Db::open(s, QStringLiteral("closed")); });
+        QCOMPARE(e.kind(), DbError::Kind::Connect);
+        QVERIFY2(e.text().startsWith(kConnect), qPrintable(e.text()));
+        QVERIFY2(e.text().size() > kConnect.size() + 5, qPrintable(e.text()));
+        QVERIFY(!e.text().contains(u'\n'));
+
+        s = t.settings();
+        s.password += QStringLiteral("x");
+        e = errorOf([&] { Db::open(s, QStringLiteral("badpassword")); });
+        QVERIFY2(e.text().startsWith(kConnect) && e.text().contains(QStringLiteral("(1045)")),
+                 qPrintable(e.text()));
+
+        e = errorOf([&] { t.db().exec(QStringLiteral("SELEC 1")); });
+        QCOMPARE(e.kind(), DbError::Kind::Other);
+        QCOMPARE(e.code(), 1064);
+        QVERIFY2(e.text().startsWith(DbError::sentence(DbError::Kind::Other) + u'\r'), qPrintable(e.text()));
+        QVERIFY2(e.text().endsWith(QStringLiteral("(1064)")), qPrintable(e.text()));
+        QVERIFY(!DbError::sentence(DbError::Kind::Other).isEmpty());
+        QSqlDatabase::removeDatabase(QStringLiteral("closed"));
+        QSqlDatabase::removeDatabase(QStringLiteral("badpassword"));
+    }
+
+    // A broken connection is reported once as such; the next statement reconnects by itself.
+    void reconnectsAfterAnOutage() {
+        {
+            Db db(t.newConnection(QStringLiteral("victim")));
+            db.exec(QStringLiteral("SET @x = 5"));
+            killConnection(t, db);
+            const DbError e = errorOf([&] { db.exec(QStringLiteral("SELECT 1")); });
+            QCOMPARE(e.kind(), DbError::Kind::Lost);
+            QVERIFY2(e.text().startsWith(kLost), qPrintable(e.text()));
+            QVERIFY(db.connectionLost());
+            QCOMPARE(db.scalar(QStringLiteral("SELECT 2")).toInt(), 2);
+            QVERIFY(!db.connectionLost());
+            QVERIFY(db.scalar(QStringLiteral("SELECT @x")).isNull()); // a fresh session
+
+            // Inside a transaction the rest of it is never run on a new connection.
+            t.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t_reconnect (v INT)"));
+            {
+                Db::Transaction tr(db);
+                db.exec(QStringLiteral("INSERT INTO t_reconnect VALUES (1)"));
+                killConnection(t, db);
+                QCOMPARE(
+                    errorOf([&] { db.exec(QStringLiteral("INSERT INTO t_reconnect VALUES (2)")); }).kind(),
+                    DbError::Kind::Lost);
+                QCOMPARE(
+                    errorOf([&] { db.exec(QStringLiteral("INSERT INTO t_reconnect VALUES (3)")); }).kind(),
+                    DbError::Kind::Lost);
+            }
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM t_reconnect")).toInt(), 0);
+            db.connection().close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("victim"));
+
+        // Started while the server could not be reached: the first action once it can be opens it.
+        {
+            ConnectionSettings s = t.settings();
+            const int port = s.portNumber();
+            s.port = QString::number(closedPort());
+            Db db(Db::configure(s, QStringLiteral("later")));
+            const DbError e = errorOf([&] { db.exec(QStringLiteral("SELECT 1")); });
+            QVERIFY2(e.text().startsWith(kConnect), qPrintable(e.text()));
+            db.connection().setPort(port); // the server is back
+            QCOMPARE(db.scalar(QStringLiteral("SELECT 3")).toInt(), 3);
+            db.connection().close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("later"));
+    }
+
+    // Two transactions that lock two rows in opposite order deadlock on their first run; each
+    // wrapped in retryOnConflict, both end written.
+    void retriesTransactionsThatLose() {
+        t.db().exec(QStringLiteral("CREATE TABLE t_pair (id INT PRIMARY KEY, v INT) ENGINE=InnoDB"));
+        t.db().exec(QStringLiteral("INSERT INTO t_pair VALUES (1, 0), (2, 0)"));
+        std::latch bothLocked(2);
+        std::atomic<int> runs{0};
+        QStringList errors;
+        std::mutex m;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i) {
+            threads.emplace_back([&, i] {
+                const QString name = QStringLiteral("pair_%1").arg(i);
+                try {
+                    Db db(t.newConnection(name));
+                    bool first = true;
+                    retryOnConflict(db, [&] {
+                        ++runs;
+                        Db::Transaction tr(db);
+                        db.exec(QStringLiteral("UPDATE t_pair SET v = v + 1 WHERE id = ?"), {i + 1});
+                        if (first) {
+                            first = false;
+                            bothLocked.arrive_and_wait();
+                        }
+                        db.exec(QStringLiteral("UPDATE t_pair SET v = v + 1 WHERE id = ?"), {2 - i});
+                        tr.commit();
+                    });
+                    db.connection().close();
+                } catch (const DbError& e) {
+                    std::lock_guard<std::mutex> g(m);
+                    errors << e.text();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        }
+        for (auto& th : threads)
+            th.join();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(runs.load(), 3);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT SUM(v) FROM t_pair")).toInt(), 4);
+    }
+
+    // What is retried and what is not.
+    void retryContract() {
+        const DbError conflict(DbError::Kind::Conflict, QStringLiteral("Deadlock found (1213)"), 1213);
+        int calls = 0;
+        QCOMPARE(retryOnConflict(t.db(),
+                                 [&] {
+                                     if (++calls < 3)
+                                         throw conflict;
+                                     return 42;
+                                 }),
+                 42);
+        QCOMPARE(calls, 3);
+
+        calls = 0;
+        DbError e = errorOf([&] {
+            retryOnConflict(t.db(), [&] {
+                ++calls;
+                throw conflict;
+            });
+        });
+        QVERIFY(e.isConflict());
+        QCOMPARE(calls, Db::kConflictAttempts);
+
+        calls = 0;
+        e = errorOf([&] {
+            retryOnConflict(t.db(), [&] {
+                ++calls;
+                t.db().exec(QStringLiteral("SELEC 1"));
+            });
+        });
+        QCOMPARE(e.code(), 1064);
+        QCOMPARE(calls, 1);
+
+        // Inside the caller's transaction the whole of it is gone: no retry of a part.
+        calls = 0;
+        {
+            Db::Transaction outer(t.db());
+            e = errorOf([&] {
+                retryOnConflict(t.db(), [&] {
+                    ++calls;
+                    throw conflict;
+                });
+            });
+        }
+        QVERIFY(e.isConflict());
+        QCOMPARE(calls, 1);
+        QVERIFY(!t.db().inTransaction());
+    }
+
+    // A condition value the cp1250 columns cannot hold matches nothing (or, compared with "<>",
+    // every row) instead of failing; values they can hold compare as before.
+    void valuesOutsideWindows1250_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("ø") << QStringLiteral("where P_ADRESA='ø'") << 0;
+        QTest::newRow("invalid UTF-8")
+            << QStringLiteral("where P_ADRESA='") + QString::fromUtf8("\xff\xfeo") + QStringLiteral("'") << 0;
+        QTest::newRow("Ø and text") << QStringLiteral("where P_ADRESA='Øresund' and P_ICO='1'") << 0;
+        QTest::newRow("not ø") << QStringLiteral("where P_ADRESA<>'ø'") << 4;
+        QTest::newRow("ž") << QStringLiteral("where P_ADRESA='Žatec'") << 1;
+        QTest::newRow("o") << QStringLiteral("where P_ADRESA='o'") << 1;
+        QTest::newRow("question mark") << QStringLiteral("where P_ADRESA='?'") << 1;
+    }
+    void valuesOutsideWindows1250() {
+        QFETCH(QString, condition);
+        QFETCH(int, rows);
+        t.db().exec(QStringLiteral("DELETE FROM obj"));
+        t.db().exec(QStringLiteral("INSERT INTO obj (CISLOC, P_ADRESA, P_ICO) VALUES ('1', 'o', '1'), "
+                                   "('2', 'Žatec', '1'), ('3', '?', '1'), ('4', 'ö', '1')"));
+        const auto c = RowCondition::parse(condition, {QStringLiteral("P_ADRESA"), QStringLiteral("P_ICO")});
+        QVERIFY2(c, qPrintable(c.error()));
+        QSqlQuery q = t.db().select(QStringLiteral("SELECT COUNT(*) FROM obj") + c->whereSql(), c->binds());
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), rows);
+    }
+    void valuesOutsideWindows1250InOtherStatements() {
+        Db& db = t.db();
+        // A "?" inside a quoted text is no placeholder.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj WHERE P_ADRESA = '?' OR P_ADRESA LIKE ?"),
+                           {QStringLiteral("ø%")})
+                     .toInt(),
+                 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj WHERE P_ICO = ? AND P_ADRESA LIKE ?"),
+                           {QStringLiteral("1"), QStringLiteral("%Ø%")})
+                     .toInt(),
+                 0);
+        // Such a value can still never be stored.
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.exec(QStringLiteral("INSERT INTO obj (CISLOC, P_ADRESA) VALUES (?, ?)"),
+                                         {QStringLiteral("5"), QStringLiteral("ø")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDb)
+#include "tst_db.moc"
