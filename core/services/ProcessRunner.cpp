@@ -2,10 +2,13 @@
 
 #include <QCursor>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSet>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -26,6 +29,71 @@ public:
 private:
     bool active_;
 };
+
+// Drops the user's input to every window that exists when it is made, for as long as it lives:
+// clicks, keys, wheel, touch, context menus, the window manager's close and every shortcut.
+// Windows opened later (a message box) take input as usual. Painting, timers and sockets go on.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() {
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            for (QWindow* w : QGuiApplication::allWindows())
+                windows_.insert(w);
+            gui->installEventFilter(this);
+        }
+    }
+    ~InputBlocker() override {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Shortcut:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            // Input reaches a window's widgets through the window itself.
+            if (receiver->isWindowType() && windows_.contains(static_cast<QWindow*>(receiver))) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QSet<QWindow*> windows_;
+};
+
+// Waits for the process to end. With an event loop at hand the loop keeps running meanwhile, so
+// windows repaint, timers fire and local sockets are answered, while the user's input to the
+// open windows is dropped; without one the thread simply blocks.
+void waitForEnd(QProcess& process) {
+    if (!QCoreApplication::instance()) {
+        process.waitForFinished(-1);
+        return;
+    }
+    InputBlocker blocker;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+}
 
 QString resolveProgram(const QString& program) {
     if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) && !QFileInfo::exists(program)) {
@@ -78,7 +146,7 @@ ProcessStatus QProcessRunner::run(const QString& program, const QStringList& arg
         return status;
     }
     status.started = true;
-    process.waitForFinished(-1);
+    waitForEnd(process);
     status.finished = process.state() == QProcess::NotRunning;
     status.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return status;

@@ -16,9 +16,11 @@ struct ProcessStatus {
 class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;
-    // Starts program with the arguments. hidden: no console output shown. wait: blocks the
-    // calling thread, without a time-out, until the process has ended; a program that cannot
-    // be started returns at once with started == false.
+    // Starts program with the arguments. hidden: no console output shown. wait: returns only
+    // when the process has ended, without a time-out; meanwhile the event loop keeps running
+    // (windows repaint, timers fire, the single-instance request is answered) but the user's
+    // input to the windows open at the start is dropped. A program that cannot be started
+    // returns at once with started == false.
     virtual ProcessStatus run(const QString& program, const QStringList& arguments, bool hidden,
                               bool wait) = 0;
     // Opens the file with the program the desktop associates with it; false when that fails.

@@ -3,11 +3,14 @@
 #include "common/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>
+
+#include <unistd.h>
 
 namespace JednaInstance {
 
@@ -19,10 +22,52 @@ QString executableOf(const QString& pid) {
         target.chop(10);
     return target;
 }
+
+// The environment a process was started with (empty when it cannot be read).
+QHash<QString, QString> environmentOf(const QString& pid) {
+    QHash<QString, QString> env;
+    QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
+    if (!f.open(QIODevice::ReadOnly))
+        return env;
+    for (const QByteArray& entry : f.readAll().split('\0')) {
+        const qsizetype eq = entry.indexOf('=');
+        if (eq > 0)
+            env.insert(QString::fromLocal8Bit(entry.left(eq)), QString::fromLocal8Bit(entry.mid(eq + 1)));
+    }
+    return env;
+}
+
+QHash<QString, QString> ownEnvironment() {
+    QHash<QString, QString> env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    return env;
+}
 } // namespace
+
+DesktopSession DesktopSession::of(const QHash<QString, QString>& env) {
+    DesktopSession s;
+    s.display = env.value(QStringLiteral("DISPLAY"));
+    // ":0" and ":0.0" name the same display.
+    const qsizetype colon = s.display.lastIndexOf(u':');
+    const qsizetype dot = s.display.lastIndexOf(u'.');
+    if (colon >= 0 && dot > colon)
+        s.display.truncate(dot);
+    s.waylandDisplay = env.value(QStringLiteral("WAYLAND_DISPLAY"));
+    s.sessionBus = env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    s.platform = env.value(QStringLiteral("QT_QPA_PLATFORM"));
+    return s;
+}
+
+DesktopSession DesktopSession::current() {
+    return of(ownEnvironment());
+}
 
 qint64 findOther(const QString& exeName) {
     const qint64 self = QCoreApplication::applicationPid();
+    const uint user = ::getuid();
+    const DesktopSession session = DesktopSession::current();
     qint64 found = 0;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& p : pids) {
@@ -30,11 +75,16 @@ qint64 findOther(const QString& exeName) {
         const qint64 pid = p.toLongLong(&ok);
         if (!ok || pid == self)
             continue;
+        if (QFileInfo(QStringLiteral("/proc/") + p).ownerId() != user)
+            continue;
         const QString exe = executableOf(p);
         if (exe.isEmpty())
             continue;
-        if (QFileInfo(exe).fileName().compare(exeName, Qt::CaseInsensitive) == 0 ||
-            exe.compare(exeName, Qt::CaseInsensitive) == 0)
+        if (QFileInfo(exe).fileName().compare(exeName, Qt::CaseInsensitive) != 0 &&
+            exe.compare(exeName, Qt::CaseInsensitive) != 0)
+            continue;
+        // The same program on another desktop of the user does not count.
+        if (DesktopSession::of(environmentOf(p)) == session)
             found = pid;
     }
     return found;
@@ -48,14 +98,23 @@ bool anotherRuns(const QString& exeName, Dialogs& dialogs) {
     const qint64 other = findOther(exeName);
     if (other == 0)
         return false;
+    // A busy machine may take a while to answer; only silence past the deadline counts as
+    // "no window".
+    QDeadlineTimer deadline(10000);
     QLocalSocket socket;
     socket.connectToServer(socketName(other));
     QByteArray reply;
-    if (socket.waitForConnected(2000)) {
+    if (socket.waitForConnected(int(deadline.remainingTime()))) {
         socket.write("raise\n");
-        socket.waitForBytesWritten(2000);
-        while (!reply.contains('\n') && socket.waitForReadyRead(3000))
+        socket.waitForBytesWritten(int(deadline.remainingTime()));
+        // The answer may already have been read into the buffer while writing: take what is
+        // there before waiting for more.
+        for (;;) {
             reply += socket.readAll();
+            if (reply.contains('\n') || deadline.hasExpired() ||
+                !socket.waitForReadyRead(int(deadline.remainingTime())))
+                break;
+        }
     }
     if (!reply.startsWith("raised"))
         dialogs.askWithButtons(QString(), QStringLiteral("Aplikace v liště - obnovte!"), MsgType::Warning,

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -7,13 +8,28 @@ class QWidget;
 class Dialogs;
 
 // One instance of the program per desktop. The running instance is found by the file name of
-// its executable among the processes of this user; it is then asked, over a local socket named
-// after its process id, to bring its window forward. When it has no window to show, the second
-// start tells the user "Aplikace v liště - obnovte!".
+// its executable among the processes of this user on the same desktop session; it is then asked,
+// over a local socket named after its process id, to bring its window forward. When it has no
+// window to show, the second start tells the user "Aplikace v liště - obnovte!".
 namespace JednaInstance {
 
-// The process id of another running program with the given executable file name (compared
-// case-insensitively by file name, then by whole path); 0 when there is none. The last match wins.
+// What puts a program on one desktop: the display it draws on, the session bus, and the Qt
+// platform (an offscreen run shares no desktop with a visible one).
+struct DesktopSession {
+    QString display; // without the screen number: ":0.0" is ":0"
+    QString waylandDisplay;
+    QString sessionBus;
+    QString platform;
+    bool operator==(const DesktopSession&) const = default;
+
+    // From a process environment (DISPLAY, WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS, QT_QPA_PLATFORM).
+    static DesktopSession of(const QHash<QString, QString>& environment);
+    static DesktopSession current();
+};
+
+// The process id of another running program of this user and desktop session with the given
+// executable file name (compared case-insensitively by file name, then by whole path); 0 when
+// there is none. The last match wins.
 qint64 findOther(const QString& exeName);
 
 // The whole test: true when another instance runs (it has been brought forward or the warning

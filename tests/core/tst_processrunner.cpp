@@ -1,9 +1,15 @@
 #include "core/services/ProcessRunner.h"
 
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +22,7 @@ private Q_SLOTS:
     void missingProgramFailsAtOnce_data();
     void missingProgramFailsAtOnce();
     void waitBlocksUntilTheProgramEnds();
+    void waitKeepsTheEventLoopButDropsInput();
     void withoutWaitReturnsAtOnce();
     void argumentsArriveWholeAndExeSuffixIsDropped();
 };
@@ -84,6 +91,61 @@ void TstProcessRunner::waitBlocksUntilTheProgramEnds() {
     QCOMPARE(status.exitCode, 3);
 }
 
+namespace {
+// A window with one button, counting its clicks.
+struct ClickWindow {
+    QWidget window;
+    QPushButton* button;
+    int clicks = 0;
+    ClickWindow() {
+        auto* l = new QVBoxLayout(&window);
+        button = new QPushButton(u"OK"_s, &window);
+        l->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.resize(200, 100);
+        window.show();
+    }
+    // A click as the window system delivers it: through the window, not straight to the widget.
+    void click() {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(&window, button->rect().center()));
+    }
+    // The window manager's close button.
+    void requestClose() { QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent); }
+};
+} // namespace
+
+void TstProcessRunner::waitKeepsTheEventLoopButDropsInput() {
+    ClickWindow open;
+    QVERIFY(QTest::qWaitForWindowExposed(&open.window));
+    open.click();
+    QCOMPARE(open.clicks, 1); // the click reaches the button outside a wait
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    std::unique_ptr<ClickWindow> later;
+    QTimer::singleShot(300, [&] {
+        open.click();
+        open.requestClose();
+        later = std::make_unique<ClickWindow>(); // a box opened during the wait
+        later->click();
+    });
+    QProcessRunner runner;
+    const ProcessStatus status = runner.run(u"sh"_s, {u"-c"_s, u"sleep 1.5; exit 4"_s}, true, true);
+    QVERIFY(status.finished);
+    QCOMPARE(status.exitCode, 4);
+    QVERIFY2(ticks >= 5, "timers must go on while the program runs");
+    QVERIFY(later);
+    QCOMPARE(later->clicks, 1);       // a window opened during the wait takes input
+    QTest::qWait(100);                // nothing of the dropped input arrives afterwards
+    QCOMPARE(open.clicks, 1);         // the window open at the start took none
+    QVERIFY(open.window.isVisible()); // nor was it closed
+    open.click();
+    QCOMPARE(open.clicks, 2); // and takes input again once the program has ended
+}
+
 void TstProcessRunner::withoutWaitReturnsAtOnce() {
     QTemporaryDir dir;
     const QString done = dir.filePath(u"done"_s);
@@ -112,5 +174,5 @@ void TstProcessRunner::argumentsArriveWholeAndExeSuffixIsDropped() {
     QCOMPARE(QString::fromUtf8(f.readAll()), u"/PDFOBJ\na b\nx\"y\nplain\n"_s);
 }
 
-QTEST_GUILESS_MAIN(TstProcessRunner)
+QTEST_MAIN(TstProcessRunner)
 #include "tst_processrunner.moc"

@@ -2,16 +2,22 @@
 // code, each run from a program folder of its own.
 #include "TestDb.h"
 #include "core/ui/jednainstance.h"
+#include "core/services/ProcessRunner.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QWidget>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+using Env = QList<QPair<QString, QString>>;
+Q_DECLARE_METATYPE(Env)
 
 class TstStartup : public QObject {
     Q_OBJECT
@@ -27,10 +33,20 @@ class TstStartup : public QObject {
         db->writeIni(dir.filePath("dorva.ini"), cisloPC);
         return exe;
     }
-    void start(QProcess& p, const QString& exe, const QString& dialogsLog) {
+    // Every program of this run on a session bus address of its own, so that a dorva of another
+    // test run or of a working desktop never counts as the running instance.
+    static QString ownBus(const char* suffix = "") {
+        return QStringLiteral("unix:path=/tmp/dorva-test-bus-%1%2")
+            .arg(QCoreApplication::applicationPid())
+            .arg(QString::fromLatin1(suffix));
+    }
+    void start(QProcess& p, const QString& exe, const QString& dialogsLog, const Env& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("DORVA_DIALOGS_TO", dialogsLog);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", ownBus());
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         p.setProcessEnvironment(env);
         p.start(exe, {});
         QVERIFY(p.waitForStarted());
@@ -48,13 +64,35 @@ class TstStartup : public QObject {
             return "no connection";
         s.write("raise\n");
         QByteArray reply;
-        while (!reply.contains('\n')) {
+        const QDeadlineTimer deadline(10000);
+        while (!reply.contains('\n') && !deadline.hasExpired()) {
             QCoreApplication::processEvents();
             if (s.bytesAvailable() == 0)
                 s.waitForReadyRead(50);
             reply += s.readAll();
         }
         return reply;
+    }
+    // Whether the instance with that process id brings its window forward within 30 s.
+    bool raisesItsWindow(qint64 pid) {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            if (ask(JednaInstance::socketName(pid)) == "raised\n")
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    // Starts dorva from its folder and waits until its window is up.
+    void startFirst(QProcess& p, const QString& exe, const QString& dialogsLog, const Env& extra = {}) {
+        start(p, exe, dialogsLog, extra);
+        QVERIFY(raisesItsWindow(p.processId()));
+    }
+    static void stop(QProcess& p) {
+        p.terminate();
+        if (!p.waitForFinished(10000))
+            p.kill();
+        p.waitForFinished(5000);
     }
 
 private Q_SLOTS:
@@ -74,22 +112,92 @@ private Q_SLOTS:
         QCOMPARE(ask(name), QByteArray("none\n"));
     }
 
+    // While the program waits for a child (the print program), the request of a second start is
+    // answered; the child here is that second start's question.
+    void instanceAnswersWhileWaitingForAChild() {
+        const QString python = QStandardPaths::findExecutable("python3");
+        QVERIFY(!python.isEmpty());
+        InstanceServer server;
+        QWidget window;
+        window.show();
+        server.setWindow(&window);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("reply");
+        const QString asker = QStringLiteral("import socket, sys\n"
+                                             "s = socket.socket(socket.AF_UNIX)\n"
+                                             "s.settimeout(5)\n"
+                                             "s.connect(sys.argv[1])\n"
+                                             "s.sendall(b'raise\\n')\n"
+                                             "r = b''\n"
+                                             "try:\n"
+                                             "    while b'\\n' not in r:\n"
+                                             "        c = s.recv(64)\n"
+                                             "        if not c: break\n"
+                                             "        r += c\n"
+                                             "except OSError: pass\n"
+                                             "open(sys.argv[2], 'wb').write(r)\n");
+        const QString socketPath =
+            QDir::tempPath() + '/' + JednaInstance::socketName(QCoreApplication::applicationPid());
+        QProcessRunner runner;
+        QVERIFY(runner.run(python, {"-c", asker, socketPath, out}, true, true).finished);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("raised\n"));
+    }
+
     void secondInstanceIsRefused() {
         QTemporaryDir dirA, dirB;
         const QString exeA = makeFolder(dirA, "DU");
         const QString exeB = makeFolder(dirB, "DU"); // another folder, the same file name
         QProcess first, second;
-        start(first, exeA, dirA.filePath("boxes.log"));
-        QTRY_COMPARE_WITH_TIMEOUT(historyRows(), 1, 20000);
-        QTest::qWait(500); // let the first instance show its window
+        const int before = historyRows();
+        startFirst(first, exeA, dirA.filePath("boxes.log"));
+        QCOMPARE(historyRows(), before + 1);
         start(second, exeB, dirB.filePath("boxes.log"));
-        QVERIFY(second.waitForFinished(20000));
+        QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(historyRows(), 1);                               // the second start wrote nothing
+        QCOMPARE(historyRows(), before + 1);                      // the second start wrote nothing
         QCOMPARE(readLog(dirB.filePath("boxes.log")), QString()); // the first raised its window
         QCOMPARE(first.state(), QProcess::Running);
-        first.terminate();
-        first.waitForFinished(10000);
+        stop(first);
+    }
+
+    // Only an instance on the same desktop session counts: another display or session bus of the
+    // same user is another desktop.
+    void instancesOfOtherDesktopsDoNotCount_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<bool>("otherBus");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same session") << ":71" << false << true;
+        QTest::newRow("same display, screen given") << ":71.0" << false << true;
+        QTest::newRow("other display") << ":72" << false << false;
+        QTest::newRow("other session bus") << ":71" << true << false;
+    }
+    void instancesOfOtherDesktopsDoNotCount() {
+        QFETCH(QString, display);
+        QFETCH(bool, otherBus);
+        QFETCH(bool, refused);
+        const Env firstEnv{{"DISPLAY", ":71"}};
+        const Env secondEnv{{"DISPLAY", display}, {"DBUS_SESSION_BUS_ADDRESS", ownBus(otherBus ? "-b" : "")}};
+        QTemporaryDir dirA, dirB;
+        const QString exeA = makeFolder(dirA, "DU");
+        const QString exeB = makeFolder(dirB, "A2");
+        QProcess first, second;
+        startFirst(first, exeA, dirA.filePath("boxes.log"), firstEnv);
+        const int before = historyRows();
+        start(second, exeB, dirB.filePath("boxes.log"), secondEnv);
+        if (refused) {
+            QVERIFY(second.waitForFinished(30000));
+            QCOMPARE(historyRows(), before);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(ask(JednaInstance::socketName(second.processId())),
+                                      QByteArray("raised\n"), 30000);
+            QCOMPARE(historyRows(), before + 1);
+            QCOMPARE(readLog(dirB.filePath("boxes.log")), QString());
+            stop(second);
+        }
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
     }
 
     void invalidWorkstationCodeEndsTheProgram() {
