@@ -1,8 +1,8 @@
 // The main program as a process: the single-instance refusal and the check of the workstation
 // code, each run from a program folder of its own.
 #include "TestDb.h"
-#include "core/ui/jednainstance.h"
 #include "core/services/ProcessRunner.h"
+#include "core/ui/jednainstance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
