@@ -2,27 +2,35 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 bool copyFile(const QString& source, const QString& target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile out(target); // a temporary file, renamed over the target on commit
+    if (!out.open(QIODevice::WriteOnly))
         return false;
     char buf[16384];
     for (;;) {
         const qint64 n = in.read(buf, sizeof buf);
-        if (n < 0)
+        if (n < 0) {
+            out.cancelWriting();
             return false;
+        }
         if (n == 0)
             break;
-        if (out.write(buf, n) != n)
+        if (out.write(buf, n) != n) {
+            out.cancelWriting();
             return false;
+        }
     }
-    out.flush();
-    const QDateTime modified = QFileInfo(in).lastModified();
+    // The time is set after the last write has reached the file, and the rename keeps it.
+    if (!out.flush()) {
+        out.cancelWriting();
+        return false;
+    }
     // The copy stands even where the file system keeps no modification time.
-    out.setFileTime(modified, QFileDevice::FileModificationTime);
-    return true;
+    out.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
+    return out.commit();
 }

@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-// Copies the file in blocks of 16 384 bytes into a newly created target (an existing target is
-// replaced) and gives the target the source's modification time. False when the source cannot
-// be opened, the target cannot be created or a block is written short.
+// Copies the file in blocks of 16 384 bytes and gives the target the source's modification time.
+// The copy is written under a temporary name beside the target and renamed over it only when it
+// is complete, so that a failed copy leaves an existing target as it was. False when the source
+// cannot be read, the temporary file cannot be created or written, or the rename fails.
 bool copyFile(const QString& source, const QString& target);

@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "common/WorkTables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -178,6 +179,27 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(dst).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
         QVERIFY(!copyFile(dir.filePath("nothing"), dst));
         QCOMPARE(readAll(dst), big);
+    }
+
+    // A copy that fails after the target was opened (here: the source cannot be read) leaves the
+    // previous target whole, and no temporary file behind.
+    void failedCopyKeepsPreviousTarget() {
+        QFile unreadable(QStringLiteral("/proc/self/mem")); // opens, but reading offset 0 fails
+        if (!unreadable.open(QIODevice::ReadOnly))
+            QSKIP("no /proc/self/mem");
+        char probe;
+        if (unreadable.read(&probe, 1) >= 0)
+            QSKIP("/proc/self/mem is readable here");
+        unreadable.close();
+        QTemporaryDir folder;
+        const QString dst = folder.filePath(QStringLiteral("fa230100223.pdf"));
+        QFile good(dst);
+        QVERIFY(good.open(QIODevice::WriteOnly) && good.write("%PDF good") == 9);
+        good.close();
+        QVERIFY(!copyFile(unreadable.fileName(), dst));
+        QCOMPARE(readAll(dst), QByteArray("%PDF good"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("fa230100223.pdf")});
     }
 };
 
