@@ -1,0 +1,286 @@
+#include "printer/report/BodyPager.h"
+
+#include "printer/report/ReportDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <algorithm>
+
+namespace ReportLayout {
+
+int BodyPager::fit(const QString& html) {
+    chunks_.clear();
+    split_ = splitLongTable(html, kMinRows);
+    if (split_) {
+        measureColumns(*split_);
+        calibrate(*split_);
+        if (fitRows())
+            return pageCount();
+        split_.reset();
+        chunks_.clear();
+    }
+    whole_ = makeDocument(html, device_, width_, pageHeight_);
+    chunks_.push_back({0, 0, true, true, qMax(1, whole_->pageCount())});
+    return pageCount();
+}
+
+int BodyPager::pageCount() const {
+    int pages = 0;
+    for (const BodyChunk& c : chunks_)
+        pages += c.pages;
+    return pages;
+}
+
+std::shared_ptr<QTextDocument> BodyPager::document(const BodyChunk& c) const {
+    if (!split_)
+        return whole_;
+    return pageDocument(*split_, c.from, c.count, c.first, c.last);
+}
+
+std::shared_ptr<QTextDocument> BodyPager::unpagedDocument(const BodyChunk& c) const {
+    return pageDocument(*split_, c.from, c.count, c.first, c.last, false);
+}
+
+void BodyPager::calibrate(const SplitBody& split) {
+    heights_ = RowHeights();
+    if (widths_.isEmpty())
+        return;
+    const QList<qsizetype> sample = sampleRows(split.rows);
+    QStringList rows;
+    QString html = split.start + split.tableOpen + split.head;
+    for (qsizetype i : sample) {
+        rows << split.rows.at(i);
+        html += split.rows.at(i);
+    }
+    html += QStringLiteral("</table>") + split.end;
+    std::unique_ptr<QTextDocument> doc = makeDocument(html, device_, width_);
+    QTextTable* table = topLevelTable(doc.get(), 0);
+    if (!table || !applyWidths(table))
+        return;
+    heights_.calibrate(doc.get(), 0, table->rows() - int(rows.size()), rows, device_);
+}
+
+qsizetype BodyPager::estimatedFit(qsizetype next) {
+    const QStringList& rows = split_->rows;
+    // The last row's paddings and borders and two pixels to spare, against rounding in the layout.
+    const double limit = pageHeight_ - 2.0 - heights_.extra();
+    double y = heights_.firstTop();
+    qsizetype count = 0;
+    for (qsizetype i = next; i < rows.size(); ++i) {
+        const std::optional<double> h = heights_.height(rows.at(i));
+        if (!h)
+            return 0;
+        if (y + *h > limit)
+            return count;
+        y += *h + heights_.extra();
+        ++count;
+    }
+    return 0;
+}
+
+bool BodyPager::fitRows() {
+    const SplitBody& split = *split_;
+    qsizetype next = 0;
+    int guess = 50;
+    while (next < split.rows.size()) {
+        const bool first = next == 0;
+        if (!first && heights_.ok()) {
+            if (const qsizetype count = estimatedFit(next)) {
+                chunks_.push_back({next, count, false, false, 1, true});
+                next += count;
+                guess = int(count) + 1;
+                continue;
+            }
+        }
+        qsizetype take = qMin<qsizetype>(guess, split.rows.size() - next);
+        for (;;) {
+            const bool last = next + take == split.rows.size();
+            const std::shared_ptr<QTextDocument> doc = pageDocument(split, next, take, first, last);
+            QTextTable* table = topLevelTable(doc.get(), first ? split.tablesBefore : 0);
+            if (!table)
+                return false;
+            const Fit f = fitting(doc.get(), table, table->rows() - int(take));
+            if (f.rows == take && !last) {
+                take = qMin<qsizetype>(take * 2, split.rows.size() - next); // more may fit
+                continue;
+            }
+            // Rows after the fitting ones do not move those, so the document of just the fitting
+            // rows lays them out on the same pages; only the last one ends with what follows
+            // the table, which may need pages of its own.
+            const bool lastFits = last && f.rows == take;
+            chunks_.push_back(
+                {next, f.rows, first, lastFits, lastFits ? qMax(1, doc->pageCount()) : f.lastPage + 1});
+            next += f.rows;
+            guess = int(f.rows) + 1;
+            break;
+        }
+    }
+    return true;
+}
+
+BodyPager::Fit BodyPager::fitting(QTextDocument* doc, QTextTable* table, int headerRows) const {
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    Fit f;
+    const int rows = table->rows();
+    const int cols = table->columns();
+    if (rows <= headerRows)
+        return f;
+    auto rowTop = [&](int r) {
+        double top = 1e300;
+        for (int c = 0; c < cols; ++c)
+            top =
+                qMin(top, layout->blockBoundingRect(table->cellAt(r, c).firstCursorPosition().block()).top());
+        return top;
+    };
+    auto rowBottom = [&](int r) {
+        double bottom = 0;
+        for (int c = 0; c < cols; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+        }
+        return bottom;
+    };
+    f.lastPage = pageOf(rowTop(headerRows));
+    const double pageEnd = (f.lastPage + 1) * pageHeight_;
+    for (int r = headerRows; r < rows; ++r) {
+        if (rowBottom(r) > pageEnd) {
+            f.cut = f.rows > 0 && rowTop(r) < pageEnd;
+            break;
+        }
+        ++f.rows;
+    }
+    if (f.rows == 0) {
+        f.rows = 1; // a row taller than a page goes over as many pages as it needs
+        f.lastPage = pageOf(rowBottom(headerRows));
+    }
+    return f;
+}
+
+std::shared_ptr<QTextDocument> BodyPager::pageDocument(const SplitBody& split, qsizetype from,
+                                                       qsizetype count, bool first, bool last,
+                                                       bool paged) const {
+    QString html = split.start;
+    if (first)
+        html += split.before;
+    html += split.tableOpen + split.head;
+    for (qsizetype i = from; i < from + count; ++i)
+        html += split.rows.at(i);
+    html += QStringLiteral("</table>");
+    if (last)
+        html += split.after;
+    html += split.end;
+    const int index = first ? split.tablesBefore : 0;
+    std::shared_ptr<QTextDocument> doc =
+        makeDocument(html, device_, width_, paged ? pageHeight_ : -1, [&](QTextDocument* d) {
+            if (QTextTable* table = topLevelTable(d, index))
+                applyWidths(table);
+        });
+    return doc;
+}
+
+bool BodyPager::applyWidths(QTextTable* table) const {
+    if (widths_.isEmpty() || table->columns() != widths_.size())
+        return false;
+    QTextTableFormat fmt = table->format();
+    fmt.setColumnWidthConstraints(widths_);
+    table->setFormat(fmt);
+    return true;
+}
+
+QList<int> BodyPager::cellTextLengths(const QString& row) {
+    QList<int> lengths;
+    bool inTag = false;
+    bool inEntity = false;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QChar ch = row.at(i);
+        if (inTag) {
+            inTag = ch != u'>';
+        } else if (ch == u'<') {
+            inTag = true;
+            const QStringView tag = QStringView(row).mid(i + 1, 2);
+            if (tag.compare(QLatin1StringView("td"), Qt::CaseInsensitive) == 0 ||
+                tag.compare(QLatin1StringView("th"), Qt::CaseInsensitive) == 0)
+                lengths << 0;
+        } else if (!lengths.isEmpty() && !ch.isSpace()) {
+            if (inEntity) {
+                inEntity = ch != u';';
+                continue;
+            }
+            inEntity = ch == u'&';
+            ++lengths.last();
+        }
+    }
+    return lengths;
+}
+
+QList<qsizetype> BodyPager::sampleRows(const QStringList& rows) {
+    constexpr int kFirst = 40;
+    constexpr int kLongest = 3;
+    QList<QList<std::pair<int, qsizetype>>> longest; // per column, the longest texts
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QList<int> lengths = cellTextLengths(rows.at(r));
+        if (longest.size() < lengths.size())
+            longest.resize(lengths.size());
+        for (int c = 0; c < lengths.size(); ++c) {
+            auto& top = longest[c];
+            if (top.size() == kLongest && lengths.at(c) <= top.last().first)
+                continue;
+            top << std::pair{lengths.at(c), r};
+            std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            if (top.size() > kLongest)
+                top.removeLast();
+        }
+    }
+    QList<qsizetype> sample;
+    for (qsizetype r = 0; r < qMin<qsizetype>(rows.size(), kFirst); ++r)
+        sample << r;
+    for (const auto& top : longest) {
+        for (const auto& [length, r] : top)
+            sample << r;
+    }
+    std::sort(sample.begin(), sample.end());
+    sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
+    return sample;
+}
+
+void BodyPager::measureColumns(const SplitBody& split) {
+    widths_.clear();
+    QString html = split.start + split.tableOpen + split.head;
+    for (qsizetype i : sampleRows(split.rows))
+        html += split.rows.at(i);
+    html += QStringLiteral("</table>") + split.end;
+    std::unique_ptr<QTextDocument> doc = makeDocument(html, device_, width_);
+    QTextTable* table = topLevelTable(doc.get(), 0);
+    if (!table || table->rows() == 0)
+        return;
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const int r = table->rows() - 1;
+    QList<double> lefts;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(r, c);
+        if (cell.columnSpan() != 1)
+            return;
+        lefts << layout->blockBoundingRect(cell.firstCursorPosition().block()).left();
+    }
+    // A cell's width is what separates its text from the next cell's; the last one has the same
+    // padding and borders beside its text as the first. Fixed widths in the document's own
+    // units (1/96 inch), a hair wider than measured so that rounding never wraps a line.
+    const QRectF first = layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block());
+    const QRectF last =
+        layout->blockBoundingRect(table->cellAt(r, table->columns() - 1).firstCursorPosition().block());
+    lefts << last.left() + last.width() + (lefts.at(1 % lefts.size()) - first.left() - first.width());
+    const double perUnit = device_->logicalDpiY() / 96.0;
+    for (int c = 0; c + 1 < lefts.size(); ++c) {
+        const double w = lefts.at(c + 1) - lefts.at(c);
+        if (w <= 0) {
+            widths_.clear();
+            return;
+        }
+        widths_ << QTextLength(QTextLength::FixedLength, (w + 1.0 / 16) / perUnit);
+    }
+}
+
+} // namespace ReportLayout

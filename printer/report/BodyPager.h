@@ -1,0 +1,106 @@
+#pragma once
+#include "printer/report/HtmlTableSplit.h"
+#include "printer/report/RowHeights.h"
+
+#include <QList>
+#include <QTextLength>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPaintDevice;
+class QTextDocument;
+class QTextTable;
+
+namespace ReportLayout {
+
+// A run of the body's pages drawn from one document: for a long table, the rows [from, from + count)
+// with the repeated header; for any other body, the whole body.
+struct BodyChunk {
+    qsizetype from = 0;
+    qsizetype count = 0;
+    bool first = false;
+    bool last = false;
+    int pages = 1;
+    bool estimated = false; // fitted by row heights measured from the texts, not by a laid-out page
+};
+
+// Lays the body out as pages: a short body as one document, a long table as one small document per
+// page holding the repeated header and the rows that fit, with the column widths of the first rows
+// kept on every page. The fitting pass keeps only the row ranges, not the documents, so that a long
+// list does not hold all its pages at once; each page's document is built when it is drawn. Pages in
+// the middle of a list of plain rows are fitted by row heights measured from the cell texts, so
+// that their documents are laid out only once, for drawing; the first page (with what precedes the
+// table), the last one (with what follows it) and pages with rows of other kinds are fitted by
+// laying out their documents.
+class BodyPager {
+public:
+    BodyPager(QPaintDevice* device, double width, double pageHeight)
+        : device_(device), width_(width), pageHeight_(pageHeight) {}
+
+    // Fits the body to pages; returns the page count.
+    int fit(const QString& html);
+
+    int pageCount() const;
+
+    const std::vector<BodyChunk>& chunks() const { return chunks_; }
+
+    // The document a chunk's pages are drawn from.
+    std::shared_ptr<QTextDocument> document(const BodyChunk& c) const;
+
+    // A chunk's rows as one unpaged document: drawn scaled down when a page fitted by measured row
+    // heights turns out longer than the page, so that no row is lost or moved to a page of its own.
+    std::shared_ptr<QTextDocument> unpagedDocument(const BodyChunk& c) const;
+
+private:
+    static constexpr int kMinRows = 200;
+
+    // Reads the row model from a page of the sample rows laid out with the fixed column widths.
+    void calibrate(const SplitBody& split);
+
+    // The rows from `next` on that fit a page with the header only, by their measured heights; 0 when
+    // a page document has to decide: the rows up to the end of the list fit (what follows the table
+    // may need room), a row is not one the model knows or is taller than a page.
+    qsizetype estimatedFit(qsizetype next);
+
+    // Finds the rows of every page; false when a page document has no table where it should be.
+    bool fitRows();
+
+    struct Fit {
+        qsizetype rows = 0; // leading rows that end on the page of the first row
+        int lastPage = 0;   // that page
+        bool cut = false;   // the next row starts on that page and goes on
+    };
+
+    int pageOf(double y) const { return int(y / pageHeight_); }
+
+    Fit fitting(QTextDocument* doc, QTextTable* table, int headerRows) const;
+
+    std::shared_ptr<QTextDocument> pageDocument(const SplitBody& split, qsizetype from, qsizetype count,
+                                                bool first, bool last, bool paged = true) const;
+
+    // Gives the table the fixed column widths; false when there are none for it.
+    bool applyWidths(QTextTable* table) const;
+
+    // Lengths of the texts of a row's cells, tags left out and an entity counted as one letter.
+    static QList<int> cellTextLengths(const QString& row);
+
+    // The rows that decide the column widths: the first ones and, for every column, those with its
+    // longest texts, so that a long value further down the list does not wrap on its page.
+    static QList<qsizetype> sampleRows(const QStringList& rows);
+
+    // The column widths that the sampled rows give the table.
+    void measureColumns(const SplitBody& split);
+
+    QPaintDevice* device_;
+    double width_;
+    double pageHeight_;
+    QList<QTextLength> widths_;
+    RowHeights heights_;
+    std::optional<SplitBody> split_;
+    std::shared_ptr<QTextDocument> whole_;
+    std::vector<BodyChunk> chunks_;
+};
+
+} // namespace ReportLayout
