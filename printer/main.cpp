@@ -1,4 +1,5 @@
 // fosk: the print program. Runs one report job named by its command switch, or shows the test window.
+#include "common/Clock.h"
 #include "common/ui/MessageBoxDialogs.h"
 #include "printer/ui/TForm1.h"
 
@@ -13,7 +14,8 @@ int main(int argc, char* argv[]) {
     // An unattended run (previews written as files) never waits on a box either.
     const std::unique_ptr<Dialogs> dialogs = makeProgramDialogs(
         unattended.isEmpty() ? QString() : unattended + QStringLiteral("/fosk-messages.txt"));
-    TForm1 form(QCoreApplication::arguments(), *dialogs);
+    const SystemClock clock;
+    TForm1 form(QCoreApplication::arguments(), *dialogs, clock);
     form.show();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 // 30 lines, each as a real fosk run to a finished PDF (wall time and peak memory), beside the same
 // HTML rendered to PDF by wkhtmltopdf. Peak memory is the child's VmHWM sampled every 10 ms.
 // Needs the DORVA_TEST_DB_* server (./test or scripts/testdb.sh).
+#include "common/Clock.h"
 #include "common/Db.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/report/Report.h"
@@ -136,7 +137,8 @@ void insertInvoice(TestDb& db, int lines) {
 QString renderedHtml(Db& db, const QString& templatePath, const QString& sql) {
     db.connection().setNumericalPrecisionPolicy(QSql::HighPrecision);
     QSqlQuery q = db.exec(sql);
-    Report r;
+    const SystemClock clock;
+    Report r(clock);
     r.loadFromFile(templatePath);
     r.setDataset(ReportDataset::fromQuery(QStringLiteral("frxDBDataset1"), q));
     r.setVariable(QStringLiteral("titul"), QStringLiteral("všechny objednávky"));

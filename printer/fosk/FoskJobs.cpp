@@ -55,9 +55,9 @@ FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseRefe
                                 "FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
                                 "WHERE fakt.CFAKT = ? ORDER BY fakt_rad.id"),
                  {cfakt});
-    Report report;
+    Report report(ctx_.clock);
     report.setDataset(ReportDataset::fromQuery(kDs1, q));
-    const QDate today = ctx_.clock ? ctx_.clock->today() : QDate::currentDate();
+    const QDate today = ctx_.clock.today();
     if (!caseReference.isEmpty()) {
         report.loadFromFile(templatePath(QStringLiteral("fa1opravny")));
         report.setVariable(QStringLiteral("titul"), caseReference);
@@ -84,7 +84,7 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
         {cisloc});
     const ReportDataset ds3 = ReportDataset::fromQuery(kDs3, q3);
 
-    Report report;
+    Report report(ctx_.clock);
     report.loadFromFile(templatePath(QStringLiteral("obj1")));
     report.setDataset(ds1);
     report.setDataset(ds2);
@@ -117,7 +117,7 @@ FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, co
     QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") + sqlIdentifier(table) + cond->whereSql() +
                                QStringLiteral(" ORDER BY ") + sqlIdentifier(orderBy),
                            cond->binds());
-    Report report;
+    Report report(ctx_.clock);
     report.setDataset(ReportDataset::fromQuery(kDs1, q));
     report.loadFromFile(templatePath(templateName));
     if (title)
@@ -154,7 +154,7 @@ FoskJobs::Result FoskJobs::statement(const QString& workstationCode) {
                                sqlIdentifier(workTable(workstationCode, QStringLiteral("vyp"))) +
                                QStringLiteral(" WHERE TYP = ? ORDER BY UCET, VS"),
                            {QStringLiteral("2")});
-    Report report;
+    Report report(ctx_.clock);
     report.setDataset(ReportDataset::fromQuery(kDs1, q));
     report.loadFromFile(templatePath(QStringLiteral("vypis1")));
     presenter_.show(report);

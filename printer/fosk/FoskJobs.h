@@ -12,7 +12,7 @@ struct FoskContext {
     QString programFolder;  // trailing "/"
     QString cisloPC;        // this program's workstation code (checked at start)
     QString orderPdfFolder; // Fmozno/DirectoryEdit1_Text
-    const Clock* clock = nullptr;
+    const Clock& clock;     // today for output names and {{dnes}}
 };
 
 // The eight jobs of the print program. Each runs its queries with bound values, loads its template

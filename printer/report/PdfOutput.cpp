@@ -24,7 +24,8 @@ QByteArray pdfText(const QString& s) {
 // the same number, a new cross-reference section chained to the old one), adding the author and
 // subject that QPdfWriter has no setters for. `tail` is the end of the PDF and `size` its length;
 // empty when the trailer is not found.
-QByteArray authorUpdate(const QByteArray& tail, qsizetype size, const QString& title) {
+QByteArray authorUpdate(const QByteArray& tail, qsizetype size, const QString& title,
+                        const QDateTime& created) {
     static const QRegularExpression trailerRe(QStringLiteral("trailer\\s*<<(.*?)>>\\s*startxref\\s*(\\d+)"),
                                               QRegularExpression::DotMatchesEverythingOption);
     QRegularExpressionMatch m;
@@ -48,10 +49,11 @@ QByteArray authorUpdate(const QByteArray& tail, qsizetype size, const QString& t
     out += objNo + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " +
            pdfText(ReportRenderer::authorName()) + "\n/Subject " +
            pdfText(QStringLiteral("PDF export ") + ReportRenderer::authorName()) + "\n/Creator " +
-           pdfText(ReportRenderer::authorName()) + "\n/Producer " + pdfText(ReportRenderer::authorName()) +
-           "\n/CreationDate (D:" +
-           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
-           "Z)\n>>\nendobj\n";
+           pdfText(ReportRenderer::authorName()) + "\n/Producer " + pdfText(ReportRenderer::authorName());
+    if (created.isValid())
+        out += "\n/CreationDate (D:" + created.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+               "Z)";
+    out += "\n>>\nendobj\n";
     const qsizetype xref = size + out.size();
     out += "xref\n" + objNo + " 1\n" + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<<\n/Size " + sizeM.captured(1).toLatin1() + "\n/Root " + root.captured(1).toLatin1() +
@@ -87,7 +89,7 @@ int writePdfTo(const PreparedReport& report, QIODevice* out) {
         tail = out->read(kTail);
         out->seek(size);
     }
-    out->write(authorUpdate(tail, size, title));
+    out->write(authorUpdate(tail, size, title, report.created));
     return pages;
 }
 

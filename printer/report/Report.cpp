@@ -2,6 +2,8 @@
 
 #include "printer/report/ReportFormat.h"
 
+#include "common/Clock.h"
+
 #include <kainjow/mustache.hpp>
 
 #include <QDate>
@@ -138,13 +140,14 @@ std::optional<PreparedReport> Report::prepareText(const QString& text, QString* 
     }
     tmpl.set_custom_escape(htmlEscape);
 
+    const QDateTime now = clock_->now();
     const QSet<QString> used = referencedNames(text);
     mustache::data ctx{mustache::data::type::object};
     for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
         ctx.set(utf8(it.key()), value(it.value()));
     ctx.set("strana", utf8(QString(PreparedReport::kPageMarker)));
     ctx.set("stran", utf8(QString(PreparedReport::kPageCountMarker)));
-    ctx.set("dnes", utf8(ReportFormat::czechDate(QDate::currentDate())));
+    ctx.set("dnes", utf8(ReportFormat::czechDate(now.date())));
 
     for (const ReportDataset& ds : datasets_) {
         QList<int> cols;
@@ -183,6 +186,7 @@ std::optional<PreparedReport> Report::prepareText(const QString& text, QString* 
 
     PreparedReport p;
     p.name = name_;
+    p.created = now;
     QString html = QString::fromStdString(out);
     p.headerHtml = cutBlock(&html, QStringLiteral("hlavicka"));
     p.footerHtml = cutBlock(&html, QStringLiteral("paticka"));

@@ -1,11 +1,17 @@
 #pragma once
 #include "printer/report/ReportDataset.h"
 
+#include <QDateTime>
+
+#include <QDateTime>
+
 #include <QMap>
 #include <QPageLayout>
 #include <QString>
 
 #include <optional>
+
+class Clock;
 
 // A report prepared from its template: the page body as HTML, the running page header and footer,
 // and the page set-up. Page numbers are still markers; the renderer fills them in per page.
@@ -17,6 +23,7 @@ struct PreparedReport {
     QString footerHtml; // repeated at the bottom of every page; may be empty
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QString printerName; // empty: the system's default printer
+    QDateTime created;   // when it was prepared: the PDF's creation date
 
     static constexpr QChar kPageMarker = QChar(0xE000);      // {{strana}}
     static constexpr QChar kPageCountMarker = QChar(0xE001); // {{stran}}
@@ -43,6 +50,9 @@ struct PreparedReport {
 // Table rows inside <thead> are repeated at the top of every page.
 class Report {
 public:
+    // `clock` gives {{dnes}} and the creation date; it outlives the report.
+    explicit Report(const Clock& clock) : clock_(&clock) {}
+
     // Loads a template file. A file that cannot be read is remembered and reported by prepare().
     void loadFromFile(const QString& path);
     void loadFromText(const QString& name, const QString& text);
@@ -69,6 +79,7 @@ public:
     std::optional<PreparedReport> prepareText(const QString& text, QString* error) const;
 
 private:
+    const Clock* clock_;
     QString path_;
     QString name_;
     QString text_;

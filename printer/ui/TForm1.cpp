@@ -38,10 +38,10 @@ QPushButton* pushButton(const char* name, const QString& caption) {
 
 } // namespace
 
-TForm1::TForm1(const QStringList& arguments, Dialogs& dialogs, QWidget* parent)
+TForm1::TForm1(const QStringList& arguments, Dialogs& dialogs, const Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      arguments_(arguments), dialogs_(dialogs), db_(QSqlDatabase()) {
+      arguments_(arguments), dialogs_(dialogs), clock_(clock), db_(QSqlDatabase()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     designMode_ = isDesignSwitch(arguments_.value(1));
@@ -202,9 +202,9 @@ void TForm1::runJob(const std::function<int()>& job) {
 
 #define FOSK_JOB(call)                                                                                       \
     runJob([this]() {                                                                                        \
-        FoskJobs jobs(db_, *presenter_,                                                                      \
-                      FoskContext{programFolder(), config_.connection.cisloPC, config_.orderPdfFolder,       \
-                                  &systemClock()});                                                          \
+        FoskJobs jobs(                                                                                       \
+            db_, *presenter_,                                                                                \
+            FoskContext{programFolder(), config_.connection.cisloPC, config_.orderPdfFolder, clock_});       \
         const FoskJobs::Result r = jobs.call;                                                                \
         if (r == FoskJobs::Result::Refused)                                                                  \
             std::fprintf(stderr, "fosk: %s\n", qPrintable(jobs.refusal()));                                  \

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class Clock;
 class Dialogs;
 class QLabel;
 class QLineEdit;
@@ -21,7 +22,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // arguments: the program's command line (arguments[0] is the program).
-    TForm1(const QStringList& arguments, Dialogs& dialogs, QWidget* parent = nullptr);
+    // clock: today's date for the jobs (output names, printed dates).
+    TForm1(const QStringList& arguments, Dialogs& dialogs, const Clock& clock, QWidget* parent = nullptr);
     ~TForm1() override;
 
     bool designMode() const { return designMode_; }
@@ -54,6 +56,7 @@ private:
 
     QStringList arguments_;
     Dialogs& dialogs_;
+    const Clock& clock_;
     bool designMode_ = false;
     bool started_ = false;
     FoskConfig config_;

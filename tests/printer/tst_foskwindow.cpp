@@ -1,5 +1,6 @@
 // The print program's window, switch table, names and settings, and the template editor, in process.
 #include "PdfText.h"
+#include "common/Clock.h"
 #include "common/DorvaIni.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
@@ -35,7 +36,8 @@ private Q_SLOTS:
 
 void TstFoskWindow::testWindowControls() {
     ScriptedDialogs dialogs;
-    TForm1 form({QStringLiteral("fosk")}, dialogs);
+    const FixedClock clock(QDate(2024, 5, 17));
+    TForm1 form({QStringLiteral("fosk")}, dialogs, clock);
     QCOMPARE(form.windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(form.size(), QSize(645, 450));
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -62,7 +64,7 @@ void TstFoskWindow::testWindowControls() {
     form.Button5->click();
     QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::ShowError).size(), 1);
 
-    TForm1 design({QStringLiteral("fosk"), QStringLiteral("/ES")}, dialogs);
+    TForm1 design({QStringLiteral("fosk"), QStringLiteral("/ES")}, dialogs, clock);
     QVERIFY(design.designMode());
 }
 
@@ -127,7 +129,8 @@ void TstFoskWindow::designerPreviewsAndSaves() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("<p>Titul: {{titul}}</p>");
     f.close();
-    Report report;
+    const FixedClock clock(QDate(2024, 5, 17));
+    Report report(clock);
     report.loadFromFile(path);
     report.setVariable(QStringLiteral("titul"), QStringLiteral("Březen"));
     ScriptedDialogs dialogs;
@@ -161,7 +164,8 @@ void TstFoskWindow::paymentOrderTemplateRenders() {
                QDate(2021, 4, 29)});
     ds.addRow({202100862, QStringLiteral("Šťastný a syn"), QStringLiteral("19-123/0800"),
                QStringLiteral("77"), QStringLiteral("1210.50"), QStringLiteral("CZK"), QDate(2021, 4, 30)});
-    Report r;
+    const FixedClock clock(QDate(2024, 5, 17));
+    Report r(clock);
     r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/prik1.html"));
     r.setDataset(ds);
     r.setVariable(QStringLiteral("bbanka"), QStringLiteral("Komerční banka"));

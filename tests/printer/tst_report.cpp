@@ -1,5 +1,6 @@
 // The report engine without a database: formatting, template tags, errors, pages and PDF output.
 #include "PdfText.h"
+#include "common/Clock.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportFormat.h"
 #include "printer/report/ReportRenderer.h"
@@ -15,6 +16,9 @@ using namespace ReportFormat;
 using Kind = ReportDataset::Kind;
 
 namespace {
+
+// Every report of these tests is prepared on 17 May 2024, 9:30.
+const FixedClock kClock(QDateTime(QDate(2024, 5, 17), QTime(9, 30)));
 
 QString spaced(QString s) {
     return s.replace(kGroupSeparator, u' ');
@@ -93,13 +97,13 @@ void TstReport::sumIsExactForLargeAmounts() {
 }
 
 void TstReport::templateTags() {
-    Report r;
+    Report r(kClock);
     r.loadFromText(QStringLiteral("t"),
                    QStringLiteral("<p>{{titul}}</p>{{#frxDBDataset1}}<tr><td>{{_radek}}</td><td>{{text}}</td>"
                                   "<td>{{celkem}}</td><td>{{splatnost}}</td></tr>{{/frxDBDataset1}}"
                                   "<p>n={{frxDBDataset1_pocet}} s={{frxDBDataset1_soucet.celkem}} "
                                   "f={{frxDBDataset1_prvni.cfakt}}</p>"
-                                  "{{^frxDBDataset2}}<p>bez mist</p>{{/frxDBDataset2}}"));
+                                  "{{^frxDBDataset2}}<p>bez mist</p>{{/frxDBDataset2}}<p>dnes {{dnes}}</p>"));
     r.setVariable(QStringLiteral("titul"), QStringLiteral("Opravný <b>doklad</b>"));
     r.setDataset(invoiceLines());
     r.setDataset(ReportDataset(QStringLiteral("frxDBDataset2"), {QStringLiteral("n_misto")}, {Kind::Text}));
@@ -113,6 +117,8 @@ void TstReport::templateTags() {
     QVERIFY(html.contains(QStringLiteral("<td>2</td><td>Clo &lt;A&amp;B&gt;</td><td>209,50</td>")));
     QVERIFY(html.contains(QStringLiteral("n=2 s=1 210,00 f=230100223")));
     QVERIFY(html.contains(QStringLiteral("bez mist")));
+    QVERIFY(html.contains(QStringLiteral("<p>dnes 17.5.2024</p>"))); // the report's clock, not the system's
+    QCOMPARE(p->created, kClock.now());
     QCOMPARE(p->orientation, QPageLayout::Portrait);
 }
 
@@ -125,14 +131,14 @@ void TstReport::templateErrors_data() {
 
 void TstReport::templateErrors() {
     QFETCH(QString, text);
-    Report r;
+    Report r(kClock);
     r.loadFromText(QStringLiteral("vadna"), text);
     r.setDataset(invoiceLines());
     QString error;
     QVERIFY(!r.prepare(&error));
     QVERIFY2(error.contains(QStringLiteral("vadna")), qPrintable(error));
 
-    Report missing;
+    Report missing(kClock);
     missing.loadFromFile(QStringLiteral("/nonexistent/fr3/sest9.html"));
     QVERIFY(!missing.prepare(&error));
     QVERIFY(error.contains(QStringLiteral("/nonexistent/fr3/sest9.html")));
@@ -163,7 +169,7 @@ void TstReport::pagesRepeatHeaderAndNumber() {
         ds.addRow({QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("%1.00").arg(i * 1000),
                    QStringLiteral("Nakládka Brno, vykládka Žilina & zpět; ").repeated(repeats)});
     }
-    Report r;
+    Report r(kClock);
     r.loadFromText(
         QStringLiteral("seznam"),
         QStringLiteral(
@@ -198,7 +204,7 @@ void TstReport::pagesRepeatHeaderAndNumber() {
 }
 
 void TstReport::portraitAndAuthor() {
-    Report r;
+    Report r(kClock);
     r.loadFromText(QStringLiteral("fa1"),
                    QStringLiteral("<html><head><title>Faktura {{cislo}}</title></head><body>"
                                   "<h1>Faktura - daňový doklad</h1><p>Příliš žluťoučký kůň "
@@ -227,14 +233,14 @@ void TstReport::presenterWritesPreviewOrReportsError() {
     PreviewPresenter presenter(dialogs);
     presenter.setPreviewFolder(dir.path());
 
-    Report good;
+    Report good(kClock);
     good.loadFromText(QStringLiteral("sest4"), QStringLiteral("<p>{{frxDBDataset1_pocet}} faktur</p>"));
     good.setDataset(invoiceLines());
     QVERIFY(presenter.show(good));
     QVERIFY(pdfText(dir.filePath(QStringLiteral("sest4.pdf"))).contains(QStringLiteral("2 faktur")));
     QVERIFY(dialogs.calls().isEmpty());
 
-    Report bad;
+    Report bad(kClock);
     bad.loadFromText(QStringLiteral("sest2"), QStringLiteral("{{#frxDBDataset1}}"));
     QVERIFY(!presenter.show(bad));
     QVERIFY(!presenter.exportPdf(bad, dir.filePath(QStringLiteral("fa.pdf"))));
