@@ -45,8 +45,25 @@ void FoskJobs::exportAndCopy(Report& report, const QString& pdfName, const QStri
         copyFile(pdf, targetPath); // a failed copy is not reported
 }
 
+bool FoskJobs::isDocumentNumber(const QString& number) {
+    if (number.isEmpty() || number.size() > kMaxDocumentNumberLength)
+        return false;
+    for (QChar ch : number) {
+        if (ch < u'0' || ch > u'9')
+            return false;
+    }
+    return true;
+}
+
+FoskJobs::Result FoskJobs::refuse(const QString& why) {
+    refusal_ = why;
+    return Result::Refused;
+}
+
 FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseReference) {
     refusal_.clear();
+    if (!isDocumentNumber(cfakt))
+        return refuse(QStringLiteral("Číslo faktury smí mít jen číslice (nejvýše 10): ") + cfakt);
     const QString folder = DorvaIni::withSeparator(DorvaIni::documentFolder(
         IniFile(ctx_.programFolder + QStringLiteral("dorva.ini")), DorvaIni::Folder::InvoicePdf));
     QSqlQuery q =
@@ -55,8 +72,11 @@ FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseRefe
                                 "FROM fakt LEFT JOIN fakt_rad ON fakt_rad.CFAKT = fakt.CFAKT "
                                 "WHERE fakt.CFAKT = ? ORDER BY fakt_rad.id"),
                  {cfakt});
+    const ReportDataset lines = ReportDataset::fromQuery(kDs1, q);
+    if (lines.rowCount() == 0)
+        return refuse(QStringLiteral("Faktura č. ") + cfakt + QStringLiteral(" neexistuje."));
     Report report(ctx_.clock);
-    report.setDataset(ReportDataset::fromQuery(kDs1, q));
+    report.setDataset(lines);
     const QDate today = ctx_.clock.today();
     if (!caseReference.isEmpty()) {
         report.loadFromFile(templatePath(QStringLiteral("fa1opravny")));
@@ -72,9 +92,13 @@ FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseRefe
 
 FoskJobs::Result FoskJobs::order(const QString& cisloc) {
     refusal_.clear();
+    if (!isDocumentNumber(cisloc))
+        return refuse(QStringLiteral("Číslo objednávky smí mít jen číslice (nejvýše 10): ") + cisloc);
     QSqlQuery q1 = db_.exec(QStringLiteral("SELECT * FROM obj WHERE CISLOC = ?"), {cisloc});
     const ReportDataset ds1 = ReportDataset::fromQuery(kDs1, q1);
-    const QString cisobj = ds1.rowCount() > 0 ? ds1.value(0, QStringLiteral("cisobj")).toString() : QString();
+    if (ds1.rowCount() == 0)
+        return refuse(QStringLiteral("Objednávka č. ") + cisloc + QStringLiteral(" neexistuje."));
+    const QString cisobj = ds1.value(0, QStringLiteral("cisobj")).toString();
     QSqlQuery q2 = db_.exec(
         QStringLiteral("SELECT * FROM obj_nakla WHERE CISLOC = ? AND PORADI > 1 ORDER BY PORADI, id"),
         {cisloc});
@@ -109,11 +133,13 @@ FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, co
         columns << record.fieldName(i);
     if (columns.isEmpty())
         throw DbError(QStringLiteral("Tabulka ") + table + QStringLiteral(" nebyla nalezena."));
+    if (condition.size() > kMaxConditionLength)
+        return refuse(QStringLiteral("Podmínka sestavy je delší než %L1 znaků, sestava se netiskne.")
+                          .arg(kMaxConditionLength));
     const auto cond = RowCondition::parse(condition, columns);
-    if (!cond) {
-        refusal_ = cond.error().isEmpty() ? QStringLiteral("podmínka odmítnuta") : cond.error();
-        return Result::Refused;
-    }
+    if (!cond)
+        return refuse(QStringLiteral("Podmínka sestavy odmítnuta: ") +
+                      (cond.error().isEmpty() ? QStringLiteral("neplatný tvar") : cond.error()));
     QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") + sqlIdentifier(table) + cond->whereSql() +
                                QStringLiteral(" ORDER BY ") + sqlIdentifier(orderBy),
                            cond->binds());
@@ -146,10 +172,8 @@ FoskJobs::Result FoskJobs::invoiceListShort(const QString& condition) {
 
 FoskJobs::Result FoskJobs::statement(const QString& workstationCode) {
     refusal_.clear();
-    if (!isValidWorkstationCode(workstationCode)) {
-        refusal_ = QStringLiteral("neplatné číslo pracoviště: ") + workstationCode;
-        return Result::Refused;
-    }
+    if (!isValidWorkstationCode(workstationCode))
+        return refuse(QStringLiteral("Neplatné číslo pracoviště: ") + workstationCode);
     QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") +
                                sqlIdentifier(workTable(workstationCode, QStringLiteral("vyp"))) +
                                QStringLiteral(" WHERE TYP = ? ORDER BY UCET, VS"),
@@ -163,6 +187,8 @@ FoskJobs::Result FoskJobs::statement(const QString& workstationCode) {
 
 FoskJobs::Result FoskJobs::deliveryNote(const QString& cisloc) {
     refusal_.clear();
+    if (!isDocumentNumber(cisloc))
+        return refuse(QStringLiteral("Číslo objednávky smí mít jen číslice (nejvýše 10): ") + cisloc);
     QFile file(ctx_.programFolder + QStringLiteral("dl.pdf"));
     if (!file.exists())
         return Result::Done;

@@ -17,7 +17,8 @@ struct FoskContext {
 
 // The eight jobs of the print program. Each runs its queries with bound values, loads its template
 // from fr3/ and hands it to the presenter (preview or designer). Database errors are thrown
-// (DbError); a job whose argument is refused returns Refused and shows nothing.
+// (DbError); a job whose argument is refused, or whose document does not exist, returns Refused
+// and shows and writes nothing.
 class FoskJobs {
 public:
     enum class Result { Done, Refused };
@@ -33,7 +34,13 @@ public:
     Result receivedList(const QString& condition);                      // "/SEST3"
     Result invoiceListShort(const QString& condition);                  // "/SEST4"
 
-    // Why the last job refused its argument.
+    // The longest row condition a list job takes (the selection of marked rows makes it long).
+    static constexpr int kMaxConditionLength = 100000;
+    static constexpr int kMaxDocumentNumberLength = 10;
+    // An invoice or order number: digits only, one to ten of them.
+    static bool isDocumentNumber(const QString& number);
+
+    // Why the last job refused its argument (a Czech sentence for the user).
     const QString& refusal() const { return refusal_; }
 
     // The invoice copy's base name: "fa" + number, or for a corrective document "opf" + yymm +
@@ -44,6 +51,7 @@ public:
 private:
     Result list(const QString& table, const QString& orderBy, const QString& templateName,
                 const QString& condition, const QString* title);
+    Result refuse(const QString& why);
     void exportAndCopy(Report& report, const QString& pdfName, const QString& targetPath);
 
     Db& db_;

@@ -67,6 +67,9 @@ TForm1::TForm1(const QStringList& arguments, Dialogs& dialogs, const Clock& cloc
     Edit7 = edit("Edit7", QStringLiteral("DU"));
     Edit8 = edit("Edit8", QStringLiteral(" where datum>='2021-03-01'"));
     Edit9 = edit("Edit9", QStringLiteral(" where vystaveni>='2021-03-01'"));
+    // A condition typed or pasted here is never cut: one over the limit is refused by the job.
+    for (QLineEdit* e : {Edit4, Edit2, Edit8, Edit9})
+        e->setMaxLength(FoskJobs::kMaxConditionLength + 1);
 
     auto* grid = new QGridLayout;
     const QList<QPair<QPushButton*, QList<QLineEdit*>>> rows = {
@@ -121,12 +124,6 @@ void TForm1::showEvent(QShowEvent* event) {
     }
 }
 
-QPushButton* TForm1::button(int number) const {
-    const QPushButton* const buttons[] = {Button1, Button2, Button3, Button4,
-                                          Button5, Button6, Button7, Button8};
-    return const_cast<QPushButton*>(buttons[number - 1]);
-}
-
 void TForm1::FormShow() {
     if (db_.isOpen())
         db_.connection().close();
@@ -148,35 +145,8 @@ void TForm1::FormShow() {
     if (index < 0)
         return;
     move(-1111, y());
-    switch (switchAt(index).button) {
-    case 1:
-        Edit1->setText(arguments_.value(2));
-        Edit1a->setText(arguments_.value(3));
-        break;
-    case 2:
-        Edit3->setText(arguments_.value(2));
-        break;
-    case 3:
-        Edit4->setText(arguments_.value(2));
-        Edit5->setText(arguments_.value(3));
-        break;
-    case 4:
-        Edit6->setText(arguments_.value(2));
-        break;
-    case 5:
-        Edit2->setText(arguments_.value(2));
-        break;
-    case 6:
-        Edit7->setText(arguments_.value(2));
-        break;
-    case 7:
-        Edit8->setText(arguments_.value(2));
-        break;
-    case 8:
-        Edit9->setText(arguments_.value(2));
-        break;
-    }
-    button(switchAt(index).button)->click();
+    // The arguments go to the job as they are: an edit field would cut a long condition short.
+    runButton(switchAt(index).button, arguments_.value(2), arguments_.value(3));
     close();
 }
 
@@ -195,43 +165,72 @@ void TForm1::runJob(const std::function<int()>& job) {
         return;
     }
     QApplication::restoreOverrideCursor();
-    if (result == int(FoskJobs::Result::Refused)) {
+    if (result == int(FoskJobs::Result::Refused))
         close();
-    }
 }
 
-#define FOSK_JOB(call)                                                                                       \
-    runJob([this]() {                                                                                        \
-        FoskJobs jobs(                                                                                       \
-            db_, *presenter_,                                                                                \
-            FoskContext{programFolder(), config_.connection.cisloPC, config_.orderPdfFolder, clock_});       \
-        const FoskJobs::Result r = jobs.call;                                                                \
-        if (r == FoskJobs::Result::Refused)                                                                  \
-            std::fprintf(stderr, "fosk: %s\n", qPrintable(jobs.refusal()));                                  \
-        return int(r);                                                                                       \
-    })
+void TForm1::runButton(int number, const QString& argument2, const QString& argument3) {
+    runJob([&]() {
+        FoskJobs jobs(
+            db_, *presenter_,
+            FoskContext{programFolder(), config_.connection.cisloPC, config_.orderPdfFolder, clock_});
+        FoskJobs::Result r = FoskJobs::Result::Done;
+        switch (number) {
+        case 1:
+            r = jobs.invoice(argument2, argument3);
+            break;
+        case 2:
+            r = jobs.order(argument2);
+            break;
+        case 3:
+            r = jobs.orderList(argument2, argument3);
+            break;
+        case 4:
+            r = jobs.deliveryNote(argument2);
+            break;
+        case 5:
+            r = jobs.invoiceListFull(argument2);
+            break;
+        case 6:
+            r = jobs.statement(argument2);
+            break;
+        case 7:
+            r = jobs.receivedList(argument2);
+            break;
+        case 8:
+            r = jobs.invoiceListShort(argument2);
+            break;
+        }
+        if (r == FoskJobs::Result::Refused) {
+            std::fprintf(stderr, "fosk: %s\n", qPrintable(jobs.refusal()));
+            QApplication::restoreOverrideCursor();
+            dialogs_.showError(jobs.refusal(), windowTitle());
+        }
+        return int(r);
+    });
+}
 
 void TForm1::Button1Click() {
-    FOSK_JOB(invoice(Edit1->text(), Edit1a->text()));
+    runButton(1, Edit1->text(), Edit1a->text());
 }
 void TForm1::Button2Click() {
-    FOSK_JOB(order(Edit3->text()));
+    runButton(2, Edit3->text());
 }
 void TForm1::Button3Click() {
-    FOSK_JOB(orderList(Edit4->text(), Edit5->text()));
+    runButton(3, Edit4->text(), Edit5->text());
 }
 void TForm1::Button4Click() {
-    FOSK_JOB(deliveryNote(Edit6->text()));
+    runButton(4, Edit6->text());
 }
 void TForm1::Button5Click() {
-    FOSK_JOB(invoiceListFull(Edit2->text()));
+    runButton(5, Edit2->text());
 }
 void TForm1::Button6Click() {
-    FOSK_JOB(statement(Edit7->text()));
+    runButton(6, Edit7->text());
 }
 void TForm1::Button7Click() {
-    FOSK_JOB(receivedList(Edit8->text()));
+    runButton(7, Edit8->text());
 }
 void TForm1::Button8Click() {
-    FOSK_JOB(invoiceListShort(Edit9->text()));
+    runButton(8, Edit9->text());
 }

@@ -50,7 +50,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QPushButton* button(int number) const;
+    // Runs the job of button 1..8 with its arguments.
+    void runButton(int number, const QString& argument2, const QString& argument3 = QString());
     // Runs a job in the guard: database errors are shown; a refused argument ends the program.
     void runJob(const std::function<int()>& job);
 

@@ -95,6 +95,9 @@ private Q_SLOTS:
     void refusedConditionsProduceNothing_data();
     void refusedConditionsProduceNothing();
     void quotedLiteralStaysAValue();
+    void longConditionKeptWhole();
+    void documentNumbersRefused_data();
+    void documentNumbersRefused();
     void statementListsCreditsOfTheCode();
     void statementCodeRefused();
     void databaseErrorStillEnds();
@@ -307,6 +310,8 @@ void TstFosk::refusedConditionsProduceNothing_data() {
     QTest::newRow("comment") << QStringLiteral(" where cfakt='1' -- ");
     QTest::newRow("no where") << QStringLiteral("cfakt='230100223'");
     QTest::newRow("unbalanced quote") << QStringLiteral(" where odb1='x' or '1'='1");
+    QTest::newRow("over the limit") << QStringLiteral(" where ROKD='2023'") +
+                                           QStringLiteral(" and cfakt<>'000000000'").repeated(4400);
 }
 
 void TstFosk::refusedConditionsProduceNothing() {
@@ -314,6 +319,8 @@ void TstFosk::refusedConditionsProduceNothing() {
     ProgramFolder prog(*db_);
     QVERIFY(prog.run({QStringLiteral("/SEST2"), condition}));
     QVERIFY(!QFile::exists(prog.preview(QStringLiteral("sest2.pdf"))));
+    QVERIFY2(prog.messages().contains(QStringLiteral("Podmínka sestavy")),
+             qPrintable(prog.messages())); // a box
     QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM fakt")).toInt(), 4);
 }
 
@@ -322,6 +329,74 @@ void TstFosk::quotedLiteralStaysAValue() {
     QVERIFY(prog.run({QStringLiteral("/SEST2"), QStringLiteral(" where odb1='x'' or ''1''=''1'")}));
     QVERIFY(spaced(pdfText(prog.preview(QStringLiteral("sest2.pdf"))))
                 .contains(QStringLiteral("Počet faktur: 0")));
+}
+
+// A condition longer than an edit field holds (32 767 characters) reaches the query whole: here its
+// last term, beyond that length, excludes an invoice.
+void TstFosk::longConditionKeptWhole() {
+    QString condition = QStringLiteral(" where ROKD='2023'");
+    const QString filler = QStringLiteral(" and cfakt<>'000000000'");
+    while (condition.size() + filler.size() <= 32767 - 20)
+        condition += filler;
+    condition +=
+        QStringLiteral(" and odb1<>'") + QString(32767 - condition.size() - 14, u'x') + QStringLiteral("'");
+    QCOMPARE(condition.size(), 32767 - 1);
+    condition += QStringLiteral(" and cfakt<>'230100223'");
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/SEST2"), condition}));
+    QCOMPARE(prog.messages(), QString());
+    const QString text = spaced(pdfText(prog.preview(QStringLiteral("sest2.pdf"))));
+    QVERIFY(text.contains(QStringLiteral("Počet faktur: 2")));
+    QVERIFY(!text.contains(QStringLiteral("230100223")));
+}
+
+// Invoice and order numbers are digits only, at most ten; a number that finds no document ends the
+// job as well. Either way the user is told and no file is written.
+void TstFosk::documentNumbersRefused_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invoice path") << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("/../../x")}
+                                  << QStringLiteral("Číslo faktury");
+    QTest::newRow("invoice quote") << QStringList{QStringLiteral("/FAPDF"),
+                                                  QStringLiteral("230100223' OR '1'='1")}
+                                   << QStringLiteral("Číslo faktury");
+    QTest::newRow("invoice eleven digits")
+        << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("23010022311")}
+        << QStringLiteral("Číslo faktury");
+    QTest::newRow("invoice empty") << QStringList{QStringLiteral("/FAPDF")}
+                                   << QStringLiteral("Číslo faktury");
+    QTest::newRow("corrective, no invoice")
+        << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("261212345"), QStringLiteral("P1")}
+        << QStringLiteral("Faktura č. 261212345 neexistuje.");
+    QTest::newRow("no invoice") << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("999")}
+                                << QStringLiteral("Faktura č. 999 neexistuje.");
+    QTest::newRow("order blank") << QStringList{QStringLiteral("/PDFOBJ"), QStringLiteral("202100860 ")}
+                                 << QStringLiteral("Číslo objednávky");
+    QTest::newRow("no order") << QStringList{QStringLiteral("/PDFOBJ"), QStringLiteral("202199999")}
+                              << QStringLiteral("Objednávka č. 202199999 neexistuje.");
+    QTest::newRow("delivery note") << QStringList{QStringLiteral("/PDFDL"), QStringLiteral("../202100860")}
+                                   << QStringLiteral("Číslo objednávky");
+}
+
+void TstFosk::documentNumbersRefused() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    ProgramFolder prog(*db_);
+    const QString folder = prog.other(QStringLiteral("dokumenty"));
+    QDir().mkpath(folder);
+    prog.setFolder(QStringLiteral("DirectoryEdit1_Text"), folder);
+    prog.setFolder(QStringLiteral("DirectoryEdit2_Text"), folder);
+    QFile dl(prog.path(QStringLiteral("dl.pdf")));
+    QVERIFY(dl.open(QIODevice::WriteOnly) && dl.write("%PDF dl") == 7);
+    dl.close();
+    const QStringList before = fileNames(prog.path());
+    const int notes = db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM doklady")).toInt();
+    QVERIFY(prog.run(args));
+    QVERIFY2(prog.messages().contains(message), qPrintable(prog.messages()));
+    QCOMPARE(fileNames(prog.path()), before);
+    QCOMPARE(fileNames(folder), QStringList());
+    QCOMPARE(fileNames(prog.preview()), QStringList{QStringLiteral("fosk-messages.txt")});
+    QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM doklady")).toInt(), notes);
 }
 
 void TstFosk::statementListsCreditsOfTheCode() {
