@@ -35,12 +35,12 @@ struct Token {
 
 class Parser {
 public:
-    Parser(const QString& source, const QStringList& columns) : m_src(source), m_columns(columns) {}
+    Parser(const QString& source, const QStringList& columns) : src_(source), columns_(columns) {}
 
     Result<RowCondition> run(bool withWhere) {
         std::optional<RowCondition> result = parse(withWhere);
         if (!result)
-            return Result<RowCondition>::fail(m_error);
+            return Result<RowCondition>::fail(error_);
         return Result<RowCondition>::ok(std::move(*result));
     }
 
@@ -49,13 +49,13 @@ private:
         if (!tokenize())
             return std::nullopt;
         RowCondition cond;
-        if (m_tokens.isEmpty())
+        if (tokens_.isEmpty())
             return cond;
-        m_at = 0;
+        at_ = 0;
         if (withWhere) {
             if (!isWord(peek(), u"where"))
                 return fail(QStringLiteral("Podmínka musí začínat slovem where"), peek());
-            ++m_at;
+            ++at_;
             if (atEnd())
                 return fail(QStringLiteral("Za slovem where chybí podmínka"), nullptr);
         }
@@ -69,7 +69,7 @@ private:
                 if (!isWord(t, u"and"))
                     return fail(QStringLiteral("Očekávána spojka and"), t);
                 joiner = t->text;
-                ++m_at;
+                ++at_;
                 if (atEnd())
                     return fail(QStringLiteral("Za spojkou chybí podmínka"), nullptr);
             }
@@ -100,24 +100,24 @@ private:
         if (t->kind != Token::Kind::Word)
             return failB(QStringLiteral("Očekáván název sloupce"), t);
         if (isWord(t, u"true")) {
-            ++m_at;
+            ++at_;
             term.isTrue = true;
             return true;
         }
         const Token* next = peek(1);
         if (isWord(t, u"month") && next && next->kind == Token::Kind::LParen) {
-            m_at += 2;
+            at_ += 2;
             const Token* col = peek();
             if (!col || col->kind != Token::Kind::Word)
                 return failB(QStringLiteral("Ve funkci MONTH chybí sloupec"), col);
             if (!resolveColumn(col, term.column))
                 return false;
             term.writtenColumn = col->text;
-            ++m_at;
+            ++at_;
             const Token* close = peek();
             if (!close || close->kind != Token::Kind::RParen)
                 return failB(QStringLiteral("Ve funkci MONTH chybí závorka"), close);
-            ++m_at;
+            ++at_;
             term.month = true;
         } else {
             if (next && next->kind == Token::Kind::LParen)
@@ -125,7 +125,7 @@ private:
             if (!resolveColumn(t, term.column))
                 return false;
             term.writtenColumn = t->text;
-            ++m_at;
+            ++at_;
         }
 
         const Token* op = peek();
@@ -133,7 +133,7 @@ private:
             return failB(QStringLiteral("Očekáván operátor porovnání"), op);
         term.op = toOp(op->text);
         term.spaced = op->blankBefore;
-        ++m_at;
+        ++at_;
 
         const Token* rhs = peek();
         if (!rhs)
@@ -162,14 +162,14 @@ private:
         default:
             return failB(QStringLiteral("Očekávána hodnota"), rhs);
         }
-        ++m_at;
+        ++at_;
         return true;
     }
 
     // "(" key = value { or key = value } ")", every test on the same column.
     bool parseGroup(RowCondition::Selection& group) {
         const Token* open = peek();
-        ++m_at;
+        ++at_;
         QString key;
         for (;;) {
             RowCondition::Term test;
@@ -178,7 +178,7 @@ private:
                 if (!isWord(j, u"or"))
                     return failB(QStringLiteral("Ve skupině výběru je povolena jen spojka or"), j);
                 test.joiner = j->text;
-                ++m_at;
+                ++at_;
             }
             const Token* col = peek();
             if (!col || col->kind != Token::Kind::Word)
@@ -196,7 +196,7 @@ private:
             if (!op || op->kind != Token::Kind::Op || op->text != u"=")
                 return failB(QStringLiteral("Ve skupině výběru je povolena jen rovnost"), op);
             test.spaced = op->blankBefore;
-            m_at += 2;
+            at_ += 2;
             const Token* value = peek();
             if (value && value->kind == Token::Kind::Number) {
                 test.rhsKind = RowCondition::Term::Rhs::Integer;
@@ -209,24 +209,24 @@ private:
             } else {
                 return failB(QStringLiteral("Ve skupině výběru očekávána hodnota"), value);
             }
-            ++m_at;
+            ++at_;
             group.tests.append(test);
             const Token* t = peek();
             if (!t)
                 return failB(QStringLiteral("Neuzavřená závorka"), open);
             if (t->kind == Token::Kind::RParen) {
-                ++m_at;
+                ++at_;
                 return true;
             }
         }
     }
 
     bool tokenize() {
-        const qsizetype n = m_src.size();
+        const qsizetype n = src_.size();
         qsizetype i = 0;
         bool blank = false;
         while (i < n) {
-            const QChar c = m_src[i];
+            const QChar c = src_[i];
             if (isBlank(c)) {
                 blank = true;
                 ++i;
@@ -238,28 +238,28 @@ private:
             blank = false;
             if (isIdentStart(c)) {
                 qsizetype j = i;
-                while (j < n && isIdentChar(m_src[j]))
+                while (j < n && isIdentChar(src_[j]))
                     ++j;
                 t.kind = Token::Kind::Word;
-                t.text = m_src.mid(i, j - i);
+                t.text = src_.mid(i, j - i);
                 i = j;
-            } else if (isDigit(c) || (c == u'-' && i + 1 < n && isDigit(m_src[i + 1]))) {
+            } else if (isDigit(c) || (c == u'-' && i + 1 < n && isDigit(src_[i + 1]))) {
                 qsizetype j = i + 1;
-                while (j < n && isDigit(m_src[j]))
+                while (j < n && isDigit(src_[j]))
                     ++j;
                 // 1.5, 1e3, 0x1F, 9abc: not a whole number.
-                if (j < n && (isIdentChar(m_src[j]) || m_src[j] == u'.'))
+                if (j < n && (isIdentChar(src_[j]) || src_[j] == u'.'))
                     return failAt(QStringLiteral("Neplatné číslo"), i);
                 t.kind = Token::Kind::Number;
-                t.text = m_src.mid(i, j - i);
+                t.text = src_.mid(i, j - i);
                 i = j;
             } else if (c == u'\'' || c == u'"') {
                 qsizetype j = i + 1;
                 QString value;
                 bool closed = false;
                 while (j < n) {
-                    if (m_src[j] == c) {
-                        if (j + 1 < n && m_src[j + 1] == c) {
+                    if (src_[j] == c) {
+                        if (j + 1 < n && src_[j + 1] == c) {
                             value += c;
                             j += 2;
                             continue;
@@ -268,7 +268,7 @@ private:
                         ++j;
                         break;
                     }
-                    value += m_src[j];
+                    value += src_[j];
                     ++j;
                 }
                 if (!closed)
@@ -285,8 +285,8 @@ private:
                 t.kind = Token::Kind::Op;
                 t.text = c;
                 ++i;
-                if (i < n && (m_src[i] == u'=' || (c == u'<' && m_src[i] == u'>'))) {
-                    t.text += m_src[i];
+                if (i < n && (src_[i] == u'=' || (c == u'<' && src_[i] == u'>'))) {
+                    t.text += src_[i];
                     ++i;
                 }
             } else if (c == u'(') {
@@ -298,19 +298,19 @@ private:
             } else {
                 return failAt(QStringLiteral("Nepovolený znak '") + c + u'\'', i);
             }
-            m_tokens.append(t);
+            tokens_.append(t);
         }
         return true;
     }
 
     bool resolveColumn(const Token* t, QString& out) {
-        for (const QString& c : m_columns) {
+        for (const QString& c : columns_) {
             if (c == t->text) {
                 out = c;
                 return true;
             }
         }
-        for (const QString& c : m_columns) {
+        for (const QString& c : columns_) {
             if (c.compare(t->text, Qt::CaseInsensitive) == 0) {
                 out = c;
                 return true;
@@ -346,19 +346,19 @@ private:
     }
 
     const Token* peek(qsizetype ahead = 0) const {
-        const qsizetype k = m_at + ahead;
-        return k < m_tokens.size() ? &m_tokens[k] : nullptr;
+        const qsizetype k = at_ + ahead;
+        return k < tokens_.size() ? &tokens_[k] : nullptr;
     }
-    bool atEnd() const { return m_at >= m_tokens.size(); }
+    bool atEnd() const { return at_ >= tokens_.size(); }
 
     bool failAt(const QString& message, qsizetype pos) {
-        m_error = message + QStringLiteral(" (pozice ") + QString::number(pos + 1) + u')';
+        error_ = message + QStringLiteral(" (pozice ") + QString::number(pos + 1) + u')';
         return false;
     }
     bool failB(const QString& message, const Token* t) {
         if (t)
             return failAt(message, t->pos);
-        m_error = message + QStringLiteral(" (konec podmínky)");
+        error_ = message + QStringLiteral(" (konec podmínky)");
         return false;
     }
     std::optional<RowCondition> fail(const QString& message, const Token* t) {
@@ -366,11 +366,11 @@ private:
         return std::nullopt;
     }
 
-    const QString& m_src;
-    const QStringList& m_columns;
-    QList<Token> m_tokens;
-    qsizetype m_at = 0;
-    QString m_error;
+    const QString& src_;
+    const QStringList& columns_;
+    QList<Token> tokens_;
+    qsizetype at_ = 0;
+    QString error_;
 };
 
 } // namespace
@@ -410,7 +410,7 @@ bool RowCondition::isIdentifier(const QString& name) {
 
 bool RowCondition::push(Term term, bool upperJoin) {
     term.joiner = upperJoin ? QStringLiteral("AND") : QStringLiteral("and");
-    term.spaced = m_spaced;
+    term.spaced = spaced_;
     return addTerm(term);
 }
 
@@ -427,7 +427,7 @@ bool RowCondition::addTerm(const Term& term) {
                 return false;
         }
     }
-    m_terms.append(term);
+    terms_.append(term);
     return true;
 }
 
@@ -487,9 +487,9 @@ bool RowCondition::addColumn(const QString& column, Op op, const QString& rhsCol
 }
 
 void RowCondition::append(const RowCondition& other) {
-    m_terms.append(other.m_terms);
-    if (other.m_selection)
-        m_selection = other.m_selection;
+    terms_.append(other.terms_);
+    if (other.selection_)
+        selection_ = other.selection_;
 }
 
 bool RowCondition::setSelection(const QString& keyColumn, const QString& openingValue,
@@ -498,7 +498,7 @@ bool RowCondition::setSelection(const QString& keyColumn, const QString& opening
         keyColumn.compare(memberColumn, Qt::CaseInsensitive) != 0)
         return false;
     if (memberValues.isEmpty()) {
-        m_selection.reset();
+        selection_.reset();
         return true;
     }
     Selection group;
@@ -537,16 +537,16 @@ bool RowCondition::setSelectionGroup(const Selection& group) {
         if (t.column.compare(group.tests.first().column, Qt::CaseInsensitive) != 0)
             return false;
     }
-    m_selection = group;
+    selection_ = group;
     return true;
 }
 
 void RowCondition::clearSelection() {
-    m_selection.reset();
+    selection_.reset();
 }
 
 bool RowCondition::isEmpty() const {
-    return m_terms.isEmpty() && !m_selection;
+    return terms_.isEmpty() && !selection_;
 }
 
 QString RowCondition::renderTerm(const Term& t) {
@@ -585,19 +585,19 @@ QString RowCondition::text() const {
     if (isEmpty())
         return {};
     QString s = QStringLiteral(" where ");
-    for (qsizetype i = 0; i < m_terms.size(); ++i) {
+    for (qsizetype i = 0; i < terms_.size(); ++i) {
         if (i > 0)
-            s += u' ' + joinerOr(m_terms[i].joiner, QStringLiteral("and")) + u' ';
-        s += renderTerm(m_terms[i]);
+            s += u' ' + joinerOr(terms_[i].joiner, QStringLiteral("and")) + u' ';
+        s += renderTerm(terms_[i]);
     }
-    if (m_selection) {
-        if (!m_terms.isEmpty())
-            s += u' ' + joinerOr(m_selection->joiner, QStringLiteral("AND")) + u' ';
+    if (selection_) {
+        if (!terms_.isEmpty())
+            s += u' ' + joinerOr(selection_->joiner, QStringLiteral("AND")) + u' ';
         s += u'(';
-        for (qsizetype i = 0; i < m_selection->tests.size(); ++i) {
+        for (qsizetype i = 0; i < selection_->tests.size(); ++i) {
             if (i > 0)
-                s += u' ' + joinerOr(m_selection->tests[i].joiner, QStringLiteral("or")) + u' ';
-            s += renderTerm(m_selection->tests[i]);
+                s += u' ' + joinerOr(selection_->tests[i].joiner, QStringLiteral("or")) + u' ';
+            s += renderTerm(selection_->tests[i]);
         }
         s += u')';
     }
@@ -606,14 +606,14 @@ QString RowCondition::text() const {
 
 QString RowCondition::termsText() const {
     QString s;
-    for (const Term& t : m_terms)
+    for (const Term& t : terms_)
         s += u' ' + joinerOr(t.joiner, QStringLiteral("and")) + u' ' + renderTerm(t);
-    if (m_selection) {
-        s += u' ' + joinerOr(m_selection->joiner, QStringLiteral("AND")) + QStringLiteral(" (");
-        for (qsizetype i = 0; i < m_selection->tests.size(); ++i) {
+    if (selection_) {
+        s += u' ' + joinerOr(selection_->joiner, QStringLiteral("AND")) + QStringLiteral(" (");
+        for (qsizetype i = 0; i < selection_->tests.size(); ++i) {
             if (i > 0)
-                s += u' ' + joinerOr(m_selection->tests[i].joiner, QStringLiteral("or")) + u' ';
-            s += renderTerm(m_selection->tests[i]);
+                s += u' ' + joinerOr(selection_->tests[i].joiner, QStringLiteral("or")) + u' ';
+            s += renderTerm(selection_->tests[i]);
         }
         s += u')';
     }
@@ -645,14 +645,14 @@ QString RowCondition::termSql(const Term& t, QVariantList* binds) {
 
 QString RowCondition::termsSql() const {
     QString s;
-    for (const Term& t : m_terms)
+    for (const Term& t : terms_)
         s += QStringLiteral(" AND ") + termSql(t, nullptr);
-    if (m_selection) {
+    if (selection_) {
         s += QStringLiteral(" AND (");
-        for (qsizetype i = 0; i < m_selection->tests.size(); ++i) {
+        for (qsizetype i = 0; i < selection_->tests.size(); ++i) {
             if (i > 0)
                 s += QStringLiteral(" OR ");
-            s += termSql(m_selection->tests[i], nullptr);
+            s += termSql(selection_->tests[i], nullptr);
         }
         s += u')';
     }
@@ -668,10 +668,10 @@ QString RowCondition::whereSql() const {
 
 QVariantList RowCondition::binds() const {
     QVariantList values;
-    for (const Term& t : m_terms)
+    for (const Term& t : terms_)
         termSql(t, &values);
-    if (m_selection)
-        for (const Term& t : m_selection->tests)
+    if (selection_)
+        for (const Term& t : selection_->tests)
             termSql(t, &values);
     return values;
 }

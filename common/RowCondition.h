@@ -76,7 +76,7 @@ public:
     bool addTerm(const Term& term);
     // The grid filter writes a blank on each side of the operator (" and CFAKT = '1'"): when on, the
     // builders above write their terms that way; off (the default) gives "rok=2021".
-    void setSpacedOperators(bool on) { m_spaced = on; }
+    void setSpacedOperators(bool on) { spaced_ = on; }
 
     // Appends the terms of another condition (e.g. the grid filter fragment), keeping their joins.
     // A selection group of `other` replaces this one's.
@@ -106,8 +106,8 @@ public:
     QVariantList binds() const;
 
     bool isEmpty() const;
-    const QList<Term>& terms() const { return m_terms; }
-    const std::optional<Selection>& selection() const { return m_selection; }
+    const QList<Term>& terms() const { return terms_; }
+    const std::optional<Selection>& selection() const { return selection_; }
 
     // Accepts exactly the text form above (leading blanks allowed, "where" in any case, an empty or
     // blank text as the empty condition). Every column is checked case-insensitively against
@@ -126,7 +126,7 @@ private:
     static QString termSql(const Term& term, QVariantList* binds);
     bool push(Term term, bool upperJoin);
 
-    QList<Term> m_terms;
-    std::optional<Selection> m_selection;
-    bool m_spaced = false;
+    QList<Term> terms_;
+    std::optional<Selection> selection_;
+    bool spaced_ = false;
 };
