@@ -434,7 +434,7 @@ void TstFosk::deliveryNoteReplacesOnlyItsOwnRow() {
         QVERIFY(prog.run({QStringLiteral("/PDFDL"), QStringLiteral("202100860")}));
         QCOMPARE(prog.messages(), QString());
     };
-    QByteArray first("%PDF-1.4 first\0\xff\x01", 19);
+    QByteArray first("%PDF-1.4 first\0\xff\x01", 17);
     store(first);
     store(QByteArray("%PDF-1.4 second note"));
     QSqlQuery q = db_->db().exec(
