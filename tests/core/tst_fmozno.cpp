@@ -1,9 +1,9 @@
+#include "RecordingProcessRunner.h"
 #include "ScriptedDialogs.h"
 #include "common/Clock.h"
 #include "common/Cp1250.h"
 #include "common/Db.h"
 #include "core/Session.h"
-#include "core/services/ProcessRunner.h"
 #include "core/ui/TFmozno.h"
 #include "core/ui/wireSettings.h"
 
@@ -24,16 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-class RecordingRunner : public ProcessRunner {
-public:
-    QStringList opened;
-    ProcessStatus run(const QString&, const QStringList&, bool, bool) override { return {}; }
-    bool openDocument(const QString& path) override {
-        opened << path;
-        return true;
-    }
-};
-
 QStringList iniLines(const QString& folder) {
     QStringList lines;
     readCp1250Lines(folder + u"/dorva.ini"_s, &lines);
@@ -57,7 +47,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TFmozno> form_;
     ScriptedDialogs dialogs_;
-    RecordingRunner runner_;
+    RecordingProcessRunner runner_;
 };
 
 void TstFmozno::init() {

@@ -77,7 +77,7 @@ class TstOrderList : public QObject {
     QString printedCondition(Window& w) {
         t->processes.clear();
         w.control<QPushButton>("Button1")->click();
-        return t->processes.runs.value(0).args.value(1);
+        return t->processes.runs.value(0).arguments.value(1);
     }
 
 private Q_SLOTS:
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(t->processes.runs.size(), 1);
         const auto& r = t->processes.runs.first();
         QVERIFY(r.program.endsWith("/fosk"));
-        QCOMPARE(r.args,
+        QCOMPARE(r.arguments,
                  QStringList({"/SEST1", " where rok=2024 and datum='2024-03-05'", ", datum: 05.03.2024"}));
         QVERIFY(r.wait);
         QVERIFY(!r.hidden);

@@ -1,7 +1,7 @@
+#include "RecordingProcessRunner.h"
 #include "common/Cp1250.h"
 #include "common/DorvaIni.h"
 #include "core/ProgramSettings.h"
-#include "core/services/ProcessRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +9,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-class RecordingRunner : public ProcessRunner {
-public:
-    QStringList opened;
-    ProcessStatus run(const QString&, const QStringList&, bool, bool) override { return {}; }
-    bool openDocument(const QString& path) override {
-        opened << path;
-        return true;
-    }
-};
-} // namespace
 
 class TstProgramSettings : public QObject {
     Q_OBJECT
@@ -73,7 +61,7 @@ void TstProgramSettings::emailFilesAndCurrentFolder() {
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
     const ProgramSettings settings(dir.path());
-    RecordingRunner runner;
+    RecordingProcessRunner runner;
     QVERIFY(settings.edit(runner, settings.emailSettingsFile()));
     QVERIFY(settings.edit(runner, settings.emailTextFile()));
     QCOMPARE(runner.opened, (QStringList{dir.filePath(u"email.ini"_s), dir.filePath(u"email_txt.ini"_s)}));

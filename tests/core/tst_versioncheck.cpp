@@ -1,11 +1,11 @@
 #include "HttpsTestServer.h"
+#include "RecordingProcessRunner.h"
 #include "ScriptedDialogs.h"
 #include "common/Clock.h"
 #include "common/Cp1250.h"
 #include "common/Db.h"
 #include "core/Session.h"
 #include "core/VersionCheck.h"
-#include "core/services/ProcessRunner.h"
 #include "core/ui/wireSettings.h"
 
 #include <QAction>
@@ -52,28 +52,6 @@ QByteArray versionFile(const QString& secondLine) {
 QString stamp(const QDateTime& t) {
     return t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
-
-// Records the programs it is asked to start and starts none.
-class RecordingRunner : public ProcessRunner {
-public:
-    struct Run {
-        QString program;
-        QStringList arguments;
-        bool hidden;
-        bool wait;
-    };
-    QList<Run> runs;
-    bool canStart = true;
-
-    ProcessStatus run(const QString& program, const QStringList& arguments, bool hidden, bool wait) override {
-        runs.append({program, arguments, hidden, wait});
-        ProcessStatus s;
-        s.started = canStart;
-        return s;
-    }
-    bool openDocument(const QString&) override { return true; }
-};
-
 } // namespace
 
 class TstVersionCheck : public QObject {
@@ -331,7 +309,7 @@ void TstVersionCheck::menuCommand() {
     publish(secondLine, isSigned ? goodSignature_ : QByteArray());
     VersionCheck check = makeCheck();
     ScriptedDialogs dialogs;
-    RecordingRunner runner;
+    RecordingProcessRunner runner;
     runner.canStart = canStart;
     QCOMPARE(kontrolaVerze(check, dialogs, runner), ends);
 
@@ -342,7 +320,7 @@ void TstVersionCheck::menuCommand() {
     QCOMPARE(runner.runs.size(), (ends || !canStart) ? 1 : 0);
     if (!runner.runs.isEmpty()) {
         QCOMPARE(dialogs.calls().first().text, VersionCheckTexts::update);
-        const RecordingRunner::Run& run = runner.runs.first();
+        const RecordingProcessRunner::Run& run = runner.runs.first();
         // The program folder holds a blank: it stays one argument, with its trailing separator.
         QCOMPARE(run.program, program() + u"setupdorva.exe"_s);
         QCOMPARE(run.arguments, QStringList{u"/DIR="_s + program()});
@@ -383,7 +361,7 @@ void TstVersionCheck::fromTheMainMenu() {
     Db db{QSqlDatabase()};
     FixedClock clock(QDate(2025, 1, 2));
     ScriptedDialogs dialogs;
-    RecordingRunner runner;
+    RecordingProcessRunner runner;
     Session session{db, u"DU"_s, dialogs, runner, clock, program()};
     wireSettings(main, session);
     action->trigger();

@@ -6,32 +6,37 @@
 #include <QStringList>
 
 // A process runner for tests: starts nothing, records every program and document it is asked
-// for, and reports each program as started and ended with exit code 0.
+// for, and reports each program as started and ended with exit code 0 (or, with canStart false,
+// as a program that could not be started).
 class RecordingProcessRunner : public ProcessRunner {
 public:
     struct Run {
         QString program;
-        QStringList args;
+        QStringList arguments;
         bool hidden;
         bool wait;
     };
 
-    ProcessStatus run(const QString& program, const QStringList& args, bool hidden, bool wait) override {
-        runs.append({program, args, hidden, wait});
+    ProcessStatus run(const QString& program, const QStringList& arguments, bool hidden, bool wait) override {
+        runs.append({program, arguments, hidden, wait});
         ProcessStatus s;
-        s.started = s.finished = true;
-        s.exitCode = 0;
+        s.started = canStart;
+        s.finished = canStart && wait;
+        s.exitCode = s.finished ? 0 : -1;
+        if (!canStart)
+            s.error = QStringLiteral("No such file or directory");
         return s;
     }
     bool openDocument(const QString& path) override {
-        documents.append(path);
+        opened.append(path);
         return true;
     }
     void clear() {
         runs.clear();
-        documents.clear();
+        opened.clear();
     }
 
     QList<Run> runs;
-    QStringList documents;
+    QStringList opened;
+    bool canStart = true;
 };
