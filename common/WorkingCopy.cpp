@@ -180,7 +180,11 @@ void WriteBack::run(Db& db) const {
             break;
         }
     }
-    Db::Transaction tx(db);
-    db.batch(dml_);
-    tx.commit();
+    // A transaction that loses to a concurrent one (deadlock, cluster certification) was rolled
+    // back as a whole and runs again from its first statement.
+    retryOnConflict(db, [&] {
+        Db::Transaction tx(db);
+        db.batch(dml_);
+        tx.commit();
+    });
 }

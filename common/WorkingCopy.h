@@ -143,7 +143,9 @@ public:
     void copyBack(const QString& suffix, const QString& realTable);
 
     // Runs phase 1, then phase 2 in one transaction. A DbError of phase 1 leaves the shared
-    // tables untouched; one of phase 2 rolls the whole phase back. Either is thrown on.
+    // tables untouched; one of phase 2 rolls the whole phase back. Either is thrown on, except a
+    // conflict with a concurrent transaction, after which phase 2 runs again (retryOnConflict):
+    // so its statements must set every session variable they use themselves.
     void run(Db& db) const;
 
     // The statements as they will run (for tests and for reading).

@@ -23,11 +23,14 @@ void Claims::claimOrder(const QString& cisloc) {
         }
         if (!pcpracuje.isEmpty())
             throw Refusal(QStringLiteral("S dokladem pracuje jiné PC - ") + pcpracuje);
-        QSqlQuery taken = db_.exec(
-            QStringLiteral(
-                "UPDATE obj SET pcpracuje = ? WHERE cisloc = ? AND pcpracuje = '' AND cislofakt = ''"),
-            {cisloPC_, cisloc});
-        if (taken.numRowsAffected() == 1)
+        const int taken = retryOnConflict(db_, [&] {
+            return db_
+                .exec(QStringLiteral("UPDATE obj SET pcpracuje = ? WHERE cisloc = ? AND pcpracuje = '' AND "
+                                     "cislofakt = ''"),
+                      {cisloPC_, cisloc})
+                .numRowsAffected();
+        });
+        if (taken == 1)
             return;
     }
     // Claimed and released by others three times in a row: report the holder as it is now.
@@ -56,18 +59,24 @@ void Claims::refuseHeld(const RoutineResult& r) {
 }
 
 int Claims::claimInvoice(const QString& cfakt) {
-    // The routine's parameters go through session variables: CALL runs as plain text.
-    db_.exec(QStringLiteral("SET @zamkni_cfakt = ?, @zamkni_pc = ?"), {cfakt, cisloPC_});
-    db_.exec(QStringLiteral("CALL obj_zamkni(@zamkni_cfakt, @zamkni_pc)"));
-    const RoutineResult r = readRoutineResult();
+    // The routine's parameters go through session variables: CALL runs as plain text. A call
+    // that loses to another workstation's claim is made again; it then names that workstation.
+    const RoutineResult r = retryOnConflict(db_, [&] {
+        db_.exec(QStringLiteral("SET @zamkni_cfakt = ?, @zamkni_pc = ?"), {cfakt, cisloPC_});
+        db_.exec(QStringLiteral("CALL obj_zamkni(@zamkni_cfakt, @zamkni_pc)"));
+        return readRoutineResult();
+    });
     refuseHeld(r);
     return r.pocetOBJ;
 }
 
 int Claims::claimPayerOrders(const QString& menap, int pId) {
-    db_.exec(QStringLiteral("SET @zamkni_mena = ?, @zamkni_pid = ?, @zamkni_pc = ?"), {menap, pId, cisloPC_});
-    db_.exec(QStringLiteral("CALL obj_zamknio(@zamkni_mena, @zamkni_pid, @zamkni_pc)"));
-    const RoutineResult r = readRoutineResult();
+    const RoutineResult r = retryOnConflict(db_, [&] {
+        db_.exec(QStringLiteral("SET @zamkni_mena = ?, @zamkni_pid = ?, @zamkni_pc = ?"),
+                 {menap, pId, cisloPC_});
+        db_.exec(QStringLiteral("CALL obj_zamknio(@zamkni_mena, @zamkni_pid, @zamkni_pc)"));
+        return readRoutineResult();
+    });
     refuseHeld(r);
     if (r.pocetOBJ < 1)
         throw Refusal(QStringLiteral("není co fakturovat. "));
