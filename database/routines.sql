@@ -46,16 +46,19 @@ DELIMITER ;;
 -- Claims on orders
 -- ---------------------------------------------------------------------------------------------
 
--- Claims the orders in v_where for workstation a_pc. Shared by the two claim routines; the
--- orders concerned are locked (FOR UPDATE) before they are looked at, so two workstations
--- claiming the same orders at one moment are served one after the other: the first gets all,
--- the second sees the first one's code. Results:
+-- obj_zamkni claims all orders of an invoice, obj_zamknio the orders a payer's invoice is made of,
+-- for workstation a_pc. Results:
 --   @cisloOBJ  '' when none of the orders is held by another workstation (all of them now carry
 --              a_pc), else the key CISLOC of such an order, nothing claimed;
 --   @PC2       the code of that other workstation, '' otherwise;
 --   @pocetOBJ  the number of orders concerned.
--- Runs in a transaction of its own unless the caller has one open (then the locks last until
--- the caller ends it).
+-- A claim is decided and committed inside the call, in a transaction of its own: it must not be
+-- called inside an open transaction (refused, error 45000). It never waits for row locks: when a
+-- concerned order is locked by a transaction still running (another workstation claiming or
+-- writing it at this moment), the call claims nothing and fails at once with error 1213, like a
+-- deadlock or a lost cluster certification, and the caller runs it again (retryOnConflict). So no
+-- claim is ever committed after its caller has gone away while waiting, and two workstations
+-- claiming the same orders at one moment get one all, the other the first one's code.
 
 DROP PROCEDURE IF EXISTS obj_zamkni;;
 CREATE PROCEDURE obj_zamkni(
@@ -63,38 +66,50 @@ CREATE PROCEDURE obj_zamkni(
     IN a_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
     MODIFIES SQL DATA
 BEGIN
-  DECLARE v_own_trx BOOLEAN DEFAULT (@@in_transaction = 0);
-  DECLARE v_pocet INT DEFAULT 0;
-  DECLARE v_cisloc CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT NULL;
-  DECLARE v_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT '';
-  DECLARE EXIT HANDLER FOR SQLEXCEPTION
-  BEGIN
-    IF v_own_trx THEN ROLLBACK; END IF;
-    RESIGNAL;
-  END;
-
-  SET @cisloOBJ = '', @PC2 = '', @pocetOBJ = 0;
-  IF v_own_trx THEN START TRANSACTION; END IF;
-
-  SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
-    INTO v_pocet, v_cisloc
-    FROM obj FORCE INDEX (CISLOFAKT) WHERE CISLOFAKT = a_cfakt
-    FOR UPDATE;
-
-  IF v_cisloc IS NULL THEN
-    UPDATE obj FORCE INDEX (CISLOFAKT) SET pcpracuje = a_pc
-     WHERE CISLOFAKT = a_cfakt AND pcpracuje <> a_pc;
-  ELSE
-    SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc FOR UPDATE;
-    SET @cisloOBJ = v_cisloc, @PC2 = v_pc;
+  IF @@in_transaction THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'obj_zamkni: zámek dokladů se bere mimo otevřenou transakci.';
   END IF;
-  SET @pocetOBJ = v_pocet;
+  BEGIN
+    DECLARE v_pocet INT DEFAULT 0;
+    DECLARE v_cisloc CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT NULL;
+    DECLARE v_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT '';
+    DECLARE v_cekani BIGINT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+    DECLARE EXIT HANDLER FOR 1205
+    BEGIN
+      ROLLBACK;
+      SET SESSION innodb_lock_wait_timeout = v_cekani;
+      SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Doklady právě zamyká jiné PC.';
+    END;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+      ROLLBACK;
+      SET SESSION innodb_lock_wait_timeout = v_cekani;
+      RESIGNAL;
+    END;
 
-  IF v_own_trx THEN COMMIT; END IF;
+    SET @cisloOBJ = '', @PC2 = '', @pocetOBJ = 0;
+    -- No waiting for row locks (NOWAIT is not allowed in routines).
+    SET SESSION innodb_lock_wait_timeout = 0;
+    START TRANSACTION;
+    SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
+      INTO v_pocet, v_cisloc
+      FROM obj FORCE INDEX (CISLOFAKT) WHERE CISLOFAKT = a_cfakt
+      FOR UPDATE;
+
+    IF v_cisloc IS NULL THEN
+      UPDATE obj FORCE INDEX (CISLOFAKT) SET pcpracuje = a_pc
+       WHERE CISLOFAKT = a_cfakt AND pcpracuje <> a_pc;
+    ELSE
+      SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc;
+    END IF;
+    COMMIT;
+    SET SESSION innodb_lock_wait_timeout = v_cekani;
+    SET @cisloOBJ = IFNULL(v_cisloc, ''), @PC2 = v_pc, @pocetOBJ = v_pocet;
+  END;
 END;;
 
--- The same for the orders a payer's invoice is made of: payer a_id, payer currency a_mena,
--- not invoiced, selling price not itemised per unloading place.
+-- The orders of payer a_id in payer currency a_mena, not invoiced, selling price not itemised
+-- per unloading place.
 DROP PROCEDURE IF EXISTS obj_zamknio;;
 CREATE PROCEDURE obj_zamknio(
     IN a_mena VARCHAR(3) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
@@ -102,36 +117,48 @@ CREATE PROCEDURE obj_zamknio(
     IN a_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
     MODIFIES SQL DATA
 BEGIN
-  DECLARE v_own_trx BOOLEAN DEFAULT (@@in_transaction = 0);
-  DECLARE v_pocet INT DEFAULT 0;
-  DECLARE v_cisloc CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT NULL;
-  DECLARE v_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT '';
-  DECLARE EXIT HANDLER FOR SQLEXCEPTION
-  BEGIN
-    IF v_own_trx THEN ROLLBACK; END IF;
-    RESIGNAL;
-  END;
-
-  SET @cisloOBJ = '', @PC2 = '', @pocetOBJ = 0;
-  IF v_own_trx THEN START TRANSACTION; END IF;
-
-  SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
-    INTO v_pocet, v_cisloc
-    FROM obj FORCE INDEX (P_id)
-   WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
-    FOR UPDATE;
-
-  IF v_cisloc IS NULL THEN
-    UPDATE obj FORCE INDEX (P_id) SET pcpracuje = a_pc
-     WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
-       AND pcpracuje <> a_pc;
-  ELSE
-    SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc FOR UPDATE;
-    SET @cisloOBJ = v_cisloc, @PC2 = v_pc;
+  IF @@in_transaction THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'obj_zamknio: zámek dokladů se bere mimo otevřenou transakci.';
   END IF;
-  SET @pocetOBJ = v_pocet;
+  BEGIN
+    DECLARE v_pocet INT DEFAULT 0;
+    DECLARE v_cisloc CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT NULL;
+    DECLARE v_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT '';
+    DECLARE v_cekani BIGINT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+    DECLARE EXIT HANDLER FOR 1205
+    BEGIN
+      ROLLBACK;
+      SET SESSION innodb_lock_wait_timeout = v_cekani;
+      SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Doklady právě zamyká jiné PC.';
+    END;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+      ROLLBACK;
+      SET SESSION innodb_lock_wait_timeout = v_cekani;
+      RESIGNAL;
+    END;
 
-  IF v_own_trx THEN COMMIT; END IF;
+    SET @cisloOBJ = '', @PC2 = '', @pocetOBJ = 0;
+    -- No waiting for row locks (NOWAIT is not allowed in routines).
+    SET SESSION innodb_lock_wait_timeout = 0;
+    START TRANSACTION;
+    SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
+      INTO v_pocet, v_cisloc
+      FROM obj FORCE INDEX (P_id)
+     WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
+      FOR UPDATE;
+
+    IF v_cisloc IS NULL THEN
+      UPDATE obj FORCE INDEX (P_id) SET pcpracuje = a_pc
+       WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
+         AND pcpracuje <> a_pc;
+    ELSE
+      SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc;
+    END IF;
+    COMMIT;
+    SET SESSION innodb_lock_wait_timeout = v_cekani;
+    SET @cisloOBJ = IFNULL(v_cisloc, ''), @PC2 = v_pc, @pocetOBJ = v_pocet;
+  END;
 END;;
 
 -- ---------------------------------------------------------------------------------------------
@@ -143,17 +170,15 @@ END;;
 -- highest number already present for that year (orders: CISOBJ of obj; invoices: CFAKT of fakt
 -- within the series 'yy01nnnnn'; both: earlier rows of cisdokl), whichever is higher. After that
 -- every insert takes the last number + 1 from cisdokl_rada.
--- Concurrency: every allocation runs under the row lock of the row (0, '') of cisdokl_rada, held
--- until the inserting transaction ends, so allocations queue one after the other (also the first
--- two of a new series). The unique key (ROK, TYPD, CISLO) of cisdokl refuses any number twice.
-
-INSERT IGNORE INTO cisdokl_rada (ROK, TYPD, POSLEDNI) VALUES (0, '', 0);;
+-- Concurrency: every allocation runs under the row lock of its own series' row in cisdokl_rada,
+-- held until the inserting transaction ends: allocations of one series queue one after the
+-- other (also the first two of a new series), a number held in an open transaction never makes
+-- another series wait. The unique key (ROK, TYPD, CISLO) of cisdokl refuses any number twice.
 
 DROP TRIGGER IF EXISTS cisdokl_cislo;;
 CREATE TRIGGER cisdokl_cislo BEFORE INSERT ON cisdokl FOR EACH ROW
 BEGIN
   DECLARE v_cislo INT DEFAULT NULL;
-  DECLARE v_zamek INT DEFAULT NULL;
   DECLARE v_max INT DEFAULT NULL;
   DECLARE v_od VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs;
   DECLARE v_do VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs;
@@ -166,16 +191,17 @@ BEGIN
     SET v_strop = 99999;
   END IF;
 
-  -- Reads inside a trigger of an INSERT are shared-locking reads; probing the series first and
-  -- locking it afterwards would let two inserts hold the shared lock and deadlock on the upgrade.
-  -- So every allocation first takes the lock row, then reads and writes its series.
-  SELECT POSLEDNI INTO v_zamek FROM cisdokl_rada WHERE ROK = 0 AND TYPD = '' FOR UPDATE;
-  SELECT MAX(POSLEDNI) INTO v_cislo FROM cisdokl_rada
-   WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD FOR UPDATE;
+  -- The series row is the lock. Taking it by INSERT ... ON DUPLICATE KEY UPDATE locks it
+  -- exclusively at once whether it exists or is made now (a new series starts with POSLEDNI 0),
+  -- and locks no gap of the primary key. Reads inside a trigger of an INSERT are shared-locking
+  -- reads, so nothing of the series is read before the lock is held (two shared locks would
+  -- deadlock on the upgrade).
+  INSERT INTO cisdokl_rada (ROK, TYPD, POSLEDNI) VALUES (NEW.ROK, NEW.TYPD, 0)
+    ON DUPLICATE KEY UPDATE POSLEDNI = POSLEDNI;
+  SELECT POSLEDNI INTO v_cislo FROM cisdokl_rada WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD FOR UPDATE;
 
-  IF v_cislo IS NOT NULL THEN
+  IF v_cislo > 0 THEN
     SET v_cislo = v_cislo + 1;
-    UPDATE cisdokl_rada SET POSLEDNI = v_cislo WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD;
   ELSE
     SET v_cislo = v_zacatek;
     SELECT MAX(CISLO) INTO v_max FROM cisdokl FORCE INDEX (rada_cislo)
@@ -191,8 +217,8 @@ BEGIN
        WHERE CFAKT BETWEEN v_od AND v_do AND LENGTH(CFAKT) = LENGTH(v_do);
       IF v_max IS NOT NULL AND v_max >= v_cislo THEN SET v_cislo = v_max + 1; END IF;
     END IF;
-    INSERT INTO cisdokl_rada (ROK, TYPD, POSLEDNI) VALUES (NEW.ROK, NEW.TYPD, v_cislo);
   END IF;
+  UPDATE cisdokl_rada SET POSLEDNI = v_cislo WHERE ROK = NEW.ROK AND TYPD = NEW.TYPD;
 
   IF v_strop IS NOT NULL AND v_cislo > v_strop THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Číselná řada dokladů je vyčerpána.';
@@ -242,28 +268,64 @@ BEGIN
   END IF;
 END;;
 
-DROP PROCEDURE IF EXISTS fakt_prepocti_vs;;
-CREATE PROCEDURE fakt_prepocti_vs(IN a_vs VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
+-- Lock order of every payment write: the invoice row first, then payments. An insert locks the
+-- invoice before its payment row exists (BEFORE INSERT); a delete or an update has locked its own
+-- payment row when its triggers run, so its triggers lock the invoice and then never wait for
+-- another payment row that an insert holds: the totals move by the amount of the row written
+-- (UHRADA + D, UHRADA - D), and only when the latest payment goes is DATUMUHR read back from
+-- the remaining payments, by which time no insert of that invoice can be under way (an insert
+-- holds the invoice from before its row exists until it ends).
+
+-- Adds a payment of a_d on a_datum to the invoice of a_vs.
+DROP PROCEDURE IF EXISTS fakt_pricti_vs;;
+CREATE PROCEDURE fakt_pricti_vs(IN a_vs VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
+                                IN a_d DECIMAL(15,2), IN a_datum DATE)
+    MODIFIES SQL DATA
+BEGIN
+  DECLARE k VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT LPAD(a_vs, 10, '0');
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+    UPDATE fakt FORCE INDEX (CFAKT)
+       SET UHRADA = UHRADA + a_d,
+           DATUMUHR = IF(DATUMUHR IS NULL OR a_datum > DATUMUHR, a_datum, DATUMUHR)
+     WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                     SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                     SUBSTRING(k, 9), SUBSTRING(k, 10))
+       AND LPAD(CFAKT, 10, '0') = k;
+  END IF;
+END;;
+
+-- Takes a payment of a_d on a_datum off the invoice of a_vs (the payment row is gone or has
+-- moved already).
+DROP PROCEDURE IF EXISTS fakt_odecti_vs;;
+CREATE PROCEDURE fakt_odecti_vs(IN a_vs VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
+                                IN a_d DECIMAL(15,2), IN a_datum DATE)
     MODIFIES SQL DATA
 BEGIN
   DECLARE k VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT LPAD(a_vs, 10, '0');
   DECLARE v_uhrada DECIMAL(15,2);
   DECLARE v_datum DATE;
+  DECLARE v_posledni DATE DEFAULT NULL;
   IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
-    IF EXISTS (SELECT 1 FROM fakt FORCE INDEX (CFAKT)
-                WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
-                                SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
-                                SUBSTRING(k, 9), SUBSTRING(k, 10))
-                  AND LPAD(CFAKT, 10, '0') = k) THEN
+    SELECT MAX(DATUMUHR) INTO v_posledni FROM fakt FORCE INDEX (CFAKT)
+     WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                     SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                     SUBSTRING(k, 9), SUBSTRING(k, 10))
+       AND LPAD(CFAKT, 10, '0') = k
+       FOR UPDATE;
+    IF v_posledni IS NOT NULL AND a_datum >= v_posledni THEN
       CALL fakt_platby(k, v_uhrada, v_datum);
-      UPDATE fakt FORCE INDEX (CFAKT) SET UHRADA = v_uhrada, DATUMUHR = v_datum
-       WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
-                       SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
-                       SUBSTRING(k, 9), SUBSTRING(k, 10))
-         AND LPAD(CFAKT, 10, '0') = k;
+    ELSE
+      SET v_datum = v_posledni;
     END IF;
+    UPDATE fakt FORCE INDEX (CFAKT) SET UHRADA = UHRADA - a_d, DATUMUHR = v_datum
+     WHERE CFAKT IN (SUBSTRING(k, 1), SUBSTRING(k, 2), SUBSTRING(k, 3), SUBSTRING(k, 4),
+                     SUBSTRING(k, 5), SUBSTRING(k, 6), SUBSTRING(k, 7), SUBSTRING(k, 8),
+                     SUBSTRING(k, 9), SUBSTRING(k, 10))
+       AND LPAD(CFAKT, 10, '0') = k;
   END IF;
 END;;
+
+DROP PROCEDURE IF EXISTS fakt_prepocti_vs;;
 
 DROP TRIGGER IF EXISTS saldo_b_bi;;
 CREATE TRIGGER saldo_b_bi BEFORE INSERT ON saldo_b FOR EACH ROW
@@ -271,24 +333,28 @@ CREATE TRIGGER saldo_b_bi BEFORE INSERT ON saldo_b FOR EACH ROW
 
 DROP TRIGGER IF EXISTS saldo_b_ai;;
 CREATE TRIGGER saldo_b_ai AFTER INSERT ON saldo_b FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_prepocti_vs(NEW.VS); END IF;;
+  CALL fakt_pricti_vs(NEW.VS, NEW.D, NEW.DATUM);;
 
+-- Two invoices are locked in the order of their padded numbers.
 DROP TRIGGER IF EXISTS saldo_b_bu;;
 CREATE TRIGGER saldo_b_bu BEFORE UPDATE ON saldo_b FOR EACH ROW
 BEGIN
-  CALL fakt_zamkni_vs(OLD.VS);
-  IF LPAD(NEW.VS, 10, '0') <> LPAD(OLD.VS, 10, '0') THEN
+  IF LPAD(NEW.VS, 10, '0') < LPAD(OLD.VS, 10, '0') THEN
     CALL fakt_zamkni_vs(NEW.VS);
+    CALL fakt_zamkni_vs(OLD.VS);
+  ELSE
+    CALL fakt_zamkni_vs(OLD.VS);
+    IF LPAD(NEW.VS, 10, '0') <> LPAD(OLD.VS, 10, '0') THEN
+      CALL fakt_zamkni_vs(NEW.VS);
+    END IF;
   END IF;
 END;;
 
 DROP TRIGGER IF EXISTS saldo_b_au;;
 CREATE TRIGGER saldo_b_au AFTER UPDATE ON saldo_b FOR EACH ROW
 BEGIN
-  CALL fakt_prepocti_vs(OLD.VS);
-  IF LPAD(NEW.VS, 10, '0') <> LPAD(OLD.VS, 10, '0') THEN
-    CALL fakt_prepocti_vs(NEW.VS);
-  END IF;
+  CALL fakt_odecti_vs(OLD.VS, OLD.D, OLD.DATUM);
+  CALL fakt_pricti_vs(NEW.VS, NEW.D, NEW.DATUM);
 END;;
 
 DROP TRIGGER IF EXISTS saldo_b_bd;;
@@ -297,7 +363,7 @@ CREATE TRIGGER saldo_b_bd BEFORE DELETE ON saldo_b FOR EACH ROW
 
 DROP TRIGGER IF EXISTS saldo_b_ad;;
 CREATE TRIGGER saldo_b_ad AFTER DELETE ON saldo_b FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_prepocti_vs(OLD.VS); END IF;;
+  CALL fakt_odecti_vs(OLD.VS, OLD.D, OLD.DATUM);;
 
 -- An invoice row written (new, or rewritten from a working table) takes its totals from the
 -- payments, whatever the copy carried.

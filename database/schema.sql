@@ -174,8 +174,8 @@ CREATE TABLE cisdokl (
   UNIQUE KEY rada_cislo (ROK, TYPD, CISLO)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
--- The last number handed out per series. The row ROK 0 / TYPD '' serialises the start of a
--- new series (routines.sql).
+-- The last number handed out per series (0: none yet); each row is its series' lock
+-- (routines.sql).
 CREATE TABLE cisdokl_rada (
   ROK       INT(11)     NOT NULL,
   TYPD      VARCHAR(5)  NOT NULL,

@@ -1,6 +1,9 @@
 // The server-side rules against a real MariaDB: order claims, document numbering, paid totals.
 #include "TestDb.h"
 
+#include <QDate>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -174,8 +177,8 @@ private Q_SLOTS:
         QCOMPARE(c.pocet, 0);
     }
 
-    // Two workstations claim the same orders at the same moment: a third connection holds a row
-    // lock until both calls are waiting on it, then lets them go.
+    // Sixteen workstations claim the same orders at one moment, as the programs do (the call run
+    // again when it loses to a concurrent one): one gets all, every other is refused naming it.
     void claimRace_data() {
         QTest::addColumn<bool>("payer");
         QTest::newRow("obj_zamkni") << false;
@@ -187,46 +190,30 @@ private Q_SLOTS:
             payer ? QStringLiteral(
                         "ROK = 2024 AND P_id = 7 AND MENAP = 'CZK' AND P_PCR = '' AND CISLOFAKT = ''")
                   : QStringLiteral("CISLOFAKT = '230100001'");
-        for (int round = 0; round < 5; ++round) {
+        const int n = 16;
+        for (int round = 0; round < 3; ++round) {
             loadOrders();
             t.db().exec(QStringLiteral("UPDATE obj SET pcpracuje = ''"));
-            Claim results[2];
-            QStringList errors;
-            {
-                Db b(t.newConnection(QStringLiteral("blocker")));
-                b.exec(QStringLiteral("START TRANSACTION"));
-                b.exec(QStringLiteral("SELECT id FROM obj WHERE ") + where + QStringLiteral(" FOR UPDATE"));
-                errors = inThreads(
-                    t, 2,
-                    [&](Db& db, int i) {
-                        const QString pc = i == 0 ? QStringLiteral("P1") : QStringLiteral("P2");
-                        results[i] = payer ? ::claimPayer(db, QStringLiteral("CZK"), 7, pc)
-                                           : ::claimInvoice(db, QStringLiteral("230100001"), pc);
-                    },
-                    [&] {
-                        // Both calls waiting on the lock inside the server: let them go together.
-                        for (int i = 0; i < 500; ++i) {
-                            if (b.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                                        "WHERE ID <> CONNECTION_ID() AND DB = DATABASE() "
-                                                        "AND COMMAND = 'Query' AND INFO LIKE '%FOR UPDATE%'"))
-                                    .toInt() == 2)
-                                break;
-                            QThread::msleep(10);
-                        }
-                        b.exec(QStringLiteral("COMMIT"));
-                    });
-                b.connection().close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+            std::vector<Claim> results(n);
+            const QStringList errors = inThreads(t, n, [&](Db& db, int i) {
+                const QString pc = QStringLiteral("P%1").arg(i);
+                results[i] = retryOnConflict(db, [&] {
+                    return payer ? ::claimPayer(db, QStringLiteral("CZK"), 7, pc)
+                                 : ::claimInvoice(db, QStringLiteral("230100001"), pc);
+                });
+            });
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-
-            const int winner = results[0].cisloOBJ.isEmpty() ? 0 : 1;
-            const int loser = 1 - winner;
-            const QString winCode = winner == 0 ? QStringLiteral("P1") : QStringLiteral("P2");
-            QVERIFY2(results[winner].cisloOBJ.isEmpty() && !results[loser].cisloOBJ.isEmpty(),
-                     "exactly one workstation gets the orders");
-            QCOMPARE(results[loser].pc2, winCode);
+            const auto winners = std::count_if(results.begin(), results.end(),
+                                               [](const Claim& c) { return c.cisloOBJ.isEmpty(); });
+            QCOMPARE(int(winners), 1);
+            const int winner = int(std::find_if(results.begin(), results.end(),
+                                                [](const Claim& c) { return c.cisloOBJ.isEmpty(); }) -
+                                   results.begin());
+            const QString winCode = QStringLiteral("P%1").arg(winner);
             QCOMPARE(results[winner].pocet, payer ? 2 : 3);
+            for (int i = 0; i < n; ++i)
+                if (i != winner)
+                    QCOMPARE(results[i].pc2, winCode);
             QCOMPARE(t.db()
                          .scalar(QStringLiteral("SELECT COUNT(*) FROM obj WHERE ") + where +
                                      QStringLiteral(" AND pcpracuje <> ?"),
@@ -234,6 +221,62 @@ private Q_SLOTS:
                          .toInt(),
                      0);
         }
+    }
+
+    // A claim never waits for orders that a running transaction holds: it fails at once as a
+    // conflict, claims nothing, and so a caller killed while its call waited cannot leave a claim
+    // behind. Inside the caller's open transaction a claim is refused.
+    void claimDecidedInsideTheCall() {
+        loadOrders();
+        Db b(t.newConnection(QStringLiteral("blocker")));
+        b.exec(QStringLiteral("START TRANSACTION"));
+        b.exec(QStringLiteral("SELECT id FROM obj WHERE CISLOFAKT = '230100001' FOR UPDATE"));
+
+        // A client that is killed while its call is under way.
+        const ConnectionSettings s = t.settings();
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MYSQL_PWD"), s.password);
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral("mariadb"),
+                     {QStringLiteral("--no-defaults"), QStringLiteral("-h"), s.host, QStringLiteral("-P"),
+                      s.port, QStringLiteral("-u"), s.user, s.database, QStringLiteral("-e"),
+                      QStringLiteral("CALL obj_zamkni('230100001', 'K1')")});
+        QVERIFY(client.waitForStarted());
+        QTest::qWait(1500);
+        client.kill();
+        client.waitForFinished();
+
+        QElapsedTimer clock;
+        clock.start();
+        const DbError e = [&] {
+            try {
+                ::claimInvoice(t.db(), QStringLiteral("230100001"), QStringLiteral("DU"));
+            } catch (const DbError& e) {
+                return e;
+            }
+            return DbError(QStringLiteral("(no error)"));
+        }();
+        QVERIFY2(e.isConflict(), qPrintable(e.text()));
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT @@in_transaction")).toInt(), 0);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt(),
+                 b.scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt());
+        b.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(holders(QStringLiteral("CISLOFAKT = '230100001'")), QStringLiteral("1:,2:DU,3:"));
+        b.connection().close();
+
+        {
+            Db::Transaction outer(t.db());
+            t.db().exec(QStringLiteral("UPDATE obj SET pcpracuje = 'X' WHERE CISLOC = '202300004'"));
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, ::claimInvoice(t.db(), QStringLiteral("230100001"), QStringLiteral("DU")));
+            QCOMPARE(t.db().scalar(QStringLiteral("SELECT @@in_transaction")).toInt(), 1);
+        }
+        QCOMPARE(holders(QStringLiteral("CISLOFAKT = '230100002'")), QStringLiteral("4:,5:A2"));
+        const Claim c = ::claimInvoice(t.db(), QStringLiteral("230100001"), QStringLiteral("DU"));
+        QCOMPARE(c.cisloOBJ, QString());
+        QCOMPARE(holders(QStringLiteral("CISLOFAKT = '230100001'")), QStringLiteral("1:DU,2:DU,3:DU"));
     }
 
     void numberingSeries() {
@@ -293,6 +336,27 @@ private Q_SLOTS:
         QCOMPARE(objs.back(), int(objs.size()));
     }
 
+    // A number held in an open transaction makes only its own series wait.
+    void numberingSeriesWaitApart() {
+        Db& db = t.db();
+        allocate(db, 2040, "OBJ", 1);
+        allocate(db, 2040, "FA", 400100001);
+        Db holder(t.newConnection(QStringLiteral("holder")));
+        holder.exec(QStringLiteral("START TRANSACTION"));
+        const int held = allocate(holder, 2040, "OBJ", 1);
+
+        Db other(t.newConnection(QStringLiteral("other")));
+        other.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 2"));
+        QCOMPARE(allocate(other, 2040, "FA", 400100001), 400100002);
+        QCOMPARE(allocate(other, 2041, "OBJ", 1), 1); // a series made meanwhile
+        QCOMPARE(allocate(other, 2041, "FA", 410100001), 410100001);
+        QVERIFY_THROWS_EXCEPTION(DbError, allocate(other, 2040, "OBJ", 1)); // its own series waits
+        holder.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(allocate(other, 2040, "OBJ", 1), held + 1);
+        holder.connection().close();
+        other.connection().close();
+    }
+
     void paidIssuedInvoice() {
         Db& db = t.db();
         db.exec(
@@ -345,6 +409,37 @@ private Q_SLOTS:
         });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         QCOMPARE(paid("fakt", "CFAKT = '250100001'"), QStringLiteral("80.00/2025-01-05"));
+    }
+
+    // Payments of one invoice booked on three workstations while a fourth deletes the latest ones:
+    // no statement deadlocks, and the totals end as the payments left say.
+    void paidInsertAndDeleteTogether() {
+        Db& db = t.db();
+        db.exec(QStringLiteral("INSERT INTO fakt (CFAKT, ZAOK) VALUES ('260100001', 1000)"));
+        for (int k = 0; k < 40; ++k)
+            db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D) VALUES ('260100001', ?, 1)"),
+                    {QDate(2026, 1, 1).addDays(k)});
+        const QStringList errors = inThreads(t, 4, [](Db& db, int i) {
+            for (int k = 0; k < 150; ++k) {
+                if (i > 0) {
+                    db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D) VALUES (?, ?, 2.5)"),
+                            {i == 1 ? QStringLiteral("260100001") : QStringLiteral("0260100001"),
+                             QDate(2026, 3, 1).addDays((k * i) % 60)});
+                } else {
+                    const QVariant id = db.scalar(
+                        QStringLiteral("SELECT Id FROM saldo_b WHERE VS IN ('260100001', '0260100001') "
+                                       "ORDER BY DATUM DESC, Id LIMIT 1"));
+                    if (id.isValid())
+                        db.exec(QStringLiteral("DELETE FROM saldo_b WHERE Id = ?"), {id});
+                }
+            }
+        });
+        QVERIFY2(errors.isEmpty(),
+                 qPrintable(QStringLiteral("%1 failures, first: ").arg(errors.size()) + errors.value(0)));
+        QCOMPARE(paid("fakt", "CFAKT = '260100001'"),
+                 db.scalar(QStringLiteral("SELECT CONCAT(IFNULL(SUM(D), 0), '/', IFNULL(MAX(DATUM), '-')) "
+                                          "FROM saldo_b WHERE VS IN ('260100001', '0260100001')"))
+                     .toString());
     }
 
     void paidReceivedInvoice() {
