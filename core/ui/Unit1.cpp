@@ -4,8 +4,10 @@
 #include "common/ui/FormStorage.h"
 #include "common/ui/Guard.h"
 #include "core/OrderListModel.h"
+#include "core/OrderStops.h"
 #include "core/Session.h"
 #include "core/Startup.h"
+#include "core/ui/MainMenu.h"
 #include "core/ui/OrderListLayout.h"
 
 #include <QAction>
@@ -17,7 +19,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -63,7 +64,14 @@ TForm1::TForm1(Session& session) : session_(session), list_(session.db, session.
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("  Objednávky spedice"));
     buildWidgets();
-    buildMenu();
+    buildMainMenu(*this);
+    OpravaNCPC = findChild<QAction*>(QStringLiteral("OpravaNCPC"));
+    // A double click on the list is "Oprava dokladu" on the current order.
+    QAction* oprava = findChild<QAction*>(QStringLiteral("OpravaDokladu"));
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, oprava, [oprava] {
+        if (oprava->isEnabled())
+            oprava->trigger();
+    });
     storage_ = std::make_unique<FormStorage>(QStringLiteral("TForm1"), this);
     storage_->add(QStringLiteral("RxSpinEdit1"), QStringLiteral("Value"));
     createOnStart();
@@ -191,57 +199,6 @@ void TForm1::buildWidgets() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-QAction* TForm1::addItem(QMenu* menu, const QString& objectName, const QString& text) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(objectName);
-    // Each subsystem's wiring enables the commands it connects; the others stay visible but
-    // disabled.
-    a->setEnabled(false);
-    a->setProperty("wired", false);
-    return a;
-}
-
-void TForm1::buildMenu() {
-    QMenu* m = menuBar()->addMenu(QStringLiteral("Hlavní nabídka"));
-    addItem(m, "NovyDoklad", QStringLiteral("Nový doklad"))
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    addItem(m, "KopieDokladu", QStringLiteral("Kopie dokladu"));
-    QAction* oprava = addItem(m, "OpravaDokladu", QStringLiteral("Oprava dokladu"));
-    // A double click on the list is "Oprava dokladu" on the current order.
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, oprava, [oprava] {
-        if (oprava->isEnabled())
-            oprava->trigger();
-    });
-    OpravaNCPC = addItem(m, "OpravaNCPC", QStringLiteral("Oprava NC, PC"));
-    addItem(m, "GeneraceFaktury", QStringLiteral("Generace faktury"));
-    addItem(m, "OpravaFaktury", QStringLiteral("Oprava faktury"));
-    addItem(m, "TiskFaktury", QStringLiteral("Tisk fakrury"));
-    addItem(m, "TiskOpravnyDD", QStringLiteral("Tisk opravný DD"));
-    addItem(m, "PrijataFaktura", QStringLiteral("Přijatá faktura"));
-
-    m = menuBar()->addMenu(QStringLiteral("Číselníky"));
-    addItem(m, "KurzMeny", QStringLiteral("Kurz, měny"));
-    addItem(m, "AdresarPlatce", QStringLiteral("Adresář - plátce"));
-    addItem(m, "AdresarDopravce", QStringLiteral("Adresář - dopravce"));
-
-    m = menuBar()->addMenu(QStringLiteral("Banka"));
-    addItem(m, "SaldoVF", QStringLiteral("Saldo VF"));
-    addItem(m, "UhradaZBanky", QStringLiteral("Úhrada z banky"));
-    addItem(m, "ZapisUhrady", QStringLiteral("Zápis úhrady"));
-    addItem(m, "SaldoPF", QStringLiteral("Saldo PF"));
-    addItem(m, "PrikazKUhrade", QStringLiteral("Příkaz k úhradě"));
-
-    m = menuBar()->addMenu(QStringLiteral("Servis"));
-    addItem(m, "NastaveniProgramu", QStringLiteral("Nastavení programu"));
-    addItem(m, "OdblokovaniDokladu", QStringLiteral("Odblokování dokladů"));
-    addItem(m, "KontrolaVerze", QStringLiteral("Kontrola nové verze"));
-    addItem(m, "SmazatSloupce", QStringLiteral("Smazat uložení sloupců"));
-    addItem(m, "UlozitSloupce", QStringLiteral("Uložit nastavení sloupců"));
-
-    m = menuBar()->addMenu(QStringLiteral("Konec"));
-    addItem(m, "Opravdu", QStringLiteral("Opravdu"));
-}
-
 // Creation of the main window on an opened connection: sort, history record, fauhr, column
 // layout. Without a connection (the server could not be reached and said so) the window opens
 // with an empty list; later actions report their own errors.
@@ -340,11 +297,8 @@ void TForm1::onCurrentRow() {
     OpravaNCPC->setEnabled(opravaNCPCpovolena_ && OpravaNCPC->property("wired").toBool());
 
     const QString cisloc = currentCisloc();
-    nakladky_->setQuery(session_.db.select(
-        QStringLiteral("SELECT PORADI, N_MISTO FROM obj_nakla WHERE cisloc=? ORDER BY poradi"), {cisloc}));
-    vykladky_->setQuery(session_.db.select(
-        QStringLiteral("SELECT PORADI, V_MISTO, PCR FROM obj_vykla WHERE cisloc=? ORDER BY poradi"),
-        {cisloc}));
+    nakladky_->setQuery(OrderStops::loading(session_.db, cisloc));
+    vykladky_->setQuery(OrderStops::unloading(session_.db, cisloc));
     nakladky_->setHeaderData(0, Qt::Horizontal, QString());
     vykladky_->setHeaderData(0, Qt::Horizontal, QString());
     vykladky_->setHeaderData(2, Qt::Horizontal, QStringLiteral("PC "));
@@ -383,7 +337,6 @@ void TForm1::Button1Click() {
 
 void TForm1::Timer1Timer() {
     Timer1->stop();
-    guarded(session_.dialogs,
-            [this] { session_.db.exec(QStringLiteral("select * from obj where id=1111")); });
+    guarded(session_.dialogs, [this] { OrderStops::keepAlive(session_.db); });
     Timer1->start();
 }

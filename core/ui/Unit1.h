@@ -10,7 +10,6 @@ class QAction;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QSpinBox;
 class QSqlQueryModel;
@@ -49,12 +48,10 @@ private:
     void Timer1Timer();  // keep-alive
 
     void buildWidgets();
-    void buildMenu();
     void createOnStart();
     void spoctiZ();
     void onCurrentRow();
     void moveToCisloc(const QString& cisloc);
-    QAction* addItem(QMenu* menu, const QString& objectName, const QString& text);
 
     Session& session_;
     bool shownOnce_ = false;

@@ -6,6 +6,7 @@
 #include "core/OrderList.h"
 #include "core/OrderListModel.h"
 #include "core/Startup.h"
+#include "core/ui/MenuActions.h"
 #include "core/ui/Unit1.h"
 #include "core/ui/wire.h"
 
@@ -383,6 +384,25 @@ private Q_SLOTS:
         auto w = openWindow(2024);
         QCOMPARE(w->grid()->horizontalHeader()->logicalIndex(0), 0);
         QCOMPARE(w->grid()->horizontalHeader()->sectionSize(2), 400);
+    }
+
+    // A subsystem's command, wired by name, runs on the order double-clicked in the list.
+    void doubleClickRunsOpravaDokladuOnceWired() {
+        auto w = openWindow(2024);
+        QStringList edited;
+        const auto doubleClick = [&](const QString& cisloc) {
+            w->select(cisloc);
+            QWidget* cells = w->grid()->viewport();
+            const QRect cell = w->grid()->visualRect(w->model()->index(w->rowOf(cisloc), 1));
+            QTest::mouseClick(cells, Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(cells, Qt::LeftButton, {}, cell.center());
+        };
+        doubleClick("202400003");
+        QVERIFY(edited.isEmpty()); // nothing wired: the command is disabled
+        QVERIFY(wireAction(w->form, "OpravaDokladu", t->dialogs, [&] { edited << w->form.currentCisloc(); }));
+        doubleClick("202400002");
+        QCOMPARE(edited, QStringList{"202400002"});
+        QVERIFY(t->dialogs.calls().isEmpty());
     }
 
     void releaseAllClaims() {
