@@ -9,7 +9,7 @@ packages=(
   libkainjow-mustache-dev
   mariadb-server mariadb-client
   poppler-utils fonts-dejavu-core
-  python3 python3-aiosmtpd
+  python3 python3-aiosmtpd python3-stdnum
   wkhtmltopdf
   xvfb dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 imagemagick
 )

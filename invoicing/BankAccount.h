@@ -1,0 +1,32 @@
+#pragma once
+#include "common/Result.h"
+
+#include <QString>
+
+// A Czech bank account as written on invoices: optional prefix, "-", number, "/", bank code
+// ("19-2000145399/0800", "2000145399/0800").
+struct CzechAccount {
+    QString prefix;   // 6 digits, zero-padded
+    QString number;   // 10 digits, zero-padded
+    QString bankCode; // 4 digits
+
+    // Bank code, prefix and number: the 20 digits of the Czech BBAN.
+    QString bban() const { return bankCode + prefix + number; }
+};
+
+// The weighted modulo-11 check of a prefix (up to 6 digits, weights 10,5,8,4,2,1) or number (up
+// to 10 digits, weights 6,3,7,9,10,5,8,4,2,1): digits only, and the weighted sum divisible by 11.
+bool czechAccountPartValid(const QString& digits);
+
+// Splits the account text. The bank code is the text between the first "/" and the next one (or
+// the end); every "/" + bank code is removed, and what remains is prefix "-" number when it holds
+// exactly one "-", else the number alone. Refused with a Czech message when the bank code is not
+// four digits, a part is not digits of the allowed length, or a part fails the modulo-11 check.
+Result<CzechAccount> parseCzechAccount(const QString& text);
+
+// ISO 13616 check digits of a Czech BBAN of 20 digits: 98 minus the remainder of
+// BBAN·"1235"·"00" by 97, computed in steps of at most ten digits. Two digits, "05".
+QString czechIbanCheckDigits(const QString& bban);
+
+// "CZ", the check digits and the BBAN, without blanks; refused as parseCzechAccount() refuses.
+Result<QString> czechIban(const QString& accountText);
