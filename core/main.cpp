@@ -40,9 +40,10 @@ int main(int argc, char** argv) {
     InstanceServer instance;
     QProcessRunner processes;
     // The program's one connection. A server that cannot be reached is reported here with the
-    // client's text; the main window then opens with an empty list.
-    Db db{QSqlDatabase()};
-    guarded(dialogs, [&] { db = Db(Db::open(settings, QStringLiteral("dorva"))); });
+    // client's text; the main window then opens with an empty list, and the first action that
+    // needs the database once the server is back opens the connection.
+    Db db{Db::configure(settings, QStringLiteral("dorva"))};
+    guarded(dialogs, [&] { db.reconnect(); });
     Session session{db, settings.cisloPC, dialogs, processes, systemClock(), folder};
 
     TForm1 form(session);

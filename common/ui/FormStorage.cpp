@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSpinBox>
 
 FormStorage::FormStorage(QString section, QWidget* window) : section_(std::move(section)), window_(window) {}
@@ -53,4 +55,43 @@ void FormStorage::store(IniFile& ini) const {
         else if (auto* edit = qobject_cast<QLineEdit*>(w))
             ini.writeString(section_, key, edit->text());
     }
+}
+
+bool FormStorage::restorePlacement(const IniFile& ini) const {
+    const QString name = window_->objectName();
+    const QString state = ini.readString(section_, name + QStringLiteral("_WindowState"));
+    const int width = ini.readInteger(section_, name + QStringLiteral("_Width"), 0);
+    const int height = ini.readInteger(section_, name + QStringLiteral("_Height"), 0);
+    const bool maximized = state.compare(QLatin1String("Maximized"), Qt::CaseInsensitive) == 0;
+    const bool normal = state.compare(QLatin1String("Normal"), Qt::CaseInsensitive) == 0;
+    const bool sized = width > 0 && height > 0;
+    if (!maximized && !(normal && sized))
+        return false;
+    if (sized) {
+        const QRect place(ini.readInteger(section_, name + QStringLiteral("_Left"), 0),
+                          ini.readInteger(section_, name + QStringLiteral("_Top"), 0), width, height);
+        bool onScreen = false;
+        for (const QScreen* screen : QGuiApplication::screens())
+            onScreen = onScreen || screen->availableGeometry().intersects(place);
+        if (onScreen)
+            window_->setGeometry(place);
+        else
+            window_->resize(place.size());
+    }
+    window_->setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    return true;
+}
+
+void FormStorage::storePlacement(IniFile& ini) const {
+    const QString name = window_->objectName();
+    const QRect place = window_->normalGeometry();
+    if (place.isValid()) {
+        ini.writeString(section_, name + QStringLiteral("_Left"), QString::number(place.x()));
+        ini.writeString(section_, name + QStringLiteral("_Top"), QString::number(place.y()));
+        ini.writeString(section_, name + QStringLiteral("_Width"), QString::number(place.width()));
+        ini.writeString(section_, name + QStringLiteral("_Height"), QString::number(place.height()));
+    }
+    // A window closed while minimised opens as it was before.
+    ini.writeString(section_, name + QStringLiteral("_WindowState"),
+                    window_->isMaximized() ? QStringLiteral("Maximized") : QStringLiteral("Normal"));
 }

@@ -18,6 +18,13 @@ public:
     void restore(const IniFile& ini) const;
     void store(IniFile& ini) const;
 
+    // The window's own place: keys named after the window (its object name) + "_Left", "_Top",
+    // "_Width", "_Height" (its geometry when shown normally) and "_WindowState" ("Maximized" or
+    // "Normal"). restorePlacement() is called before the window is first shown and returns
+    // false when nothing usable is stored; a place off every screen keeps only its size.
+    bool restorePlacement(const IniFile& ini) const;
+    void storePlacement(IniFile& ini) const;
+
 private:
     struct Item {
         QString control;

@@ -7,6 +7,7 @@
 #include "core/OrderStops.h"
 #include "core/Session.h"
 #include "core/Startup.h"
+#include "core/StopGridModel.h"
 #include "core/ui/MainMenu.h"
 #include "core/ui/OrderListLayout.h"
 
@@ -20,6 +21,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -74,6 +77,9 @@ TForm1::TForm1(Session& session) : session_(session), list_(session.db, session.
     });
     storage_ = std::make_unique<FormStorage>(QStringLiteral("TForm1"), this);
     storage_->add(QStringLiteral("RxSpinEdit1"), QStringLiteral("Value"));
+    // The first start opens maximised, every later one as the user left the window.
+    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini"))))
+        setWindowState(Qt::WindowMaximized);
     createOnStart();
 }
 
@@ -166,7 +172,7 @@ void TForm1::buildWidgets() {
         caption->setStyleSheet(QStringLiteral("background: palette(mid);"));
         box->addWidget(caption);
         grid = makeGrid(bottom, QString::fromLatin1(name));
-        m = new QSqlQueryModel(this);
+        m = new StopGridModel(this);
         grid->setModel(m);
         box->addWidget(grid);
         b->addLayout(box, 1);
@@ -203,6 +209,8 @@ void TForm1::buildWidgets() {
 // layout. Without a connection (the server could not be reached and said so) the window opens
 // with an empty list; later actions report their own errors.
 void TForm1::createOnStart() {
+    // The keep-alive runs in any case; it stays quiet while the connection is down.
+    Timer1->start();
     if (!session_.db.isOpen())
         return;
     list_.resetSort();
@@ -212,7 +220,6 @@ void TForm1::createOnStart() {
     });
     if (ok)
         OrderListLayout::load(*DBGrid1, session_.programFolder);
-    Timer1->start();
 }
 
 void TForm1::showEvent(QShowEvent* e) {
@@ -222,10 +229,17 @@ void TForm1::showEvent(QShowEvent* e) {
     shownOnce_ = true;
     filtrTXT_.clear();
     DateEdit1->setDate(session_.clock.today());
-    if (!session_.db.isOpen())
+    const IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
+    if (!session_.db.isOpen()) {
+        // Without a connection the stored year is still taken (and written back on closing),
+        // but no list is built: the start has already said that the server cannot be reached.
+        const QSignalBlocker quiet(RxSpinEdit1);
+        storage_->restore(ini);
+        guarded(session_.dialogs, [this] { onCurrentRow(); });
         return;
+    }
     const int before = RxSpinEdit1->value();
-    storage_->restore(IniFile(session_.programFolder + QStringLiteral("dorva.ini")));
+    storage_->restore(ini);
     // A stored year equal to the initial one changes nothing; the list is built here then.
     if (RxSpinEdit1->value() == before)
         guarded(session_.dialogs, [this] { UdelejSQL(); });
@@ -234,6 +248,7 @@ void TForm1::showEvent(QShowEvent* e) {
 void TForm1::closeEvent(QCloseEvent* e) {
     IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
     storage_->store(ini);
+    storage_->storePlacement(ini);
     ini.save();
     e->accept();
 }
@@ -250,10 +265,40 @@ void TForm1::UdelejSQL() {
     vykladky_->clear();
     spoctiZ();
     model_->open(list_, condition);
+    if (!amountsFitted_ && model_->rowCount() > 0) {
+        amountsFitted_ = true;
+        fitAmountColumns();
+    }
     if (model_->rowCount() > 0)
         DBGrid1->setCurrentIndex(model_->index(0, 0));
     else
         onCurrentRow();
+}
+
+// The designed widths of the money columns are their least: each becomes as wide as the widest
+// amount among the rows that fit on the screen, so no amount of the first screen is cut off.
+void TForm1::fitAmountColumns() {
+    const int rowHeight = std::max(1, DBGrid1->verticalHeader()->defaultSectionSize());
+    const QScreen* screen = DBGrid1->screen();
+    const int screenRows =
+        (screen ? screen->availableGeometry().height() : DBGrid1->height()) / rowHeight + 1;
+    const int rows = std::min(model_->rowCount(), screenRows);
+    // The cell's text margins as the item delegate draws them, and the grid line.
+    const int margin =
+        2 * (DBGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid1) + 1) + 1;
+    const QFontMetrics fm = DBGrid1->fontMetrics();
+    static const QStringList amountFields{QStringLiteral("NC"), QStringLiteral("PC"),
+                                          QStringLiteral("PROVIZE"), QStringLiteral("ZISK")};
+    const auto& cols = OrderListModel::gridColumns();
+    for (int c = 0; c < cols.size(); ++c) {
+        if (!amountFields.contains(cols[c].field))
+            continue;
+        int widest = 0;
+        for (int r = 0; r < rows; ++r)
+            widest = std::max(widest, fm.horizontalAdvance(model_->index(r, c).data().toString()));
+        QHeaderView* header = DBGrid1->horizontalHeader();
+        header->resizeSection(c, std::max(header->sectionSize(c), widest + margin));
+    }
 }
 
 void TForm1::spoctiZ() {
@@ -287,21 +332,22 @@ void TForm1::onCurrentRow() {
     }
     nakladky_->clear();
     vykladky_->clear();
-    if (quiet_ || row < 0)
+    if (quiet_)
         return;
+    // Without a current order (an empty list) nothing is invoiced: "FaV" struck through and
+    // "Oprava NC, PC" disabled, as for an order without an invoice.
     const QString cislofakt = currentValue(QStringLiteral("CISLOFAKT")).toString();
-    opravaNCPCpovolena_ = !cislofakt.isEmpty() && cislofakt != QLatin1String("N");
+    opravaNCPCpovolena_ = row >= 0 && !cislofakt.isEmpty() && cislofakt != QLatin1String("N");
     QFont f = ButtonFaV->font();
     f.setStrikeOut(!opravaNCPCpovolena_);
     ButtonFaV->setFont(f);
     OpravaNCPC->setEnabled(opravaNCPCpovolena_ && OpravaNCPC->property("wired").toBool());
+    if (row < 0)
+        return;
 
     const QString cisloc = currentCisloc();
     nakladky_->setQuery(OrderStops::loading(session_.db, cisloc));
     vykladky_->setQuery(OrderStops::unloading(session_.db, cisloc));
-    nakladky_->setHeaderData(0, Qt::Horizontal, QString());
-    vykladky_->setHeaderData(0, Qt::Horizontal, QString());
-    vykladky_->setHeaderData(2, Qt::Horizontal, QStringLiteral("PC "));
     for (QTableView* g : {DBGrid2, DBGrid3}) {
         g->setColumnWidth(0, 20);
         g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -335,8 +381,20 @@ void TForm1::Button1Click() {
     QCoreApplication::processEvents();
 }
 
+// The keep-alive. A failure is told once; while the connection is down the keep-alive leaves
+// it alone (the next action that needs the database opens it again), and it goes on when the
+// connection is back.
 void TForm1::Timer1Timer() {
     Timer1->stop();
-    guarded(session_.dialogs, [this] { OrderStops::keepAlive(session_.db); });
+    if (session_.db.isOpen() && !session_.db.connectionLost()) {
+        try {
+            OrderStops::keepAlive(session_.db);
+            keepAliveFailed_ = false;
+        } catch (const DbError& e) {
+            if (!keepAliveFailed_)
+                session_.dialogs.showError(e.text(), QStringLiteral("Chyba databáze"));
+            keepAliveFailed_ = true;
+        }
+    }
     Timer1->start();
 }

@@ -52,6 +52,7 @@ private:
     void spoctiZ();
     void onCurrentRow();
     void moveToCisloc(const QString& cisloc);
+    void fitAmountColumns();
 
     Session& session_;
     bool shownOnce_ = false;
@@ -63,6 +64,8 @@ private:
     QDateTime ucas_;
     // Whether the current order allows "Oprava NC, PC" (it has an issued invoice).
     bool opravaNCPCpovolena_ = false;
+    bool amountsFitted_ = false;   // the money columns were widened for the first screen
+    bool keepAliveFailed_ = false; // the last keep-alive failed and said so
 
     // Controls with their designer names.
     QWidget* Panel1 = nullptr;
