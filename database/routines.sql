@@ -170,6 +170,8 @@ END;;
 -- highest number already present for that year (orders: CISOBJ of obj; invoices: CFAKT of fakt
 -- within the series 'yy01nnnnn'; both: earlier rows of cisdokl), whichever is higher. After that
 -- every insert takes the last number + 1 from cisdokl_rada.
+-- Payment-order batches are the series ROK 0, TYPD 'PRIK'; the caller passes the highest
+-- PRIKAZCISLO of saldo_prikaz + 1 as CISLO0, so the series starts after the batches stored before.
 -- Concurrency: every allocation runs under the row lock of its own series' row in cisdokl_rada,
 -- held until the inserting transaction ends: allocations of one series queue one after the
 -- other (also the first two of a new series), a number held in an open transaction never makes

@@ -1,0 +1,17 @@
+#include "payments/BankSettings.h"
+
+#include "common/IniFile.h"
+
+BankSettings BankSettings::fromIni(const IniFile& ini) {
+    const QString section = QStringLiteral("Banka");
+    BankSettings s;
+    s.name = ini.readString(section, QStringLiteral("Nazev"), s.name);
+    s.currency = ini.readString(section, QStringLiteral("Mena"), s.currency);
+    s.account = ini.readString(section, QStringLiteral("Ucet"), s.account);
+    s.bankCode = ini.readString(section, QStringLiteral("KodBanky"), s.bankCode);
+    return s;
+}
+
+QString firmName(const IniFile& ini) {
+    return ini.readString(QStringLiteral("Firma"), QStringLiteral("Nazev"), QStringLiteral("Spedice Halux"));
+}

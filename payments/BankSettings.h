@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+class IniFile;
+
+// The firm's bank for payment orders, from dorva.ini section Banka (the list entry, the currency
+// and the own account with its bank code), and the firm's name the bank files carry.
+struct BankSettings {
+    QString name = QStringLiteral("KB CZK");            // key Nazev
+    QString currency = QStringLiteral("CZK");           // key Mena
+    QString account = QStringLiteral("208-6613095841"); // key Ucet: prefix "-" number, or the number
+    QString bankCode = QStringLiteral("0100");          // key KodBanky
+
+    static BankSettings fromIni(const IniFile& ini);
+    // The bank line of the listing: name, two blanks, account "/" bank code.
+    QString listingLine() const { return name + QStringLiteral("  ") + account + u'/' + bankCode; }
+};
+
+// The firm's name: section Firma, key Nazev; "Spedice Halux" when not set.
+QString firmName(const IniFile& ini);

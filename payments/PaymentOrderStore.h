@@ -1,0 +1,59 @@
+#pragma once
+#include "common/Db.h"
+#include "common/Money.h"
+#include "common/WorkingCopy.h"
+#include "payments/BankSettings.h"
+
+#include <QDate>
+#include <QString>
+
+// All SQL of the payment-order window: this workstation's list of received invoices to pay
+// ("tmp" + code + "pri"), the amounts entered in it, and the numbered batches of saldo_prikaz.
+//
+// In the list NC holds what is still to pay (NCSD - UHRADA - PRIKAZANO) and PC the amount to pay
+// now; PRIKAZANO is what pending payment orders already cover.
+class PaymentOrderStore {
+public:
+    PaymentOrderStore(Db& db, const QString& cisloPC);
+
+    // The list's table name, for the grid's model.
+    QString table() const { return tables_.table(QStringLiteral("pri")); }
+
+    // Builds the list anew: the invoices in CZK due on or before dueBy that are neither paid nor
+    // covered by pending orders. With keepEntered the amounts entered so far stay on the
+    // invoices that are still listed; without it every PC is 0.
+    void rebuild(const QDate& dueBy, bool keepEntered);
+
+    // Sets the amount to pay now ("PC") or still to pay ("NC") of the listed row with this id.
+    // Refused (Refusal "Nelze. Není bankovní účet") when the supplier has no account.
+    void setAmount(int id, const QString& column, Money value);
+    // F5: the amount to pay now becomes what is still to pay, on the rows of this order key.
+    // Refused as setAmount() when the row has no account.
+    void payRemaining(int id);
+
+    struct Totals {
+        int count = 0; // rows with a positive amount
+        Money sum;     // their sum
+    };
+    Totals totals();
+
+    // The highest batch number stored, 0 when there is none.
+    int lastBatch();
+    // Stores every row with an amount other than 0 (refunds included) as one batch under a new
+    // number from the server's numbering, in one transaction; returns the number.
+    int writeBatch(const BankSettings& bank, const QDate& payDate);
+    // Deletes batch n in one transaction. Refused with a Czech message naming the batch when the
+    // bank has already paid any of its payments (DATUMUHR set).
+    void deleteBatch(int n);
+
+    // The rows of the listing ("opis"): SPLATNOST, CISLOC, D_ADRESA, UCET, CFAKT, PC of the rows
+    // whose PC is not 0, in the list's order.
+    QSqlQuery listing();
+
+private:
+    void requireAccount(int id);
+
+    Db& db_;
+    WorkingCopy tables_;
+    QString t_; // the list's quoted name
+};
