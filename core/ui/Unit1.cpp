@@ -8,8 +8,11 @@
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "core/StopGridModel.h"
+#include "core/ui/GridFilterMenu.h"
 #include "core/ui/MainMenu.h"
+#include "core/ui/OrderListFilter.h"
 #include "core/ui/OrderListLayout.h"
+#include "core/ui/TFhledat.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,6 +185,25 @@ void TForm1::buildWidgets() {
     v->addWidget(bottom);
     setCentralWidget(central);
 
+    // Sort, search and the grid filter from the context menu of the three grids (history files
+    // "dorva.Fi_" / "dorva.Te_" beside the program).
+    hledat_ = new TFhledat(session_, this);
+    filterHost_ = std::make_unique<OrderListFilter>(
+        list_, *model_, *DBGrid1, [this] { UdelejSQL(); },
+        [this](bool quiet) {
+            quiet_ = quiet;
+            if (!quiet)
+                onCurrentRow();
+        });
+    GridFilterSetup filter;
+    filter.grid = DBGrid1;
+    filter.moreGrids = {DBGrid2, DBGrid3};
+    filter.topBar = Panel1;
+    filter.label = Label2;
+    filter.historyBase = session_.programFolder + QStringLiteral("dorva");
+    filter.columns = [this] { return list_.columns(); };
+    filterMenu_ = new GridFilterMenu(filter, *filterHost_, *hledat_, session_.dialogs, this);
+
     connect(RxSpinEdit1, &QSpinBox::valueChanged, this,
             [this] { guarded(session_.dialogs, [this] { UdelejSQL(); }); });
     connect(CheckBox1, &QCheckBox::clicked, this,
@@ -264,13 +286,15 @@ void TForm1::UdelejSQL() {
     nakladky_->clear();
     vykladky_->clear();
     spoctiZ();
+    // The selected column stays selected: sort and filter commands act on it again.
+    const int column = std::max(0, DBGrid1->currentIndex().column());
     model_->open(list_, condition);
     if (!amountsFitted_ && model_->rowCount() > 0) {
         amountsFitted_ = true;
         fitAmountColumns();
     }
     if (model_->rowCount() > 0)
-        DBGrid1->setCurrentIndex(model_->index(0, 0));
+        DBGrid1->setCurrentIndex(model_->index(0, column));
     else
         onCurrentRow();
 }
@@ -372,7 +396,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button1Click() {
-    QString title = textFiltr_;
+    QString title = filterMenu_->filter().textFiltr();
     if (CheckBox1->isChecked())
         title += QStringLiteral(", datum: ") + DateEdit1->date().toString(QStringLiteral("dd.MM.yyyy"));
     QCoreApplication::processEvents();

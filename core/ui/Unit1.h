@@ -17,6 +17,9 @@ class QTableView;
 class QTimer;
 class QWidget;
 class FormStorage;
+class GridFilterMenu;
+class OrderListFilter;
+class TFhledat;
 class OrderListModel;
 struct Session;
 
@@ -60,7 +63,10 @@ private:
     OrderList list_;
     std::unique_ptr<FormStorage> storage_;
     QString filtrTXT_;
-    QString textFiltr_;
+    // The pick-list (created once, reused) and the grid filter, sort and search of the list.
+    TFhledat* hledat_ = nullptr;
+    std::unique_ptr<OrderListFilter> filterHost_;
+    GridFilterMenu* filterMenu_ = nullptr;
     QDateTime ucas_;
     // Whether the current order allows "Oprava NC, PC" (it has an issued invoice).
     bool opravaNCPCpovolena_ = false;

@@ -1,0 +1,159 @@
+#include "core/GridFilter.h"
+
+#include "common/Cp1250.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+FilterColumn::Kind FilterColumn::kindOf(QMetaType type) {
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Kind::Integer;
+    case QMetaType::QDate:
+        return Kind::Date;
+    case QMetaType::QDateTime:
+        return Kind::DateTime;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Decimal;
+    default:
+        return Kind::Text;
+    }
+}
+
+GridFilter::GridFilter(QString historyBase, std::function<QStringList()> columns)
+    : historyBase_(std::move(historyBase)), columns_(std::move(columns)) {
+    fragment_.setSpacedOperators(true);
+}
+
+QString GridFilter::operatorText(RowCondition::Op op) {
+    return u' ' + RowCondition::opText(op) + u' ';
+}
+
+QString GridFilter::operatorCaption(RowCondition::Op op) {
+    const QString o = RowCondition::opText(op);
+    return u' ' + o + QString(3 - o.size(), u' ');
+}
+
+QString GridFilter::itemCaption(const QString& title, RowCondition::Op op, const QString& cellText) {
+    return title + operatorCaption(op) + cellText;
+}
+
+namespace {
+
+// Appends one line to a history file, creating it when missing.
+void appendLine(const QString& path, const QString& line) {
+    QStringList lines;
+    if (QFile::exists(path))
+        readCp1250Lines(path, &lines);
+    lines << line;
+    writeCp1250Lines(path, lines);
+}
+
+} // namespace
+
+Result<void> GridFilter::add(const FilterColumn& column, RowCondition::Op op, const QVariant& value,
+                             const QString& cellText) {
+    if (column.field.isEmpty())
+        return Result<void>::fail(QStringLiteral("Podle tohoto sloupce nelze filtrovat."));
+    const bool first = fragment_.isEmpty();
+    RowCondition next = fragment_;
+    QString plain; // the value as the later steps show it: the formatted value without quotes
+    bool ok = false;
+    switch (column.kind) {
+    case FilterColumn::Kind::Integer:
+        plain = QString::number(value.toLongLong(&ok));
+        ok = ok && next.addInteger(column.field, op, value.toLongLong(), !first);
+        break;
+    case FilterColumn::Kind::Date: {
+        const QDate d = value.toDate();
+        plain = d.toString(QStringLiteral("yyyy-MM-dd"));
+        ok = d.isValid() && next.addDate(column.field, op, d, !first);
+        break;
+    }
+    case FilterColumn::Kind::DateTime: {
+        const QDateTime d = value.toDateTime();
+        plain = d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        ok = d.isValid() && next.addDateTime(column.field, op, d, !first);
+        break;
+    }
+    case FilterColumn::Kind::Decimal:
+        // With a decimal comma or thousands blanks the server would read the text as a different
+        // number; a point keeps the comparison numeric.
+        plain = QString::number(value.toDouble(&ok), 'g', 15);
+        ok = ok && next.addText(column.field, op, plain, !first);
+        break;
+    case FilterColumn::Kind::Text:
+        plain = cellText;
+        ok = next.addText(column.field, op, cellText, !first);
+        break;
+    }
+    if (!ok)
+        return Result<void>::fail(QStringLiteral("Podle této hodnoty nelze filtrovat."));
+    if (plain.contains(u'\n') || plain.contains(u'\r') || cellText.contains(u'\n') ||
+        cellText.contains(u'\r'))
+        return Result<void>::fail(QStringLiteral("Podle hodnoty na více řádcích nelze filtrovat."));
+
+    fragment_ = next;
+    if (first)
+        textFiltr_ = column.title + operatorText(op) + cellText;
+    else
+        textFiltr_ += QStringLiteral(", ") + column.title + operatorText(op) + plain;
+    znakSQL1 = operatorText(op);
+    appendLine(historyFile(), filtrSQL1());
+    appendLine(textFile(), textFiltr_);
+    labelShown_ = true;
+    return Result<void>::ok();
+}
+
+bool GridFilter::undoLast(QString* message) {
+    QString filtr;
+    textFiltr_ = QStringLiteral("Žádný filtr");
+    // Each file by itself: with fewer than two lines it is emptied, otherwise its last line goes
+    // and the new last line is the current state.
+    auto step = [](const QString& path, QString* current) {
+        if (!QFile::exists(path))
+            return;
+        QStringList lines;
+        readCp1250Lines(path, &lines);
+        if (lines.size() < 2) {
+            lines.clear();
+        } else {
+            lines.removeLast();
+            *current = lines.last();
+        }
+        writeCp1250Lines(path, lines);
+    };
+    step(historyFile(), &filtr);
+    step(textFile(), &textFiltr_);
+    labelShown_ = true;
+    if (filtr.trimmed().isEmpty()) {
+        clear();
+        return false;
+    }
+    Result<RowCondition> parsed = RowCondition::parseTerms(filtr, columns_ ? columns_() : QStringList());
+    if (!parsed) {
+        clear();
+        if (message)
+            *message = QStringLiteral("Uložený filtr nelze použít, filtr byl zrušen.");
+        return false;
+    }
+    fragment_ = parsed.value();
+    fragment_.setSpacedOperators(true);
+    return true;
+}
+
+void GridFilter::clear() {
+    fragment_ = RowCondition();
+    fragment_.setSpacedOperators(true);
+    textFiltr_ = QStringLiteral("Žádný filtr");
+    writeCp1250Lines(historyFile(), {});
+    writeCp1250Lines(textFile(), {});
+    labelShown_ = false;
+}
