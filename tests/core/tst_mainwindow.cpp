@@ -95,7 +95,8 @@ private Q_SLOTS:
         const auto back = qScopeGuard([&] { t->session.db.connection().setPort(port); });
         killProgramConnection();
         t->session.db.connection().setPort(1); // the server stays away
-        QTest::qWait(400);
+        QTRY_COMPARE(errors(), 1);
+        QTest::qWait(300); // many more ticks
         QCOMPARE(errors(), 1);
         const QString text = t->dialogs.last().text;
         QVERIFY2(text.startsWith(DbError::sentence(DbError::Kind::Lost)) ||
@@ -112,8 +113,7 @@ private Q_SLOTS:
         QCOMPARE(errors(), 1); // the keep-alive runs again without complaint
 
         killProgramConnection(); // a later outage is told again
-        QTest::qWait(200);
-        QCOMPARE(errors(), 2);
+        QTRY_COMPARE(errors(), 2);
         t->session.db.scalar("SELECT 1"); // reconnected for the next test
     }
 
