@@ -61,7 +61,7 @@ void OrderListModel::clear() {
     list_ = nullptr;
     fields_.clear();
     fieldIndex_.clear();
-    cells_.clear();
+    pages_.clear();
     rows_ = 0;
     atEnd_ = true;
     endResetModel();
@@ -75,13 +75,20 @@ void OrderListModel::open(OrderList& list, const RowCondition& condition) {
     fieldIndex_.clear();
     for (int i = 0; i < fields_.size(); ++i)
         fieldIndex_.insert(fields_[i].toUpper(), i);
-    cells_.clear();
+    gridField_.clear();
+    for (const Column& c : gridColumns())
+        gridField_ << fieldIndex(c.field);
+    cfakt_ = fieldIndex(QStringLiteral("cfakt"));
+    pfa_ = fieldIndex(QStringLiteral("pfa"));
+    cisloc_ = fieldIndex(QStringLiteral("CISLOC"));
+    id_ = fieldIndex(QStringLiteral("id"));
+    pages_.clear();
     rows_ = 0;
     atEnd_ = false;
     try {
         readPage(firstPage_);
     } catch (...) {
-        cells_.clear();
+        pages_.clear();
         rows_ = 0;
         atEnd_ = true;
         endResetModel();
@@ -102,29 +109,38 @@ void OrderListModel::readPage(int limit) {
     }
     // One row more than asked tells whether the list goes on.
     const OrderList::Statement s = list_->pageStatement(condition_, after, limit > 0 ? limit + 1 : 0);
-    QSqlQuery q = list_->db().exec(s.sql, s.binds);
-    QList<QVariant> page;
-    const int n = int(fields_.size());
-    int read = 0;
-    while (q.next()) {
-        if (limit > 0 && read == limit) {
-            read = limit + 1;
-            break;
-        }
-        for (int f = 0; f < n; ++f)
-            page.append(q.value(f));
-        ++read;
+    auto q = std::make_shared<QSqlQuery>(list_->db().select(s.sql, s.binds));
+    int read = q->size();
+    if (read < 0) { // a driver without result sizes
+        read = 0;
+        while (q->next())
+            ++read;
     }
     const bool more = limit > 0 && read > limit;
     const int added = more ? limit : read;
-    const bool resetting = rows_ == 0; // inside open(): the reset tells the views
-    if (added > 0 && !resetting)
-        beginInsertRows({}, rows_, rows_ + added - 1);
-    cells_.append(page);
-    rows_ += added;
     atEnd_ = !more;
-    if (added > 0 && !resetting)
+    if (added == 0)
+        return;
+    const bool resetting = rows_ == 0; // inside open(): the reset tells the views
+    if (!resetting)
+        beginInsertRows({}, rows_, rows_ + added - 1);
+    pages_.append(Page{rows_, added, std::move(q)});
+    rows_ += added;
+    if (!resetting)
         endInsertRows();
+}
+
+QVariant OrderListModel::cell(int row, int field) const {
+    // The page holding the row: the last one that starts at or before it.
+    auto it = std::upper_bound(pages_.cbegin(), pages_.cend(), row,
+                               [](int r, const Page& p) { return r < p.first; });
+    if (it == pages_.cbegin() || field < 0)
+        return {};
+    const Page& p = *(it - 1);
+    QSqlQuery& q = *p.query;
+    if (q.at() != row - p.first && !q.seek(row - p.first))
+        return {};
+    return q.value(field);
 }
 
 bool OrderListModel::canFetchMore(const QModelIndex& parent) const {
@@ -166,8 +182,7 @@ QVariant OrderListModel::value(int row, const QString& field) const {
     if (f >= 0)
         return cell(row, f);
     // Not read with the page: the order's column by its key.
-    const int id = fieldIndex(QStringLiteral("id"));
-    return list_ && id >= 0 ? list_->orderValue(cell(row, id).toLongLong(), field) : QVariant();
+    return list_ && id_ >= 0 ? list_->orderValue(cell(row, id_).toLongLong(), field) : QVariant();
 }
 
 QVariant OrderListModel::invoiceColour(const QVariant& pfa, const QVariant& cfakt) {
@@ -184,8 +199,7 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
     const Column& col = gridColumns()[index.column()];
     switch (role) {
     case Qt::DisplayRole: {
-        const int f = fieldIndex(col.field);
-        const QVariant v = f >= 0 ? cell(index.row(), f) : QVariant();
+        const QVariant v = cell(index.row(), gridField_.value(index.column(), -1));
         if (v.isNull())
             return QString();
         if (col.field == QLatin1String("DATUM"))
@@ -198,8 +212,7 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
         return int(col.alignment);
     case Qt::ForegroundRole:
         if (col.field == QLatin1String("CISLOFAKT"))
-            return invoiceColour(cell(index.row(), fieldIndex(QStringLiteral("pfa"))),
-                                 cell(index.row(), fieldIndex(QStringLiteral("cfakt"))));
+            return invoiceColour(cell(index.row(), pfa_), cell(index.row(), cfakt_));
         return {};
     default:
         return {};
@@ -225,7 +238,7 @@ int OrderListModel::rowOfCisloc(const QString& cisloc) {
     // Read up to the order and a page beyond it, in one statement.
     if (*pos >= rows_ && !atEnd_)
         readPage(int(*pos - rows_ + 1) + firstPage_);
-    const int c = fieldIndex(QStringLiteral("CISLOC"));
+    const int c = cisloc_;
     if (*pos < rows_ && cell(int(*pos), c).toString() == cisloc)
         return int(*pos);
     // Another workstation changed the list since it was read: look among the rows read.

@@ -5,10 +5,12 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 // The rows of the order list, read page by page as the grid scrolls (OrderList::pageStatement):
 // the grid's columns and the keys, shown through the fixed grid columns with their titles,
@@ -60,14 +62,23 @@ public:
 private:
     // Appends at most `limit` rows that follow the last row read (all for limit <= 0).
     void readPage(int limit);
-    const QVariant& cell(int row, int field) const { return cells_[qsizetype(row) * fields_.size() + field]; }
+    // The value of a field of a row read, from the result of the row's page.
+    QVariant cell(int row, int field) const;
     int fieldIndex(const QString& field) const;
 
     OrderList* list_ = nullptr;
     RowCondition condition_;
     QStringList fields_;
     QHash<QString, int> fieldIndex_;
-    QList<QVariant> cells_; // row after row, fields_ in each
+    // The pages read, each kept as the client received it (values are made when shown).
+    struct Page {
+        int first = 0; // the list row of the page's first row
+        int rows = 0;
+        std::shared_ptr<QSqlQuery> query;
+    };
+    QList<Page> pages_;
+    QList<int> gridField_; // per grid column, its field in a page
+    int cfakt_ = -1, pfa_ = -1, cisloc_ = -1, id_ = -1;
     int rows_ = 0;
     bool atEnd_ = true;
     int firstPage_ = 200;

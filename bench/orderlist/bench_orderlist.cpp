@@ -1,13 +1,17 @@
-// The order list rebuild on a large database, beside the mariadb client running the same
-// statements, and the peak memory of dorva with that list open.
+// The order list on a large database, each figure beside a plain Qt model (QSqlQueryModel and
+// a QTableView on the same connection) doing the same work:
+//   - the rebuild (release of the marks, sums, first page, stops of the current order, first
+//     screen painted) against the plain model running the same statements: what our own code
+//     costs;
+//   - the first screen against the plain model loading the whole year with the statement the
+//     list used before it was read in pages (every column of obj, newest first);
+//   - the jump to the end of the year (Ctrl+End: the rest read at once, the last screen
+//     painted) against the plain model reading the whole year and painting its last screen.
 //
-//   bench_orderlist <host> <port> <user> <database>   (password in MYSQL_PWD)
-//
-// The database must hold the demo data of bench/run (200 000 orders, 40 000 in 2024).
+//   bench_orderlist <host> <port> <user> <database> [year]   (password in MYSQL_PWD)
 #include "common/Clock.h"
 #include "common/ConnectionSettings.h"
 #include "common/Db.h"
-#include "common/IniFile.h"
 #include "common/UnattendedDialogs.h"
 #include "core/OrderListModel.h"
 #include "core/Session.h"
@@ -16,64 +20,49 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
+#include <QKeyEvent>
 #include <QSpinBox>
+#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
-constexpr int Year = 2024;
 constexpr int Rounds = 5;
+
+// The list statement before the list was read in pages.
+const char* const WholeYearBefore =
+    "SELECT obj.*, fauhr.cfakt AS cfakt, (SELECT p.cfakt FROM pri_fakt p WHERE p.cisloc = obj.cisloc) AS pfa "
+    "FROM obj LEFT JOIN fauhr ON fauhr.cfakt = obj.CISLOFAKT WHERE `rok` = ? order by id DESC";
 
 double median(QList<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// The statements of one rebuild with their values written in, as the client runs them.
-QString clientScript(const QString& cisloPC) {
-    const QString where = QStringLiteral(" WHERE `rok` = %1").arg(Year);
-    return QStringLiteral("UPDATE obj SET pcpracuje='' WHERE pcpracuje='%1';\n").arg(cisloPC) +
-           QStringLiteral("SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0) FROM obj") + where + ";\n" +
-           QStringLiteral("SELECT obj.*, fauhr.cfakt AS cfakt, "
-                          "(SELECT p.cfakt FROM pri_fakt p WHERE p.cisloc = obj.cisloc) AS pfa "
-                          "FROM obj LEFT JOIN fauhr ON fauhr.cfakt = obj.CISLOFAKT") +
-           where + " order by id DESC;\n";
-}
-
-double clientMs(const ConnectionSettings& s) {
+double ms(const std::function<void()>& work) {
     QElapsedTimer t;
     t.start();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("mariadb"),
-            {"--no-defaults", "-h", s.host, "-P", s.port, "-u", s.user, "-B", s.database});
-    p.waitForStarted();
-    p.write(clientScript(s.cisloPC).toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
+    work();
     return t.nsecsElapsed() / 1e6;
 }
 
-long peakMemoryKb(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
+void paint(QTableView& view) {
+    view.viewport()->repaint();
+}
+
+void line(const char* what, double ours, double theirs, const char* aim) {
+    std::printf("  %-44s %9.1f ms  plain %9.1f ms  ratio %6.3f  (aim: %s)\n", what, ours, theirs,
+                ours / theirs, aim);
 }
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: bench_orderlist <host> <port> <user> <database>\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: bench_orderlist <host> <port> <user> <database> [year]\n");
         return 2;
     }
     ConnectionSettings s;
@@ -83,6 +72,7 @@ int main(int argc, char** argv) {
     s.database = argv[4];
     s.password = qEnvironmentVariable("MYSQL_PWD");
     s.cisloPC = QStringLiteral("DU");
+    const int year = argc == 6 ? QString::fromLocal8Bit(argv[5]).toInt() : 2024;
 
     QTemporaryDir folder;
     UnattendedDialogs dialogs(folder.filePath("boxes.log"));
@@ -92,64 +82,74 @@ int main(int argc, char** argv) {
     TForm1 w(session);
     w.resize(1400, 900);
     w.show();
-    auto* year = w.findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"));
+    auto* spin = w.findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"));
     auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
     auto* model = static_cast<OrderListModel*>(grid->model());
+    spin->setValue(year);
 
-    QList<double> ours, client;
+    // The plain model: one table view of the same size on the same connection.
+    QTableView plainView;
+    plainView.resize(grid->size());
+    QSqlQueryModel plain, stops1, stops2;
+    plainView.setModel(&plain);
+    plainView.show();
+    OrderList list(db, s.cisloPC);
+    list.year = year;
+    const RowCondition condition = list.condition();
+    const OrderList::Statement firstPage = list.pageStatement(condition, {}, 201);
+    const OrderList::Statement wholeYear = list.listStatement(condition);
+
+    auto samePlain = [&] {
+        list.releaseMarks();
+        list.spoctiZ(condition);
+        plain.setQuery(db.select(firstPage.sql, firstPage.binds));
+        const QString cisloc = plain.data(plain.index(0, 25)).toString();
+        stops1.setQuery(
+            db.select(QStringLiteral("SELECT PORADI, N_MISTO FROM obj_nakla WHERE cisloc=? ORDER BY poradi"),
+                      {cisloc}));
+        stops2.setQuery(db.select(
+            QStringLiteral("SELECT PORADI, V_MISTO, PCR FROM obj_vykla WHERE cisloc=? ORDER BY poradi"),
+            {cisloc}));
+        paint(plainView);
+    };
+    auto wholePlain = [&](const QString& sql, const QVariantList& binds, bool toEnd) {
+        plain.setQuery(db.select(sql, binds));
+        if (toEnd) {
+            while (plain.canFetchMore())
+                plain.fetchMore();
+            plainView.scrollToBottom();
+        }
+        paint(plainView);
+    };
+    auto ctrlEnd = [&] {
+        grid->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &press);
+        paint(*grid);
+    };
+
+    QList<double> ours, same, before, oursEnd, beforeEnd, sameEnd;
     for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        year->setValue(round % 2 ? Year : Year - 1); // warm both, measure the selected year
-        year->setValue(Year);
-        t.restart();
-        w.UdelejSQL();
-        // The first screen of rows, as the grid paints them.
-        const int rows = std::min(model->rowCount(), 45);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < model->columnCount(); ++c) {
-                model->data(model->index(r, c), Qt::DisplayRole);
-                model->data(model->index(r, c), Qt::ForegroundRole);
-            }
-        grid->viewport()->repaint();
-        ours.append(t.nsecsElapsed() / 1e6);
-        client.append(clientMs(s));
+        ours << ms([&] {
+            w.UdelejSQL();
+            paint(*grid);
+        });
+        same << ms(samePlain);
+        before << ms([&] { wholePlain(QString::fromLatin1(WholeYearBefore), {year}, false); });
+        oursEnd << ms([&] {
+            w.UdelejSQL();
+            ctrlEnd();
+        });
+        beforeEnd << ms([&] { wholePlain(QString::fromLatin1(WholeYearBefore), {year}, true); });
+        sameEnd << ms([&] { wholePlain(wholeYear.sql, wholeYear.binds, true); });
     }
-    while (model->canFetchMore())
-        model->fetchMore();
     const int listed = model->rowCount();
+    const qint64 total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj")).toLongLong();
 
-    // Peak memory of the real program with the list of the year open.
-    QTemporaryDir progDir;
-    QFile::copy(QStringLiteral(DORVA_BIN_DIR "/dorva"), progDir.filePath("dorva"));
-    QFile::setPermissions(progDir.filePath("dorva"),
-                          QFile::permissions(progDir.filePath("dorva")) | QFileDevice::ExeOwner);
-    IniFile ini(progDir.filePath("dorva.ini"));
-    ini.writeString("LogON", "IP", s.host);
-    ini.writeString("LogON", "User", s.user);
-    ini.writeString("LogON", "Password", s.password);
-    ini.writeString("LogON", "SQLport", s.port);
-    ini.writeString("LogON", "Database", s.database);
-    ini.writeString("LogON", "CisloPC", "BE");
-    ini.writeString("TForm1", "RxSpinEdit1_Value", QString::number(Year));
-    ini.save();
-    QProcess dorva;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("DORVA_DIALOGS_TO", progDir.filePath("boxes.log"));
-    dorva.setProcessEnvironment(env);
-    dorva.start(progDir.filePath("dorva"), {});
-    dorva.waitForStarted();
-    QThread::sleep(8);
-    const long peak = peakMemoryKb(dorva.processId());
-    dorva.kill();
-    dorva.waitForFinished();
-
-    const double o = median(ours), c = median(client);
-    std::printf("order list rebuild, year %d: %d orders listed\n", Year, listed);
-    std::printf("  dorva rebuild (median of %d): %8.1f ms\n", Rounds, o);
-    std::printf("  mariadb client, same SQL:     %8.1f ms\n", c);
-    std::printf("  ratio dorva / client:         %8.2f   (aim: within 2)\n", o / c);
-    std::printf("  dorva peak memory, list open: %8.1f MB (aim: under 200)\n", peak / 1024.0);
-    return 0;
+    std::printf("order list, year %d: %d of %lld orders (median of %d)\n", year, listed, total, Rounds);
+    line("rebuild, first screen / same statements", median(ours), median(same), "about 1");
+    line("first screen / whole year as before", median(ours), median(before), "at most 0.1");
+    line("jump to the end / whole year as before", median(oursEnd), median(beforeEnd), "within 1.2");
+    line("jump to the end / whole year, same statement", median(oursEnd), median(sameEnd), "about 1");
+    return listed > 0 ? 0 : 1;
 }

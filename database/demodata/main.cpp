@@ -1,12 +1,18 @@
 // Demo data for the forwarding database, written as SQL (UTF-8) to standard output:
 //
 //   dorva_demodata [--orders N] [--years 2021-2026] [--seed S]
-//                  [--focus-year Y --focus-orders M]
+//                  [--focus-year Y --focus-orders M] [--load-dir D]
 //
 // The output loads into a database made from schema.sql and routines.sql, e.g.
 //   dorva_demodata --orders 3000 | mariadb --default-character-set=utf8mb4 spedice
 // The same arguments always give the same output. With --focus-year, M of the N orders fall into
 // year Y and the rest are spread over the other years.
+//
+// With --load-dir D the rows go into tab-separated files in folder D and the output loads them
+// with LOAD DATA LOCAL INFILE, which the server reads several times faster than INSERTs:
+//   dorva_demodata --orders 200000 --load-dir /tmp/demo | mariadb --local-infile=1 spedice
+// Each file is complete before the statement that loads it is written, so the client loads one
+// table while the next is generated.
 //
 // The paid totals of the invoices are written by the generator, which knows every payment; the
 // server's per-row upkeep is deferred for the load (@uhrady_odlozit), and its rules give the same
@@ -15,6 +21,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QString>
 
 #include <algorithm>
@@ -82,10 +89,22 @@ Str rightChars(const Str& s, int n) {
     return u(q(s).right(n));
 }
 
+// Where the rows go: SQL INSERT statements on standard output, or files for LOAD DATA.
+struct Target {
+    Str loadDir; // empty: INSERT statements
+    int files = 0;
+};
+Target target;
+bool loadFiles() {
+    return !target.loadDir.empty();
+}
+
 class Row {
 public:
     Row& str(const Str& v) {
         sep();
+        if (loadFiles())
+            return field(v);
         s_ += '\'';
         for (char c : v) {
             switch (c) {
@@ -119,11 +138,8 @@ public:
     Row& money(int64_t cents) { return fixed(cents, 2); }
     Row& rate(int64_t micro) { return fixed(micro, 6); }
     Row& date(const QDate& d) {
-        if (!d.isValid()) {
-            sep();
-            s_ += "NULL";
-            return *this;
-        }
+        if (!d.isValid())
+            return null();
         return str(u(d.toString(QStringLiteral("yyyy-MM-dd"))));
     }
     Row& dateTime(const QDate& d, const char* time) {
@@ -131,7 +147,7 @@ public:
     }
     Row& null() {
         sep();
-        s_ += "NULL";
+        s_ += loadFiles() ? "\\N" : "NULL";
         return *this;
     }
     const Str& text() const { return s_; }
@@ -139,7 +155,32 @@ public:
 private:
     void sep() {
         if (!s_.empty())
-            s_ += ',';
+            s_ += loadFiles() ? '\t' : ',';
+    }
+    // A text field of a LOAD DATA file: tab-separated, backslash escapes.
+    Row& field(const Str& v) {
+        for (char c : v) {
+            switch (c) {
+            case '\\':
+                s_ += "\\\\";
+                break;
+            case '\t':
+                s_ += "\\t";
+                break;
+            case '\r':
+                s_ += "\\r";
+                break;
+            case '\n':
+                s_ += "\\n";
+                break;
+            case '\0':
+                s_ += "\\0";
+                break;
+            default:
+                s_ += c;
+            }
+        }
+        return *this;
     }
     Row& fixed(int64_t v, int places) {
         sep();
@@ -161,15 +202,35 @@ void out(const Str& s) {
     std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
-// Multi-row INSERT statements of bounded size.
+// Quotes a file name as an SQL text literal.
+Str sqlText(const Str& v) {
+    Str t = "'";
+    for (char c : v) {
+        if (c == '\'' || c == '\\')
+            t += '\\';
+        t += c;
+    }
+    return t + "'";
+}
+
+// Multi-row INSERT statements of bounded size, or one LOAD DATA file per flush.
 class Inserter {
 public:
     Inserter(const char* table, const char* columns)
-        : head_(Str("INSERT INTO ") + table + " (" + columns + ") VALUES\n") {}
+        : table_(table), columns_(columns),
+          head_(Str("INSERT INTO ") + table + " (" + columns + ") VALUES\n") {}
     ~Inserter() { flush(); }
     Inserter(const Inserter&) = delete;
     Inserter& operator=(const Inserter&) = delete;
     void add(const Row& r) {
+        if (loadFiles()) {
+            buf_ += r.text();
+            buf_ += '\n';
+            ++rows_;
+            if (buf_.size() > 4 * 1024 * 1024)
+                writeFile();
+            return;
+        }
         buf_ += rows_ == 0 ? head_ : Str(",\n");
         buf_ += '(';
         buf_ += r.text();
@@ -178,6 +239,18 @@ public:
             flush();
     }
     void flush() {
+        if (loadFiles()) {
+            writeFile();
+            if (!path_.empty()) {
+                out("LOAD DATA LOCAL INFILE " + sqlText(path_) + " INTO TABLE " + table_ +
+                    " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' "
+                    "LINES TERMINATED BY '\\n' (" +
+                    columns_ + ");\n");
+                std::fflush(stdout);
+                path_.clear();
+            }
+            return;
+        }
         if (rows_ == 0)
             return;
         buf_ += ";\n";
@@ -187,9 +260,31 @@ public:
     }
 
 private:
+    // Appends the buffered rows to this statement's file.
+    void writeFile() {
+        if (rows_ == 0)
+            return;
+        if (path_.empty()) {
+            path_ = target.loadDir + "/" + std::to_string(++target.files) + "_" + table_ + ".tsv";
+            file_ = std::fopen(path_.c_str(), "wb");
+        } else {
+            file_ = std::fopen(path_.c_str(), "ab");
+        }
+        if (!file_ || std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size() ||
+            std::fclose(file_) != 0) {
+            std::fprintf(stderr, "Nelze zapsat soubor %s.\n", path_.c_str());
+            std::exit(1);
+        }
+        buf_.clear();
+        rows_ = 0;
+    }
+
+    Str table_, columns_;
     Str head_;
     Str buf_;
     int rows_ = 0;
+    Str path_;
+    FILE* file_ = nullptr;
 };
 
 // ---- Czech bank accounts ----------------------------------------------------------------------
@@ -1137,8 +1232,19 @@ int main(int argc, char** argv) {
         QStringLiteral("focus-year"), QStringLiteral("rok s daným počtem objednávek"), QStringLiteral("Y"));
     const QCommandLineOption focusOrdersOpt(
         QStringLiteral("focus-orders"), QStringLiteral("počet objednávek v tom roce"), QStringLiteral("M"));
-    parser.addOptions({ordersOpt, yearsOpt, seedOpt, focusYearOpt, focusOrdersOpt});
+    const QCommandLineOption loadDirOpt(QStringLiteral("load-dir"),
+                                        QStringLiteral("složka souborů pro LOAD DATA LOCAL INFILE"),
+                                        QStringLiteral("D"));
+    parser.addOptions({ordersOpt, yearsOpt, seedOpt, focusYearOpt, focusOrdersOpt, loadDirOpt});
     parser.process(app);
+    if (parser.isSet(loadDirOpt)) {
+        const QString dir = QDir(parser.value(loadDirOpt)).absolutePath();
+        if (!QDir().mkpath(dir)) {
+            std::fprintf(stderr, "Nelze vytvořit složku %s.\n", dir.toLocal8Bit().constData());
+            return 2;
+        }
+        target.loadDir = u(dir);
+    }
 
     Options o;
     bool ok = true, all = true;

@@ -49,6 +49,43 @@ private Q_SLOTS:
         t.execFile(path);
     }
 
+    // Loaded from files by LOAD DATA, the same arguments give the same rows as the INSERTs.
+    void loadFilesGiveTheSameRows() {
+        TestDb files{QStringLiteral("demodata_files")};
+        QTemporaryDir folder;
+        const QByteArray script =
+            generate({"--orders", "1500", "--years", "2023-2025", "--seed", "3", "--focus-year", "2024",
+                      "--focus-orders", "700", "--load-dir", folder.path()});
+        QVERIFY(script.contains("LOAD DATA LOCAL INFILE"));
+        QVERIFY(!script.contains("INSERT INTO obj "));
+        const ConnectionSettings s = files.settings();
+        QProcess client;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("MYSQL_PWD", s.password);
+        client.setProcessEnvironment(e);
+        client.start("mariadb", {"--no-defaults", "--local-infile=1", "-h", s.host, "-P", s.port, "-u",
+                                 s.user, "--default-character-set=utf8mb4", files.name()});
+        QVERIFY(client.waitForStarted());
+        client.write(script);
+        client.closeWriteChannel();
+        QVERIFY(client.waitForFinished(120000));
+        QCOMPARE(client.readAllStandardError(), QByteArray());
+        QCOMPARE(client.exitCode(), 0);
+        QSqlQuery tables =
+            t.db().exec("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                        "DATABASE() AND table_type = 'BASE TABLE' ORDER BY table_name");
+        int compared = 0;
+        while (tables.next()) {
+            const QString table = tables.value(0).toString();
+            const QString sql = "CHECKSUM TABLE " + sqlIdentifier(table);
+            QSqlQuery a = t.db().exec(sql), b = files.db().exec(sql);
+            QVERIFY(a.next() && b.next());
+            QVERIFY2(a.value(1) == b.value(1), qPrintable(table));
+            ++compared;
+        }
+        QVERIFY(compared > 10);
+    }
+
     void ordersAndStops() {
         QCOMPARE(count("SELECT COUNT(*) FROM obj"), 1500);
         QCOMPARE(count("SELECT COUNT(*) FROM obj WHERE ROK = 2024"), 700);
