@@ -165,7 +165,9 @@ QString OrderList::keysetSql(const Key& key, bool before, QVariantList* binds) c
 OrderList::Statement OrderList::pageStatement(const RowCondition& condition, const std::optional<Key>& after,
                                               int limit) const {
     // The condition, the order and the limit work on obj alone (its names cannot clash with
-    // fauhr's); the marks of the two invoices are joined to the rows of the page only.
+    // those of the joined tables); the marks of the two invoices are joined to the rows of the
+    // page only. The paid mark comes from the invoice itself (the rows fauhr holds when it is
+    // rebuilt), so the list needs no table made at start-up.
     QStringList inner;
     for (const QString& f : pageFields())
         if (f != QLatin1String("cfakt") && f != QLatin1String("pfa"))
@@ -184,9 +186,9 @@ OrderList::Statement OrderList::pageStatement(const RowCondition& condition, con
     page += QStringLiteral(" LIMIT ") +
             (limit > 0 ? QString::number(limit) : QStringLiteral("18446744073709551615"));
     // An order with two received invoices is an error ("more than one row"), not two rows.
-    s.sql = QStringLiteral("SELECT o.*, fauhr.cfakt AS cfakt, "
+    s.sql = QStringLiteral("SELECT o.*, f.CFAKT AS cfakt, "
                            "(SELECT p.CFAKT FROM pri_fakt p WHERE p.CISLOC = o.CISLOC) AS pfa FROM (") +
-            page + QStringLiteral(") o LEFT JOIN fauhr ON fauhr.cfakt = o.CISLOFAKT") +
+            page + QStringLiteral(") o LEFT JOIN fakt f ON f.CFAKT = o.CISLOFAKT AND f.ZAOK = f.UHRADA") +
             orderBySql(QStringLiteral("o"));
     return s;
 }

@@ -64,6 +64,33 @@ public:
 private:
     std::function<void()> action_;
 };
+
+// Runs an action once, after the widget's first paint or when the time is up, whichever comes
+// first; then goes.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* widget, int ms, std::function<void()> action)
+        : QObject(widget), action_(std::move(action)) {
+        widget->installEventFilter(this);
+        QTimer::singleShot(ms, this, [this] { run(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { run(); }); // once the paint has ended
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void run() {
+        if (ran_)
+            return;
+        ran_ = true;
+        action_();
+        deleteLater();
+    }
+    std::function<void()> action_;
+    bool ran_ = false;
+};
 } // namespace
 
 TForm1::TForm1(Session& session) : session_(session), list_(session.db, session.cisloPC) {
@@ -227,20 +254,19 @@ void TForm1::buildWidgets() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-// Creation of the main window on an opened connection: sort, history record, fauhr, column
-// layout. Without a connection (the server could not be reached and said so) the window opens
-// with an empty list; later actions report their own errors.
+// Creation of the main window on an opened connection: sort, history record, column layout
+// (fauhr follows once the list is shown). Without a connection (the server could not be reached
+// and said so) the window opens with an empty list; later actions report their own errors.
 void TForm1::createOnStart() {
     // The keep-alive runs in any case; it stays quiet while the connection is down.
     Timer1->start();
     if (!session_.db.isOpen())
         return;
     list_.resetSort();
-    const bool ok = guarded(session_.dialogs, [this] {
+    fauhrDue_ = guarded(session_.dialogs, [this] {
         Startup::writeHistory(session_.db, Startup::currentRecord(session_.cisloPC, session_.clock.now()));
-        Startup::rebuildFauhr(session_.db);
     });
-    if (ok)
+    if (fauhrDue_)
         OrderListLayout::load(*DBGrid1, session_.programFolder);
 }
 
@@ -265,6 +291,14 @@ void TForm1::showEvent(QShowEvent* e) {
     // A stored year equal to the initial one changes nothing; the list is built here then.
     if (RxSpinEdit1->value() == before)
         guarded(session_.dialogs, [this] { UdelejSQL(); });
+    // The list does not read fauhr: it is rebuilt for its other readers once the list has been
+    // painted (or after a second when it is not), not before.
+    if (fauhrDue_) {
+        fauhrDue_ = false;
+        new AfterFirstPaint(DBGrid1->viewport(), 1000, [this] {
+            guarded(session_.dialogs, [this] { Startup::rebuildFauhr(session_.db); });
+        });
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

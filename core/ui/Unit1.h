@@ -59,6 +59,7 @@ private:
 
     Session& session_;
     bool shownOnce_ = false;
+    bool fauhrDue_ = false; // fauhr is rebuilt once the window is shown
     bool quiet_ = false;
     OrderList list_;
     std::unique_ptr<FormStorage> storage_;

@@ -89,7 +89,8 @@ private Q_SLOTS:
     }
     void init() { t->dialogs.clear(); }
 
-    // While one workstation starts and replaces fauhr, another reads its list without a gap.
+    // While one workstation starts and replaces fauhr, another reads its list and fauhr without
+    // a gap.
     void fauhrIsNeverMissingForAnotherWorkstation() {
         std::atomic<bool> done{false};
         std::atomic<int> reads{0};
@@ -105,6 +106,7 @@ private Q_SLOTS:
                         QSqlQuery q = other.exec(s.sql, s.binds);
                         while (q.next()) {
                         }
+                        other.scalar("SELECT COUNT(*) FROM fauhr WHERE cfakt <> ''");
                         ++reads;
                     }
                 } catch (const DbError& e) {
@@ -126,6 +128,19 @@ private Q_SLOTS:
                              "AND table_name LIKE 'fauhr%'")
                      .toInt(),
                  1);
+    }
+
+    // The paid mark follows the invoice at once; fauhr is rebuilt by a start once its list is on
+    // screen.
+    void paidMarkAndFauhrAfterAStart() {
+        t->db.db().exec("UPDATE fakt SET UHRADA = ZAOK WHERE CFAKT = '240100003'");
+        {
+            auto w = openWindow(2024);
+            QCOMPARE(w->colour("202400004").value<QBrush>().color(), QColor(0, 128, 0));
+            QTRY_COMPARE(t->db.db().scalar("SELECT COUNT(*) FROM fauhr").toInt(), 3);
+        }
+        t->db.db().exec("UPDATE fakt SET UHRADA = 100 WHERE CFAKT = '240100003'");
+        Startup::rebuildFauhr(t->db.db());
     }
 
     void conditionText_data() {

@@ -1,0 +1,149 @@
+// Start-up to a painted order list: dorva (as core/main.cpp builds it) beside a minimal Qt
+// program with one QMYSQL connection and one table view, over the same first page of the list
+// and, for reference, over the whole year read as the list read it before paging. Time from
+// the process start to the first paint with rows, and the peak memory of each.
+//
+//   bench_startup <host> <port> <user> <database> [year]   (password in MYSQL_PWD)
+//
+// The program runs under a file name of its own, so that its single-instance check matches no
+// other program. A child that ends without having painted its list fails the benchmark.
+#include "common/ConnectionSettings.h"
+#include "common/Db.h"
+#include "common/IniFile.h"
+#include "core/OrderList.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+namespace {
+constexpr int Rounds = 5;
+
+struct Run {
+    double ms = 0;
+    long peakKb = 0;
+};
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Starts the program and waits for its "painted" line (time from the start to its first paint); nullopt (with
+// the reason printed) when it ends without one.
+std::optional<Run> start(const QString& program, const QStringList& args, const QString& folder) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DORVA_DIALOGS_TO"), folder + QStringLiteral("/boxes.log"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    timespec started;
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    p.start(program, args);
+    if (!p.waitForStarted()) {
+        std::fprintf(stderr, "%s did not start\n", qPrintable(program));
+        return std::nullopt;
+    }
+    QByteArray out;
+    while (!out.contains('\n') && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    p.waitForFinished(30000);
+    out += p.readAllStandardOutput();
+    const QList<QByteArray> words = out.trimmed().split(' ');
+    if (words.size() != 3 || words[0] != "painted" || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        QFile boxes(folder + QStringLiteral("/boxes.log"));
+        boxes.open(QIODevice::ReadOnly);
+        std::fprintf(stderr, "%s ended without painting its list (exit %d): %s%s\n", qPrintable(program),
+                     p.exitCode(), p.readAllStandardError().constData(), boxes.readAll().constData());
+        return std::nullopt;
+    }
+    const double ms = (words[1].toLongLong() - (started.tv_sec * 1000000000LL + started.tv_nsec)) / 1e6;
+    return Run{ms, words[2].toLong()};
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: bench_startup <host> <port> <user> <database> [year]\n");
+        return 2;
+    }
+    ConnectionSettings s;
+    s.host = argv[1];
+    s.port = argv[2];
+    s.user = argv[3];
+    s.database = argv[4];
+    s.password = qEnvironmentVariable("MYSQL_PWD");
+    s.cisloPC = QStringLiteral("BE");
+    const int year = argc == 6 ? QString::fromLocal8Bit(argv[5]).toInt() : 2024;
+
+    // The statements of the minimal program, with the year as their one value.
+    Db db(Db::open(s, QStringLiteral("bench")));
+    OrderList list(db, s.cisloPC);
+    list.year = year;
+    const OrderList::Statement page = list.pageStatement(list.condition(), {}, 201);
+    const QString wholeYear = QStringLiteral(
+        "SELECT obj.*, fauhr.cfakt AS cfakt, (SELECT p.cfakt FROM pri_fakt p WHERE p.cisloc = obj.cisloc) AS "
+        "pfa "
+        "FROM obj LEFT JOIN fauhr ON fauhr.cfakt = obj.CISLOFAKT WHERE `rok` = ? order by id DESC");
+    const qint64 total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj")).toLongLong();
+    const qint64 inYear =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj WHERE rok = ?"), {year}).toLongLong();
+
+    // A program folder for dorva, the program under a name no other process has.
+    QTemporaryDir folder;
+    const QString exe =
+        folder.filePath(QStringLiteral("dorva-bench-%1").arg(QCoreApplication::applicationPid()));
+    QFile::copy(QStringLiteral(BENCH_BIN_DIR "/bench_startup_dorva"), exe);
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    IniFile ini(folder.filePath(QStringLiteral("dorva.ini")));
+    ini.writeString("LogON", "IP", s.host);
+    ini.writeString("LogON", "User", s.user);
+    ini.writeString("LogON", "Password", s.password);
+    ini.writeString("LogON", "SQLport", s.port);
+    ini.writeString("LogON", "Database", s.database);
+    ini.writeString("LogON", "CisloPC", s.cisloPC);
+    ini.writeString("TForm1", "RxSpinEdit1_Value", QString::number(year));
+    ini.save();
+    const QString minimal = QStringLiteral(BENCH_BIN_DIR "/bench_startup_minimal");
+    const QStringList connection{s.host, s.port, s.user, s.database};
+
+    QList<double> ours, same, whole;
+    long oursKb = 0, sameKb = 0, wholeKb = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const auto a = start(exe, {}, folder.path());
+        const auto b =
+            start(minimal, connection + QStringList{page.sql, QString::number(year)}, folder.path());
+        const auto c =
+            start(minimal, connection + QStringList{wholeYear, QString::number(year)}, folder.path());
+        if (!a || !b || !c)
+            return 1;
+        ours << a->ms;
+        same << b->ms;
+        whole << c->ms;
+        oursKb = std::max(oursKb, a->peakKb);
+        sameKb = std::max(sameKb, b->peakKb);
+        wholeKb = std::max(wholeKb, c->peakKb);
+    }
+    const double o = median(ours), m = median(same), w = median(whole);
+    std::printf("start-up to a painted list, year %d: %lld of %lld orders (median of %d)\n", year, inYear,
+                total, Rounds);
+    std::printf("  dorva                                    %8.1f ms  %7.1f MB\n", o, oursKb / 1024.0);
+    std::printf("  minimal Qt program, same first page      %8.1f ms  %7.1f MB\n", m, sameKb / 1024.0);
+    std::printf("  minimal Qt program, whole year as before %8.1f ms  %7.1f MB\n", w, wholeKb / 1024.0);
+    std::printf("  ratio to the same first page:   time %6.2f  memory %6.2f  (aim: within 1.2)\n", o / m,
+                double(oursKb) / double(sameKb));
+    std::printf("  ratio to the whole year before: time %6.2f  memory %6.2f\n", o / w,
+                double(oursKb) / double(wholeKb));
+    return 0;
+}
