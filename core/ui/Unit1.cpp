@@ -1,6 +1,7 @@
 #include "core/ui/Unit1.h"
 
 #include "common/IniFile.h"
+#include "common/ui/AccessibleNames.h"
 #include "common/ui/FormStorage.h"
 #include "common/ui/Guard.h"
 #include "core/OrderListModel.h"
@@ -127,8 +128,10 @@ void TForm1::buildWidgets() {
     auto* top = new QVBoxLayout(Panel1);
     top->setContentsMargins(6, 4, 6, 2);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Rok"), Panel1));
+    auto* rok = new QLabel(QStringLiteral("&Rok"), Panel1);
+    row->addWidget(rok);
     RxSpinEdit1 = new QSpinBox(Panel1);
+    nameByLabel(rok, RxSpinEdit1);
     RxSpinEdit1->setObjectName(QStringLiteral("RxSpinEdit1"));
     RxSpinEdit1->setRange(2021, 2030);
     RxSpinEdit1->setValue(2021);
@@ -140,6 +143,7 @@ void TForm1::buildWidgets() {
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateEdit1->setAccessibleName(QStringLiteral("den"));
     row->addWidget(DateEdit1);
     CheckBox2mesic = new QCheckBox(QStringLiteral("pro měsíc"), Panel1);
     CheckBox2mesic->setObjectName(QStringLiteral("CheckBox2mesic"));
@@ -147,6 +151,7 @@ void TForm1::buildWidgets() {
     Button1 = new QPushButton(Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setMinimumWidth(140);
+    Button1->setAccessibleDescription(QStringLiteral("tisk seznamu")); // its caption is the profit sum
     row->addWidget(Button1);
     LabelProvize = new QLabel(QStringLiteral("Provize: "), Panel1);
     LabelProvize->setObjectName(QStringLiteral("LabelProvize"));
@@ -163,6 +168,7 @@ void TForm1::buildWidgets() {
     v->addWidget(Panel1);
 
     DBGrid1 = makeGrid(central, QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("objednávky"));
     model_ = new OrderListModel(this);
     model_->setErrorHandler(
         [this](const QString& text) { guarded(session_.dialogs, [&] { throw DbError(text); }); });
@@ -202,6 +208,7 @@ void TForm1::buildWidgets() {
         caption->setStyleSheet(QStringLiteral("background: palette(mid);"));
         box->addWidget(caption);
         grid = makeGrid(bottom, QString::fromLatin1(name));
+        nameByLabel(caption, grid);
         m = new StopGridModel(this);
         grid->setModel(m);
         box->addWidget(grid);

@@ -1,5 +1,6 @@
 // The order list window against a small fixture: selection condition, sums, colours,
 // current-row rules, refresh and print of the list.
+#include "AccessibleNames.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
 #include "common/ui/Guard.h"
@@ -235,6 +236,14 @@ private Q_SLOTS:
         QCOMPARE(w->model()->rowCount(), 2);
         QCOMPARE(w->text("LabelProvize"), QString("Provize: 51"));
         QVERIFY(t->dialogs.calls().isEmpty());
+    }
+
+    // Every control a user can reach has a name a screen reader reads: its caption, its label, or
+    // a short name where the window shows none.
+    void everyControlIsNamed() {
+        auto w = openWindow(2024);
+        QVERIFY(QTest::qWaitForWindowExposed(&w->form));
+        QVERIFY_CONTROLS_NAMED(&w->form);
     }
 
     void invoiceColoursAndRowRules() {

@@ -36,7 +36,7 @@ class OrderListFlows(E2ETestCase):
     def test_year_month_refresh_print_and_quit(self):
         app = self.start_dorva()
         window = app.window(TITLE)
-        grid = window.find("table")
+        grid = window.find("table", "objednávky")
 
         # The year kept in dorva.ini, newest order first, with the year's sums.
         driver.wait_column(grid, NUMBER, ["3", "2", "1"])
@@ -77,10 +77,10 @@ class OrderListFlows(E2ETestCase):
     def test_year_typed_is_listed_and_kept_for_the_next_start(self):
         app = self.start_dorva()
         window = app.window(TITLE)
-        grid = window.find("table")
+        grid = window.find("table", "objednávky")
         driver.wait_column(grid, NUMBER, ["3", "2", "1"])
 
-        window.find("spin button", index=0).type("2024", enter=True)
+        window.find("spin button", "Rok").type("2024", enter=True)
         driver.wait_column(grid, CARRIER, ["Dopravce Loňský"])
         self.wait_sums(window, "400 CZK", "Provize: 7")
         self.quit()
@@ -94,7 +94,7 @@ class OrderListFlows(E2ETestCase):
         box.answer("OK")
 
         window = app.window(TITLE)
-        self.assertEqual(window.find("table").table().row_count, 0)
+        self.assertEqual(window.find("table", "objednávky").table().row_count, 0)
         self.quit()
 
 
