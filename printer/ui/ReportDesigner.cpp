@@ -21,6 +21,9 @@ ReportDesigner::ReportDesigner(Report& report, Dialogs& dialogs, QWidget* parent
     editor_->setObjectName(QStringLiteral("editor"));
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     editor_->setPlainText(report.templateText());
+    // Neither pane has a caption on screen: named for screen readers.
+    editor_->setAccessibleName(QStringLiteral("šablona"));
+    preview_->setAccessibleName(QStringLiteral("náhled"));
     auto* split = new QSplitter;
     split->addWidget(editor_);
     split->addWidget(preview_);

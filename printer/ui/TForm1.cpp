@@ -24,9 +24,11 @@ namespace {
 
 const QString kConnection = QStringLiteral("fosk");
 
-QLineEdit* edit(const char* name, const QString& text) {
+// The window shows no label beside its fields; each is named after its job's button and what it holds.
+QLineEdit* edit(const char* name, const QString& text, const QString& accessibleName) {
     auto* e = new QLineEdit(text);
     e->setObjectName(QLatin1String(name));
+    e->setAccessibleName(accessibleName);
     return e;
 }
 
@@ -57,16 +59,18 @@ TForm1::TForm1(const QStringList& arguments, Dialogs& dialogs, const Clock& cloc
     Button6 = pushButton("Button6", QStringLiteral("vypis"));
     Button7 = pushButton("Button7", QStringLiteral("sestava3"));
     Button8 = pushButton("Button8", QStringLiteral("sestava4"));
-    Edit1 = edit("Edit1", QStringLiteral("230100223"));
-    Edit1a = edit("Edit1a", QString());
-    Edit3 = edit("Edit3", QStringLiteral("202100860"));
-    Edit4 = edit("Edit4", QStringLiteral(" where datum='2021-03-23'"));
-    Edit5 = edit("Edit5", QStringLiteral("datum: 23.03.2021"));
-    Edit6 = edit("Edit6", QStringLiteral("202100860"));
-    Edit2 = edit("Edit2", QStringLiteral(" where vystaveni>='2021-03-01' and vystaveni<='2021-03-31'"));
-    Edit7 = edit("Edit7", QStringLiteral("DU"));
-    Edit8 = edit("Edit8", QStringLiteral(" where datum>='2021-03-01'"));
-    Edit9 = edit("Edit9", QStringLiteral(" where vystaveni>='2021-03-01'"));
+    Edit1 = edit("Edit1", QStringLiteral("230100223"), QStringLiteral("faktura: číslo"));
+    Edit1a = edit("Edit1a", QString(), QStringLiteral("faktura: značka opravného dokladu"));
+    Edit3 = edit("Edit3", QStringLiteral("202100860"), QStringLiteral("PDF obj: číslo objednávky"));
+    Edit4 = edit("Edit4", QStringLiteral(" where datum='2021-03-23'"), QStringLiteral("sestava: podmínka"));
+    Edit5 = edit("Edit5", QStringLiteral("datum: 23.03.2021"), QStringLiteral("sestava: titulek"));
+    Edit6 = edit("Edit6", QStringLiteral("202100860"), QStringLiteral("PDF dl: číslo objednávky"));
+    Edit2 = edit("Edit2", QStringLiteral(" where vystaveni>='2021-03-01' and vystaveni<='2021-03-31'"),
+                 QStringLiteral("sestava2: podmínka"));
+    Edit7 = edit("Edit7", QStringLiteral("DU"), QStringLiteral("vypis: pracoviště"));
+    Edit8 = edit("Edit8", QStringLiteral(" where datum>='2021-03-01'"), QStringLiteral("sestava3: podmínka"));
+    Edit9 =
+        edit("Edit9", QStringLiteral(" where vystaveni>='2021-03-01'"), QStringLiteral("sestava4: podmínka"));
     // A condition typed or pasted here is never cut: one over the limit is refused by the job.
     for (QLineEdit* e : {Edit4, Edit2, Edit8, Edit9})
         e->setMaxLength(FoskJobs::kMaxConditionLength + 1);

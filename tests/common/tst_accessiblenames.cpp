@@ -74,8 +74,6 @@ private Q_SLOTS:
         menu->addSeparator();
         menu->addAction(QString())->setObjectName(QStringLiteral("Unnamed")); // in a closed menu
 
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(unnamedControls(&window), QStringList({QStringLiteral("EditableText QLineEdit Edit2"),
                                                         QStringLiteral("Button QPushButton ButtonIcon"),
                                                         QStringLiteral("Table QTableView DBGrid1"),

@@ -242,7 +242,6 @@ private Q_SLOTS:
     // a short name where the window shows none.
     void everyControlIsNamed() {
         auto w = openWindow(2024);
-        QVERIFY(QTest::qWaitForWindowExposed(&w->form));
         QVERIFY_CONTROLS_NAMED(&w->form);
     }
 

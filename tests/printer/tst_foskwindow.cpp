@@ -1,4 +1,5 @@
 // The print program's window, switch table, names and settings, and the template editor, in process.
+#include "AccessibleNames.h"
 #include "PdfText.h"
 #include "common/Clock.h"
 #include "common/DorvaIni.h"
@@ -10,12 +11,15 @@
 #include "printer/report/Report.h"
 #include "printer/report/ReportRenderer.h"
 #include "printer/ui/ReportDesigner.h"
+#include "printer/ui/ReportPreview.h"
 #include "printer/ui/TForm1.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -31,6 +35,7 @@ private Q_SLOTS:
     void invoiceOutputNames();
     void settingsDefaults();
     void designerPreviewsAndSaves();
+    void everyControlIsNamed();
     void paymentOrderTemplateRenders();
 };
 
@@ -184,3 +189,36 @@ void TstFoskWindow::paymentOrderTemplateRenders() {
 
 QTEST_MAIN(TstFoskWindow)
 #include "tst_foskwindow.moc"
+
+// Every control a user can reach in the test window, the preview and the template editor has a
+// name a screen reader reads.
+void TstFoskWindow::everyControlIsNamed() {
+    ScriptedDialogs dialogs;
+    const FixedClock clock(QDate(2024, 5, 17));
+    TForm1 form({QStringLiteral("fosk")}, dialogs, clock);
+    QVERIFY_CONTROLS_NAMED(&form);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sest9.html"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<p>Titul: {{titul}}</p>");
+    f.close();
+    Report report(clock);
+    report.loadFromFile(path);
+    QString error;
+    const std::optional<PreparedReport> prepared = report.prepare(&error);
+    QVERIFY2(prepared, qPrintable(error));
+    QPrinter printer;
+    const auto preview = makePreviewWindow(*prepared, dialogs, printer, nullptr);
+    preview->resize(1600, 900); // the tool bar shows its fields once it is laid out
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    QVERIFY_CONTROLS_NAMED(preview.get());
+    preview->resize(300, 200); // now it overflows: its overflow button is shown
+    QTRY_VERIFY(preview->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"))->isVisible());
+    QVERIFY_CONTROLS_NAMED(preview.get());
+
+    ReportDesigner designer(report, dialogs);
+    QVERIFY_CONTROLS_NAMED(&designer);
+}

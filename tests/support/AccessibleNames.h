@@ -7,13 +7,12 @@
 
 #include <functional>
 
-// The controls of a shown window that a user can reach but that have no accessible name, each as
+// The controls of a window that a user can reach but that have no accessible name, each as
 // "<role> <class> <objectName>", in tree order. Walks the window's accessible tree as a screen
-// reader sees it: hidden controls are left out, menu items are checked even while their menu is
-// closed, and the cells of grids and lists are not walked (they are named by their contents).
+// reader sees it once the window is shown: controls hidden in it are left out, menu items are
+// checked even while their menu is closed, and the cells of grids and lists are not walked (they
+// are named by their contents). The window need not be shown.
 //
-//   window.show();
-//   QVERIFY(QTest::qWaitForWindowExposed(&window));
 //   QVERIFY_CONTROLS_NAMED(&window);      // fails naming every control without a name
 inline QStringList unnamedControls(QWidget* window) {
     static const QList<QAccessible::Role> controls = {QAccessible::PushButton,
@@ -42,7 +41,8 @@ inline QStringList unnamedControls(QWidget* window) {
             return;
         const QAccessible::Role role = node->role();
         const bool menu = inMenu || role == QAccessible::PopupMenu || role == QAccessible::MenuBar;
-        if (node->state().invisible && !menu)
+        const auto* widget = qobject_cast<const QWidget*>(node->object());
+        if (widget && !menu && widget != window && !widget->isVisibleTo(window))
             return;
         if (controls.contains(role) && node->text(QAccessible::Name).trimmed().isEmpty()) {
             const QObject* o = node->object();
