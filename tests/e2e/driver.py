@@ -20,7 +20,6 @@ POLL = 0.05
 # Roles whose children are not walked unless one of these roles is searched: a table has a node
 # per cell, and walking them for every button lookup is slow.
 _CELL_ROLES = {"table cell", "table column header", "table row header"}
-_TOP_LEVEL_ROLES = {"frame", "dialog", "alert", "window", "file chooser"}
 
 _CTRL_KEYCODE = 37  # Control_L in the keyboard map Xvfb starts with
 
@@ -175,15 +174,43 @@ class Node:
         return self
 
     # --- acting -------------------------------------------------------------------------------
-    def center(self):
+    def extents(self):
         e = self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        return e.x + e.width // 2, e.y + e.height // 2
+        return e.x, e.y, e.width, e.height
+
+    def center(self):
+        x, y, w, h = self.extents()
+        return x + w // 2, y + h // 2
+
+    def settled(self):
+        """Waits until the control is shown, enabled and has stayed where it is for a tenth of a
+        second: a window that has just opened is still being placed, and a click there would go
+        astray."""
+        seen = {}
+
+        def still():
+            if not (self.showing and self.enabled):
+                return False
+            now = self.extents()
+            if now != seen.get("extents"):
+                seen.update(extents=now, since=time.monotonic())
+                return False
+            return now[2] > 0 and now[3] > 0 and time.monotonic() - seen["since"] >= 0.1
+
+        wait_until(still, f"{self!r} to be shown, enabled and in place")
+        return self
 
     def click(self, double=False):
-        """A mouse click in the middle of the control, once it is shown and enabled."""
-        wait_until(lambda: self.showing and self.enabled, f"{self!r} to be shown and enabled")
-        x, y = self.center()
+        """A mouse click in the middle of the control, once it is settled."""
+        x, y = self.settled().center()
         pyatspi.Registry.generateMouseEvent(x, y, pyatspi.MOUSE_B1D if double else pyatspi.MOUSE_B1C)
+        return self
+
+    def click_at(self, fx, fy):
+        """A mouse click at a point given as fractions of the control's width and height, e.g. into
+        an empty part of a window to give it the keyboard."""
+        x, y, w, h = self.settled().extents()
+        pyatspi.Registry.generateMouseEvent(x + int(w * fx), y + int(h * fy), pyatspi.MOUSE_B1C)
         return self
 
     def type(self, text, replace=True, enter=False):
@@ -353,7 +380,7 @@ class App:
         return None
 
     def windows(self):
-        return [n for n in self.node.children() if n.role in _TOP_LEVEL_ROLES and n.showing]
+        return [n for n in self.node.children() if n.showing]
 
     def window(self, name=None, role=None, timeout=None):
         """Waits for a shown top-level window of the program."""
