@@ -1,0 +1,159 @@
+// One grid filter step on the order list of a large database: the second condition of a
+// two-term filter is added from the context menu, the list is rebuilt and its first screen
+// painted; beside the mariadb client running the same statements (release of the marks, the
+// sums, the first page of the list) with the values written in.
+//
+//   bench_gridfilter <host> <port> <user> <database>   (password in MYSQL_PWD)
+//
+// The database must hold the demo data of bench/run (200 000 orders, 40 000 in 2024).
+#include "common/Clock.h"
+#include "common/ConnectionSettings.h"
+#include "common/Db.h"
+#include "common/UnattendedDialogs.h"
+#include "core/OrderList.h"
+#include "core/OrderListModel.h"
+#include "core/Session.h"
+#include "core/services/ProcessRunner.h"
+#include "core/ui/GridFilterMenu.h"
+#include "core/ui/Unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr int Year = 2024;
+constexpr int Rounds = 7;
+constexpr int FirstPage = 200; // the list's first page (OrderListModel)
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A statement with its bound values written in, as a client script holds it.
+QString inlined(const QString& sql, const QVariantList& binds) {
+    QString out;
+    int next = 0;
+    for (const QChar c : sql) {
+        if (c != u'?' || next >= binds.size()) {
+            out += c;
+            continue;
+        }
+        const QVariant& v = binds[next++];
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            out += v.toString();
+        } else {
+            QString t = v.toString();
+            t.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));
+            out += u'\'' + t + u'\'';
+        }
+    }
+    return out;
+}
+
+double clientMs(const ConnectionSettings& s, const QString& script) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("mariadb"), {"--no-defaults", "--default-character-set=utf8mb4", "-h", s.host,
+                                        "-P", s.port, "-u", s.user, "-B", s.database});
+    p.waitForStarted();
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    return t.nsecsElapsed() / 1e6;
+}
+
+int gridColumn(const QString& field) {
+    const auto& c = OrderListModel::gridColumns();
+    for (int i = 0; i < c.size(); ++i)
+        if (c[i].field == field)
+            return i;
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: bench_gridfilter <host> <port> <user> <database>\n");
+        return 2;
+    }
+    ConnectionSettings s;
+    s.host = argv[1];
+    s.port = argv[2];
+    s.user = argv[3];
+    s.database = argv[4];
+    s.password = qEnvironmentVariable("MYSQL_PWD");
+    s.cisloPC = QStringLiteral("DU");
+
+    QTemporaryDir folder;
+    UnattendedDialogs dialogs(folder.filePath("boxes.log"));
+    QProcessRunner runner;
+    Db db(Db::open(s, QStringLiteral("dorva")));
+    Session session{db, s.cisloPC, dialogs, runner, systemClock(), folder.path() + "/"};
+    TForm1 w(session);
+    w.resize(1400, 900);
+    w.show();
+    w.findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"))->setValue(Year);
+    w.UdelejSQL();
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    auto* model = static_cast<OrderListModel*>(grid->model());
+    auto* menu = w.findChild<GridFilterMenu*>();
+
+    // Orders in CZK dated on or before the newest order's date: most of the year.
+    const int mena = gridColumn(QStringLiteral("MENA")), datum = gridColumn(QStringLiteral("DATUM"));
+    QList<double> ours, client;
+    qint64 listed = 0;
+    QString script;
+    for (int round = 0; round < Rounds; ++round) {
+        menu->clearFilter();
+        grid->setCurrentIndex(model->index(0, mena));
+        menu->addCondition(RowCondition::Op::Eq);
+        grid->setCurrentIndex(model->index(0, datum));
+        QElapsedTimer t;
+        t.start();
+        menu->addCondition(RowCondition::Op::Le);
+        const int rows = std::min(model->rowCount(), 45);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < model->columnCount(); ++c) {
+                model->data(model->index(r, c), Qt::DisplayRole);
+                model->data(model->index(r, c), Qt::ForegroundRole);
+            }
+        grid->viewport()->repaint();
+        ours.append(t.nsecsElapsed() / 1e6);
+
+        // The same statements from the client.
+        OrderList list(db, s.cisloPC);
+        list.year = Year;
+        list.setGridFilter(menu->filter().fragment());
+        const RowCondition condition = list.condition();
+        const OrderList::Statement page = list.pageStatement(condition, {}, FirstPage);
+        script = QStringLiteral("UPDATE obj SET pcpracuje='' WHERE pcpracuje='DU';\n") +
+                 inlined(QStringLiteral(
+                             "SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0), COUNT(*) FROM obj") +
+                             condition.whereSql(),
+                         condition.binds()) +
+                 QStringLiteral(";\n") + inlined(page.sql, page.binds) + QStringLiteral(";\n");
+        client.append(clientMs(s, script));
+        listed = list.spoctiZ(condition).count;
+    }
+    const double baseline = clientMs(s, QStringLiteral("SELECT 1;\n"));
+
+    const double o = median(ours), c = median(client);
+    std::printf("grid filter step on the order list, year %d\n", Year);
+    std::printf("  filter: %s\n", qPrintable(menu->filter().filtrSQL1()));
+    std::printf("  orders under the filter:       %8lld\n", static_cast<long long>(listed));
+    std::printf("  dorva filter step (median of %d): %8.1f ms\n", Rounds, o);
+    std::printf("  mariadb client, same SQL:       %8.1f ms (of which start and login %.1f ms)\n", c,
+                baseline);
+    std::printf("  ratio dorva / client:           %8.2f   (aim: within 1.5)\n", o / c);
+    return 0;
+}
