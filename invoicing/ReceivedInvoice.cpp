@@ -1,0 +1,77 @@
+#include "invoicing/ReceivedInvoice.h"
+
+#include "invoicing/BankAccount.h"
+
+namespace {
+
+// n / d rounded half away from zero (d > 0).
+qint64 divideHalfAway(qint64 n, qint64 d) {
+    const qint64 q = (n < 0 ? -n : n) * 2 + d;
+    const qint64 r = q / (2 * d);
+    return n < 0 ? -r : r;
+}
+
+constexpr qint64 kUnitsPerHaler = Money::kScale / 100;
+
+} // namespace
+
+namespace ReceivedInvoiceRules {
+
+Money totalFromBase(Money nc, bool vat21) {
+    if (!vat21)
+        return nc.roundedToPower(2);
+    // NC × 121 / 100 in haléře: units × 121 / (100 × units per haléř)
+    return Money::fromUnits(divideHalfAway(nc.units() * 121, 100 * kUnitsPerHaler) * kUnitsPerHaler);
+}
+
+Money baseFromTotal(Money ncsd, bool vat21) {
+    if (!vat21)
+        return ncsd.roundedToPower(2);
+    return Money::fromUnits(divideHalfAway(ncsd.units() * 100, 121 * kUnitsPerHaler) * kUnitsPerHaler);
+}
+
+QDate dueDate(const QDate& received, int days) {
+    return received.isValid() ? received.addDays(days) : QDate();
+}
+
+QString confirmationCaption(const ReceivedInvoice& r) {
+    if (r.dId == 0 && r.dRaal.isEmpty())
+        return QStringLiteral("účet zkontrolován");
+    return QStringLiteral("účet zkontrolován, uložit u dopravce ") + r.dRaal + QStringLiteral(" / ") +
+           QString::number(r.dId);
+}
+
+void chooseCarrier(ReceivedInvoice& r, const std::optional<CarrierAccount>& carrier) {
+    if (!carrier) {
+        r.dId = 0;
+        r.dRaal.clear();
+        return;
+    }
+    r.dRaal = carrier->raal;
+    r.dAdresa = carrier->adresa;
+    r.ucet = carrier->ucet;
+    r.iban = carrier->iban;
+    r.bic = carrier->bic;
+    r.dId = carrier->id;
+}
+
+void typeCarrierName(ReceivedInvoice& r, const QString& name) {
+    r.dAdresa = name;
+    r.dId = 0;
+    r.dRaal.clear();
+    r.ucet.clear();
+    r.iban.clear();
+    r.bic.clear();
+}
+
+std::optional<Problem> checkForWrite(const ReceivedInvoice& r) {
+    if (r.cfakt.trimmed().isEmpty())
+        return Problem{QStringLiteral("Není vyplněn VS"), Problem::Field::Vs};
+    if (r.ucet.trimmed().isEmpty())
+        return Problem{QStringLiteral("Není vyplněn účet"), Problem::Field::Account};
+    if (const Result<CzechAccount> a = parseCzechAccount(r.ucet); !a)
+        return Problem{a.error(), Problem::Field::Account};
+    return std::nullopt;
+}
+
+} // namespace ReceivedInvoiceRules

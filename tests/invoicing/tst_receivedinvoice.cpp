@@ -1,0 +1,249 @@
+#include "TestSession.h"
+#include "invoicing/ReceivedInvoice.h"
+#include "invoicing/ReceivedInvoiceCommand.h"
+#include "invoicing/ReceivedInvoiceStore.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ReceivedInvoiceRules;
+
+namespace {
+// Every dopravce row as one text, to see that nothing changed.
+QStringList carriers(Db& db) {
+    QSqlQuery q =
+        db.exec(u"SELECT CONCAT_WS('|', id, RAAL, ADRESA, UCET, IBAN, BIC) FROM dopravce ORDER BY id"_s);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString receivedOf(Db& db, const QString& cisloc) {
+    return db
+        .scalar(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, CFAKT, UCET, CAST(NC AS CHAR), CAST(NCSD AS CHAR), "
+                "SPLATNOST) ORDER BY id) FROM pri_fakt WHERE CISLOC = ?"_s,
+                {cisloc})
+        .toString();
+}
+
+Money m(const char* text) {
+    return *Money::parse(QString::fromLatin1(text));
+}
+} // namespace
+
+// Recording a carrier's invoice: the amount rules, the working row made from the order, the
+// write in one transaction, the questions of the command.
+class TstReceivedInvoice : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void amounts_data();
+    void amounts();
+    void checksBeforeWrite_data();
+    void checksBeforeWrite();
+    void carrierChosenOrDetached();
+    void newInvoiceFromOrder();
+    void writeStoresAccountAtCarrier();
+    void freeTypedCarrierChangesNoCarrier();
+    void failedWriteKeepsRecordedInvoice();
+    void commandQuestions();
+};
+
+void TstReceivedInvoice::amounts_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("vat21");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("baseFromTotal");
+    QTest::newRow("21 %") << u"1000.00"_s << true << u"1210.00"_s << u"1000.00"_s;
+    QTest::newRow("0 %") << u"1000.00"_s << false << u"1000.00"_s << u"1000.00"_s;
+    QTest::newRow("half haler up") << u"0.50"_s << true << u"0.61"_s << u"0.50"_s;
+    QTest::newRow("credit note") << u"-1000.00"_s << true << u"-1210.00"_s << u"-1000.00"_s;
+}
+
+void TstReceivedInvoice::amounts() {
+    QFETCH(QString, base);
+    QFETCH(bool, vat21);
+    QFETCH(QString, total);
+    QFETCH(QString, baseFromTotal);
+    const Money t = totalFromBase(*Money::parse(base), vat21);
+    QCOMPARE(t, *Money::parse(total));
+    QCOMPARE(ReceivedInvoiceRules::baseFromTotal(t, vat21), *Money::parse(baseFromTotal));
+    // 1 000,00 with VAT is 826,45 without (826,4463 rounded once).
+    QCOMPARE(ReceivedInvoiceRules::baseFromTotal(m("1000.00"), true), m("826.45"));
+    QCOMPARE(ReceivedInvoiceRules::baseFromTotal(m("1000.00"), false), m("1000.00"));
+    QCOMPARE(dueDate(QDate(2024, 6, 14), 60), QDate(2024, 8, 13));
+}
+
+void TstReceivedInvoice::checksBeforeWrite_data() {
+    QTest::addColumn<QString>("vs");
+    QTest::addColumn<QString>("ucet");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("field");
+    const int vs = int(Problem::Field::Vs), account = int(Problem::Field::Account);
+    QTest::newRow("no VS") << u" "_s << u"2000145399/0800"_s << u"Není vyplněn VS"_s << vs;
+    QTest::newRow("no account") << u"77"_s << u""_s << u"Není vyplněn účet"_s << account;
+    QTest::newRow("failing check") << u"77"_s << u"2000145398/0800"_s << u"kontrola modulo 11"_s << account;
+    QTest::newRow("no bank code") << u"77"_s << u"2000145399"_s << u"nemá kód banky"_s << account;
+    QTest::newRow("good") << u"77"_s << u"19-2000145399/0800"_s << QString() << -1;
+}
+
+void TstReceivedInvoice::checksBeforeWrite() {
+    QFETCH(QString, vs);
+    QFETCH(QString, ucet);
+    QFETCH(QString, message);
+    QFETCH(int, field);
+    ReceivedInvoice r;
+    r.cfakt = vs;
+    r.ucet = ucet;
+    const std::optional<Problem> p = checkForWrite(r);
+    QCOMPARE(p.has_value(), !message.isEmpty());
+    if (p) {
+        QVERIFY2(p->message.contains(message), qPrintable(p->message));
+        QCOMPARE(int(p->field), field);
+    }
+}
+
+void TstReceivedInvoice::carrierChosenOrDetached() {
+    ReceivedInvoice r;
+    chooseCarrier(
+        r, CarrierAccount{3, u"KOV1"_s, u"Kovář"_s, u"19-2000145399/0800"_s, u"CZ65"_s, u"GIBACZPX"_s});
+    QCOMPARE(confirmationCaption(r), u"účet zkontrolován, uložit u dopravce KOV1 / 3"_s);
+    QCOMPARE(r.ucet, u"19-2000145399/0800"_s);
+    chooseCarrier(r, std::nullopt);
+    QCOMPARE(confirmationCaption(r), u"účet zkontrolován"_s);
+    QCOMPARE(r.ucet, u"19-2000145399/0800"_s); // none chosen keeps the account
+    chooseCarrier(
+        r, CarrierAccount{3, u"KOV1"_s, u"Kovář"_s, u"19-2000145399/0800"_s, u"CZ65"_s, u"GIBACZPX"_s});
+    typeCarrierName(r, u"Někdo jiný"_s);
+    QCOMPARE(r.dId, 0);
+    QVERIFY(r.dRaal.isEmpty() && r.ucet.isEmpty() && r.iban.isEmpty() && r.bic.isEmpty());
+    QCOMPARE(r.dAdresa, u"Někdo jiný"_s);
+}
+
+void TstReceivedInvoice::newInvoiceFromOrder() {
+    TestSession t(u"prifak_new"_s);
+    t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
+    ReceivedInvoiceStore store(t.session.db, t.session.cisloPC);
+    store.prepareNew(u"202400015"_s);
+    const ReceivedInvoice r = store.load();
+    const QDate today = t.session.db.scalar(u"SELECT CURDATE()"_s).toDate();
+    QCOMPARE(r.cisloc, u"202400015"_s);
+    QCOMPARE(r.cfaktvf, u"240100001"_s);
+    QCOMPARE(r.datum, today);
+    QCOMPARE(r.splatnostDni, 30);
+    QCOMPARE(r.splatnost, today.addDays(30));
+    QCOMPARE(r.nc, m("1000"));
+    QCOMPARE(r.ncsd, m("1210"));
+    QCOMPARE(r.pcczk, m("1256.25"));
+    QCOMPARE(r.ucet, u"19-2000145399/0800"_s);
+    QCOMPARE(r.bic, u"GIBACZPX"_s);
+    QCOMPARE(r.dId, 3);
+    QVERIFY(r.cfakt.isEmpty());
+}
+
+void TstReceivedInvoice::writeStoresAccountAtCarrier() {
+    TestSession t(u"prifak_write"_s);
+    t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
+    ReceivedInvoiceStore store(t.session.db, t.session.cisloPC);
+    store.prepareNew(u"202400015"_s);
+    ReceivedInvoice r = store.load();
+    r.cfakt = u"KD-2024-9"_s;
+    r.ucet = u"2000145399/0800"_s;
+    r.iban = u"CZ7908000000002000145399"_s;
+    r.ncsd = m("1000");
+    r.nc = baseFromTotal(r.ncsd, true);
+    store.write(r);
+    QVERIFY(
+        receivedOf(t.session.db, u"202400015"_s).contains(u"|KD-2024-9|2000145399/0800|826.45|1000.00|"_s));
+    // The carrier by id and every entry with its code take the account; others stay.
+    QCOMPARE(carriers(t.session.db),
+             (QStringList{
+                 u"3|KOV1|Kovář Doprava s.r.o., Plzeň|2000145399/0800|CZ7908000000002000145399|GIBACZPX"_s,
+                 u"4|KOV1|Kovář Doprava (pobočka)|2000145399/0800|CZ7908000000002000145399|GIBACZPX"_s,
+                 u"5|JIN|Jiný dopravce|2000145399/0800||"_s}));
+}
+
+void TstReceivedInvoice::freeTypedCarrierChangesNoCarrier() {
+    TestSession t(u"prifak_free"_s);
+    t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
+    const QStringList before = carriers(t.session.db);
+    ReceivedInvoiceStore store(t.session.db, t.session.cisloPC);
+    store.prepareNew(u"202400015"_s);
+    ReceivedInvoice r = store.load();
+    typeCarrierName(r, u"Dopravce z ulice"_s);
+    r.cfakt = u"1"_s;
+    r.ucet = u"19-2000145399/0800"_s;
+    store.write(r);
+    QCOMPARE(carriers(t.session.db), before);
+    QCOMPARE(
+        t.session.db
+            .scalar(
+                u"SELECT CONCAT(D_id, '|', D_RAAL, '|', D_ADRESA) FROM pri_fakt WHERE CISLOC = '202400015'"_s)
+            .toString(),
+        u"0||Dopravce z ulice"_s);
+}
+
+// A write that fails half way (here the carrier's update) leaves the received invoice recorded
+// before and the address book as they were.
+void TstReceivedInvoice::failedWriteKeepsRecordedInvoice() {
+    TestSession t(u"prifak_fail"_s);
+    t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
+    t.db.execSql(u"CREATE TRIGGER dopravce_stop BEFORE UPDATE ON dopravce FOR EACH ROW "
+                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'carrier update refused'"_s);
+    const QString before = receivedOf(t.session.db, u"202400017"_s);
+    const QStringList carriersBefore = carriers(t.session.db);
+    ReceivedInvoiceStore store(t.session.db, t.session.cisloPC);
+    store.prepareCorrection(u"202400017"_s);
+    ReceivedInvoice r = store.load();
+    QCOMPARE(r.id, 40);
+    r.cfakt = u"JD-78"_s;
+    bool failed = false;
+    try {
+        store.write(r);
+    } catch (const DbError& e) {
+        failed = true;
+        QVERIFY2(e.text().contains(u"carrier update refused"_s), qPrintable(e.text()));
+    }
+    QVERIFY(failed);
+    QCOMPARE(receivedOf(t.session.db, u"202400017"_s), before);
+    QCOMPARE(carriers(t.session.db), carriersBefore);
+    // Once the carrier can be written, the same row goes in under its id.
+    t.db.execSql(u"DROP TRIGGER dopravce_stop"_s);
+    store.write(r);
+    QVERIFY(receivedOf(t.session.db, u"202400017"_s).startsWith(u"40|JD-78|"_s));
+}
+
+void TstReceivedInvoice::commandQuestions() {
+    TestSession t(u"prifak_command"_s);
+    t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
+    t.session.db.exec(u"UPDATE pri_fakt SET PCPRACUJE = 'DU'"_s);
+    ReceivedInvoiceCommand c(t.session);
+    QVERIFY(!c.prepare(u"202400016"_s));
+    QCOMPARE(t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+    QCOMPARE(t.dialogs.last().text, u"Tento doklad není vyfakturován. "_s);
+
+    t.dialogs.press(u"zpět"_s);
+    QVERIFY(!c.prepare(u"202400017"_s));
+    const ScriptedDialogs::Call& q = t.dialogs.last();
+    QCOMPARE(q.caption, u"Přijatá faktura"_s);
+    QCOMPARE(q.text, u"Objednávka má již přijatou fakturu?\rVS faktury JD-77"_s);
+    QCOMPARE(q.shownButtons, (QStringList{u"Opravit"_s, u"zpět"_s}));
+    QCOMPARE(q.type, MsgType::Warning);
+    // "zpět" releases nothing.
+    QCOMPARE(t.session.db.scalar(u"SELECT PCPRACUJE FROM pri_fakt"_s).toString(), u"DU"_s);
+
+    t.dialogs.press(u"Opravit"_s);
+    QVERIFY(c.prepare(u"202400017"_s));
+    QCOMPARE(c.store().load().cfakt, u"JD-77"_s);
+    c.finish();
+    QCOMPARE(t.session.db.scalar(u"SELECT PCPRACUJE FROM pri_fakt"_s).toString(), QString());
+    QVERIFY(t.dialogs.allAnswered());
+
+    // An order without a recorded invoice opens on a new row.
+    QVERIFY(c.prepare(u"202400015"_s));
+    QCOMPARE(c.store().load().cisloc, u"202400015"_s);
+}
+
+QTEST_GUILESS_MAIN(TstReceivedInvoice)
+#include "tst_receivedinvoice.moc"
