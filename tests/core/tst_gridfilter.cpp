@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -357,6 +358,22 @@ private Q_SLOTS:
         QCOMPARE(cell(grid()->currentIndex().row(), u"CISOBJ"_s), u"1"_s);
         auto* stops = control<QTableView>("DBGrid2");
         QCOMPARE(stops->model()->rowCount(), 2);
+
+        // A click on a column title searches that column; the caption names the selected one.
+        QStringList offered;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* dialog = form->findChild<TFhledat*>();
+            caption = dialog->windowTitle();
+            for (int r = 0; r < dialog->DBGrid1->model()->rowCount(); ++r)
+                offered << dialog->DBGrid1->model()->index(r, 0).data().toString();
+            dialog->DBGrid1->setCurrentIndex(dialog->DBGrid1->model()->index(offered.indexOf(u"3"_s), 0));
+            dialog->Button1->click();
+        });
+        Q_EMIT grid()->horizontalHeader()->sectionClicked(column(u"CISOBJ"_s));
+        QCOMPARE(caption, u"    vyhledat v   dopravce"_s);
+        QCOMPARE(offered, QStringList({u"5"_s, u"4"_s, u"3"_s, u"2"_s,
+                                       u"1"_s})); // the year's orders, by CISLOC descending
+        QCOMPARE(cell(grid()->currentIndex().row(), u"CISOBJ"_s), u"3"_s);
     }
 };
 
