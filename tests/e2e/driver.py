@@ -225,6 +225,12 @@ class Node:
             press_key("Return")
         return self
 
+    def set_text(self, text):
+        """Replaces the field's text through the accessibility bus, as assistive input does. For
+        date edits: typed keys land in whichever date section the cursor is in."""
+        self.settled().acc.queryEditableText().setTextContents(text)
+        return self
+
     def set_value(self, value):
         """Sets a spin box or slider through its value, without the keyboard."""
         self.acc.queryValue().currentValue = float(value)
@@ -233,11 +239,12 @@ class Node:
         return Table(self)
 
 
-_KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "BackSpace": 0xFF08, "Delete": 0xFFFF}
+_KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "BackSpace": 0xFF08, "Delete": 0xFFFF,
+            "Home": 0xFF50, "End": 0xFF57}
 
 
 def press_key(keysym_name):
-    """Presses and releases one key: "Return", "Escape", "Tab", "BackSpace" or "Delete"."""
+    """Presses and releases one key named in _KEYSYMS ("Return", "Escape", "Tab", "Home", ...)."""
     pyatspi.Registry.generateKeyboardEvent(_KEYSYMS[keysym_name], None, pyatspi.KEY_SYM)
 
 
@@ -319,7 +326,11 @@ def wait_column(table_node, column, expected, timeout=None):
 
     def check():
         t = Table(table_node)
-        holder["last"] = t.column(column)
+        try:
+            holder["last"] = t.column(column)
+        except E2EError as e:  # the grid has no such column (yet)
+            holder["last"] = str(e)
+            return None
         return t if holder["last"] == list(expected) else None
 
     try:

@@ -107,17 +107,6 @@ class ProgramFolder:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def _running(program):
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                if os.path.basename(os.readlink(f"/proc/{entry}/exe")).split(" ")[0] == program:
-                    return True
-            except OSError:
-                continue
-    return False
-
-
 class E2ETestCase(unittest.TestCase):
     """A flow against the real programs. Programs started with start() are stopped after the
     test; a failing test first saves a screenshot and the accessible tree into E2E_OUT."""
@@ -162,10 +151,6 @@ class E2ETestCase(unittest.TestCase):
         if preview_to_files:
             e["FOSK_PREVIEW_TO"] = folder.preview
         e.update(env or {})
-        if program == "dorva":
-            # dorva runs once per desktop, found by its file name: another copy would be raised
-            # instead of starting this one.
-            driver.wait_until(lambda: not _running("dorva"), "no other dorva to be running", timeout=120)
         os.makedirs(OUT, exist_ok=True)
         log_path = os.path.join(OUT, f"{self.id().split('.')[-1]}-{program}.log")
         self._logs.append(log_path)

@@ -74,6 +74,26 @@ class OrderListFlows(E2ETestCase):
 
         self.quit()
 
+    def test_one_day_is_listed_and_its_date_ends_the_printed_title(self):
+        app = self.start_dorva()
+        window = app.window(TITLE)
+        grid = window.find("table", "objednávky")
+        driver.wait_column(grid, NUMBER, ["3", "2", "1"])
+
+        window.find("check box", "pro den").click()
+        window.find("spin button", "den").set_text("04.03.2025")
+        driver.wait_column(grid, CARRIER, ["Dopravce Březnový s.r.o."])
+        self.wait_sums(window, "1 500 CZK", "Provize: 100")
+
+        window.find("push button", "1 500 CZK").click()
+        text = driver.pdf_text(driver.wait_for_file(self.folder.preview_file("sest1.pdf"),
+                                                    complete=driver.pdf_complete))
+        self.assertIn(", datum: 04.03.2025", text)
+        self.assertIn("Dopravce Březnový", text)
+        self.assertNotIn("Dopravce Šťastný", text)
+        driver.wait_until(lambda: not app.child_processes("fosk"), "the print program to end")
+        self.quit()
+
     def test_year_typed_is_listed_and_kept_for_the_next_start(self):
         app = self.start_dorva()
         window = app.window(TITLE)
