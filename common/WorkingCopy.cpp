@@ -75,12 +75,13 @@ QList<SqlStatement> WorkingCopy::receivedInvoiceHeader() const {
     return copyOf(QStringLiteral("f"), QStringLiteral("pri_fakt"), false, {}, {});
 }
 
-QList<SqlStatement> WorkingCopy::invoiceLines(const QString& cfakt) const {
+QList<SqlStatement> WorkingCopy::invoiceLines(const QString& cfakt, bool orderMark) const {
     QList<SqlStatement> out =
         copyOf(QStringLiteral("fr"), QStringLiteral("fakt_rad"), false, QStringLiteral("CFAKT"), cfakt);
-    out.append({QStringLiteral("ALTER TABLE ") + sqlTable(QStringLiteral("fr")) +
-                    QStringLiteral(" ADD COLUMN CISLOZ CHAR(4) NOT NULL DEFAULT '' AFTER id"),
-                {}});
+    if (orderMark)
+        out.append({QStringLiteral("ALTER TABLE ") + sqlTable(QStringLiteral("fr")) +
+                        QStringLiteral(" ADD COLUMN CISLOZ CHAR(4) NOT NULL DEFAULT '' AFTER id"),
+                    {}});
     return out;
 }
 

@@ -58,7 +58,10 @@ public:
     // "fr": the invoice lines, columns of fakt_rad with the lines of cfakt when given, then the
     // column CISLOZ CHAR(4) NOT NULL DEFAULT '' placed after id ("č. OBJ" of the invoice
     // window). WriteBack::dropLineMark() removes CISLOZ again before the lines go back.
-    QList<SqlStatement> invoiceLines(const QString& cfakt = {}) const;
+    // Without orderMark the table is a plain copy of fakt_rad's columns (lines made and written
+    // back in one go, as the price correction of an order with per-stop prices does:
+    // w.recreate(wc.invoiceLines({}, false)); w.add("INSERT INTO ... fr ..."); w.copyBack("fr", ...)).
+    QList<SqlStatement> invoiceLines(const QString& cfakt = {}, bool orderMark = true) const;
 
     // --- Payments ----------------------------------------------------------------------------
     // "pri": received invoices to pay, LIKE pri_fakt, filled with the rows still to pay

@@ -31,6 +31,7 @@ GridFilterMenu::GridFilterMenu(GridFilterSetup setup, GridFilterHost& host, Pick
       filter_(setup_.historyBase, setup_.columns) {
     menu_ = new QMenu(setup_.grid);
     menu_->setObjectName(QStringLiteral("PopupMenu1"));
+    menu_->setAccessibleName(QStringLiteral("třídění a filtr"));
     auto item = [this](QMenu* m, const QString& name, const QString& text, std::function<void()> run) {
         QAction* a = m->addAction(text);
         a->setObjectName(name);

@@ -85,6 +85,8 @@ private Q_SLOTS:
         QTest::newRow("pri") << wc.paymentsToOrder(QDate(2024, 6, 1)) << u"tmpDUpri"_s << u"pri_fakt"_s << 1
                              << true;
         QTest::newRow("vyp") << wc.bankStatement() << u"tmpDUvyp"_s << u"saldo_vypis"_s << 0 << true;
+        QTest::newRow("fr plain") << wc.invoiceLines(u"240100001"_s, false) << u"tmpDUfr"_s << u"fakt_rad"_s
+                                  << 2 << false;
         QTest::newRow("pdf") << wc.documentUpload() << u"tmpDUpdf"_s << u"doklady"_s << 0 << false;
     }
     void creationForms() {
