@@ -160,6 +160,9 @@ void WriteBack::copyBack(const QString& suffix, const QString& realTable) {
 }
 
 void WriteBack::run(Db& db) const {
+    // Its DDL would commit the caller's open transaction half-way.
+    if (db.inTransaction())
+        throw std::logic_error("write-back inside an open transaction");
     for (const Step& step : ddl_) {
         const QString t = sqlIdentifier(step.table);
         switch (step.kind) {

@@ -148,7 +148,8 @@ public:
     // Runs phase 1, then phase 2 in one transaction. A DbError of phase 1 leaves the shared
     // tables untouched; one of phase 2 rolls the whole phase back. Either is thrown on, except a
     // conflict with a concurrent transaction, after which phase 2 runs again (retryOnConflict):
-    // so its statements must set every session variable they use themselves.
+    // so its statements must set every session variable they use themselves. Never inside an
+    // open Db::Transaction (std::logic_error): its DDL would commit that transaction.
     void run(Db& db) const;
 
     // The statements as they will run (for tests and for reading).

@@ -258,6 +258,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, w.add(u"Create table x (a int)"_s));
         w.add(u"UPDATE tmpDUo SET NC = 1 WHERE POPIS = 'drop table'"_s);
         QCOMPARE(w.transactional().size(), 1);
+        Db::Transaction open(t.db());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, w.run(t.db()));
     }
 
 private:
