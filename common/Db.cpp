@@ -210,10 +210,29 @@ void Db::batch(const QList<SqlStatement>& statements) {
         exec(s.sql, s.binds);
 }
 
-void Db::conflictPause(int attempt) {
+void Db::RetryScope::beforeAttempt(int attempt) {
     // Spread the retries of competing workstations: 5 to 20 ms, growing with every attempt.
     const int base = 5 * (attempt - 1);
     QThread::msleep(ulong(base + QRandomGenerator::global()->bounded(15 * (attempt - 1) + 1)));
+    if (attempt != 2)
+        return;
+    try {
+        if (db_.scalar(QStringLiteral("SELECT @@wsrep_on")).toInt() == 1) {
+            syncWait_ = db_.scalar(QStringLiteral("SELECT @@SESSION.wsrep_sync_wait"));
+            db_.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+        }
+    } catch (const DbError&) {
+        // Not a cluster node (no such variable); the pause alone serves.
+    }
+}
+
+Db::RetryScope::~RetryScope() {
+    if (!syncWait_.isValid())
+        return;
+    try {
+        db_.exec(QStringLiteral("SET SESSION wsrep_sync_wait = ?"), {syncWait_.toInt()});
+    } catch (const DbError&) {
+    }
 }
 
 Db::Transaction::Transaction(Db& db) : db_(db) {

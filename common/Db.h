@@ -109,9 +109,24 @@ public:
     bool inTransaction() const { return transactions_ > 0; }
 
     // How often retryOnConflict() runs its work at most.
-    static constexpr int kConflictAttempts = 5;
-    // The pause before attempt number `attempt` (2, 3, ...) of a retried transaction.
-    static void conflictPause(int attempt);
+    static constexpr int kConflictAttempts = 8;
+
+    // What retryOnConflict() does between two runs: a short random pause, growing with every
+    // attempt; on a cluster node, the session then waits before each statement until the changes
+    // the cluster has committed are applied here (so the next run sees what it lost to), until
+    // the scope ends.
+    class RetryScope {
+    public:
+        explicit RetryScope(Db& db) : db_(db) {}
+        ~RetryScope();
+        void beforeAttempt(int attempt);
+        RetryScope(const RetryScope&) = delete;
+        RetryScope& operator=(const RetryScope&) = delete;
+
+    private:
+        Db& db_;
+        QVariant syncWait_; // the session's wsrep_sync_wait before, when changed
+    };
 
 private:
     QSqlQuery run(const QString& sql, const QVariantList& binds, bool forwardOnly);
@@ -147,6 +162,7 @@ private:
 //       return db.scalar("SELECT @CisDo").toInt();
 //   });
 template <typename Work> auto retryOnConflict(Db& db, Work&& work) -> decltype(work()) {
+    Db::RetryScope scope(db);
     for (int attempt = 1;; ++attempt) {
         try {
             return work();
@@ -154,7 +170,7 @@ template <typename Work> auto retryOnConflict(Db& db, Work&& work) -> decltype(w
             if (!e.isConflict() || db.inTransaction() || attempt >= Db::kConflictAttempts)
                 throw;
         }
-        Db::conflictPause(attempt + 1);
+        scope.beforeAttempt(attempt + 1);
     }
 }
 

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-mysql libgl-dev
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev
-  mariadb-server mariadb-client
+  mariadb-server mariadb-client galera-4 rsync lsof
   poppler-utils fonts-dejavu-core
   python3 python3-aiosmtpd python3-stdnum
   wkhtmltopdf

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Runs the cluster races against a MariaDB Galera cluster of three nodes on 127.0.0.1, made in a
+# temporary folder for this run and removed again, whatever the end.
+#
+#   scripts/cluster-test.sh [test program]     (default: build/tests/tst_cluster)
+#
+# The test program gets the first node as DORVA_TEST_DB_* (its databases are made there and reach
+# the others by replication) and the second node's port as DORVA_CLUSTER_PORT2.
+# Exits 77 (skipped) when Galera (Debian package galera-4) is not installed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath -m "${1:-$here/../build/tests/tst_cluster}")
+provider=/usr/lib/galera/libgalera_smm.so
+if [ ! -f "$provider" ]; then
+  echo "Galera není nainstalována ($provider), test clusteru se vynechává."
+  exit 77
+fi
+[ -x "$program" ] || { echo "Chybí testovací program $program" >&2; exit 1; }
+
+dir=$(mktemp -d /tmp/dorva-cluster.XXXXXX)
+runas=()
+[ "$(id -u)" -eq 0 ] && runas=(--user=root)
+password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+declare -a pids=() sqlport=() gport=() istport=() sstport=()
+
+free_port() {
+  local p
+  for _ in $(seq 1 200); do
+    p=$((20000 + RANDOM % 30000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+      echo "$p"; return 0
+    fi
+  done
+  return 1
+}
+
+root_sql() { local n=$1; shift; mariadb --no-defaults --protocol=socket -S "$dir/n$n/mysqld.sock" -u root "$@"; }
+
+cleanup() {
+  local rc=$?
+  for n in 3 2 1; do
+    local pid=${pids[$n]:-}
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  if [ $rc -ne 0 ] && [ $rc -ne 77 ]; then
+    for n in 1 2 3; do
+      [ -f "$dir/n$n/error.log" ] && { echo "--- uzel $n, konec error.log:"; tail -n 25 "$dir/n$n/error.log"; }
+    done
+  fi
+  [ -n "${DORVA_CLUSTER_KEEP:-}" ] || rm -rf "$dir"
+  exit $rc
+}
+trap cleanup EXIT
+
+for n in 1 2 3; do
+  sqlport[$n]=$(free_port); gport[$n]=$(free_port); istport[$n]=$(free_port); sstport[$n]=$(free_port)
+done
+members="127.0.0.1:${gport[1]},127.0.0.1:${gport[2]},127.0.0.1:${gport[3]}"
+
+# Starts node n on its data folder (made before) and waits until it is synced with the others.
+start_node() {
+  local n=$1; shift
+  local d="$dir/n$n"
+  mariadbd --no-defaults "${runas[@]}" --datadir="$d/data" --socket="$d/mysqld.sock" \
+    --pid-file="$d/mysqld.pid" --port="${sqlport[$n]}" --bind-address=127.0.0.1 --skip-name-resolve \
+    --log-error="$d/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+    --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --innodb-autoinc-lock-mode=2 \
+    --binlog-format=ROW --max-connections=200 \
+    --wsrep-on=ON --wsrep-provider="$provider" --wsrep-cluster-name=dorva_test \
+    --wsrep-cluster-address="gcomm://$members" --wsrep-node-address=127.0.0.1 \
+    --wsrep-node-name="n$n" --wsrep-sst-method=rsync \
+    --wsrep-sst-receive-address="127.0.0.1:${sstport[$n]}" \
+    --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${gport[$n]};ist.recv_addr=127.0.0.1:${istport[$n]};gcache.size=64M" \
+    "$@" >/dev/null 2>&1 &
+  pids[$n]=$!
+  for _ in $(seq 1 240); do
+    if [ "$(root_sql "$n" -N -e "SHOW STATUS LIKE 'wsrep_local_state_comment'" 2>/dev/null | cut -f2)" = Synced ]; then
+      return 0
+    fi
+    kill -0 "${pids[$n]}" 2>/dev/null || break
+    sleep 0.5
+  done
+  echo "Uzel $n clusteru se nespustil" >&2
+  return 1
+}
+
+# The first node makes the cluster and the test user; the other two join it and receive its
+# state by rsync. Run as root, the rsync daemon of a joiner writes as "nobody": the joiners' data
+# folders are given to it.
+mkdir -p "$dir/n1" "$dir/n2/data" "$dir/n3/data"
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 711 "$dir" "$dir/n2" "$dir/n3"
+  chown nobody "$dir/n2/data" "$dir/n3/data"
+fi
+mariadb-install-db --no-defaults "${runas[@]}" --datadir="$dir/n1/data" \
+  --auth-root-authentication-method=socket --skip-test-db >"$dir/n1/install.log" 2>&1
+start_node 1 --wsrep-new-cluster
+root_sql 1 <<SQL
+CREATE USER 'dorva_test'@'127.0.0.1' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO 'dorva_test'@'127.0.0.1';
+SQL
+start_node 2
+start_node 3
+size=$(root_sql 1 -N -e "SHOW STATUS LIKE 'wsrep_cluster_size'" | cut -f2)
+echo "Cluster Galera: $size uzly, porty ${sqlport[1]}, ${sqlport[2]}, ${sqlport[3]}"
+[ "$size" = 3 ] || { echo "Cluster nemá tři uzly" >&2; exit 1; }
+
+cd "$dir"
+DORVA_TEST_DB_HOST=127.0.0.1 DORVA_TEST_DB_PORT=${sqlport[1]} DORVA_TEST_DB_USER=dorva_test \
+  DORVA_TEST_DB_PASSWORD=$password DORVA_CLUSTER_PORT2=${sqlport[2]} "$program"

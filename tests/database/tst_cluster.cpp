@@ -1,0 +1,188 @@
+// The routines on a Galera cluster, raced from two nodes at once: numbering, claims and payments,
+// each write run again when it loses a certification. Run by scripts/cluster-test.sh, which makes
+// the cluster; without it (no DORVA_CLUSTER_PORT2) the test is skipped.
+#include "TestDb.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Claim {
+    QString cisloOBJ, pc2;
+};
+
+// Runs work(db, i) in n threads, the even ones on the first node, the odd ones on the second, all
+// released at one moment. Returns the error texts.
+QStringList onBothNodes(const TestDb& t, int n, const std::function<void(Db&, int)>& work) {
+    std::latch start(n);
+    std::mutex m;
+    QStringList errors;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i) {
+        threads.emplace_back([&, i] {
+            const QString name = QStringLiteral("node_worker_%1").arg(i);
+            try {
+                ConnectionSettings s = t.settings();
+                if (i % 2)
+                    s.port = qEnvironmentVariable("DORVA_CLUSTER_PORT2");
+                Db db(Db::open(s, name));
+                start.arrive_and_wait();
+                work(db, i);
+                db.connection().close();
+            } catch (const DbError& e) {
+                std::lock_guard<std::mutex> g(m);
+                errors << e.text();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    return errors;
+}
+
+// retryOnConflict, counting the runs that lost.
+template <typename Work> auto counted(Db& db, std::atomic<int>& lost, Work&& work) {
+    bool again = false;
+    return retryOnConflict(db, [&] {
+        if (again)
+            ++lost;
+        again = true;
+        return work();
+    });
+}
+
+} // namespace
+
+class TstCluster : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> t;
+
+    // The second node, reading only after every change the cluster has committed is applied there.
+    QVariant onSecondNode(const QString& sql) {
+        ConnectionSettings s = t->settings();
+        s.port = qEnvironmentVariable("DORVA_CLUSTER_PORT2");
+        QVariant v;
+        {
+            Db db(Db::open(s, QStringLiteral("second")));
+            db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+            v = db.scalar(sql);
+            db.connection().close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("second"));
+        return v;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("DORVA_CLUSTER_PORT2"))
+            QSKIP("no cluster (run by scripts/cluster-test.sh)");
+        t = std::make_unique<TestDb>(QStringLiteral("cluster"));
+        QCOMPARE(t->db().scalar(QStringLiteral("SELECT @@wsrep_on")).toInt(), 1);
+    }
+
+    // Eight workstations, four on each node, number orders and invoices of one new year.
+    void numbering() {
+        const int threads = 8, each = 40;
+        std::mutex m;
+        std::vector<int> fa, objs;
+        std::atomic<int> lost{0};
+        const QStringList errors = onBothNodes(*t, threads, [&](Db& db, int i) {
+            for (int k = 0; k < each; ++k) {
+                const bool invoice = (i + k) % 2 == 0;
+                const int n = counted(db, lost, [&] {
+                    db.exec(QStringLiteral(
+                                "INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (?, ?, ?, ?)"),
+                            {2031, invoice ? QStringLiteral("FA") : QStringLiteral("OBJ"),
+                             invoice ? 310100001 : 1, QStringLiteral("W%1").arg(i)});
+                    return db.scalar(QStringLiteral("SELECT @CisDo")).toInt();
+                });
+                std::lock_guard<std::mutex> g(m);
+                (invoice ? fa : objs).push_back(n);
+            }
+        });
+        qInfo("numbering: %d numbers, %d runs lost a certification and were run again", threads * each,
+              lost.load());
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        for (auto* v : {&fa, &objs}) {
+            std::sort(v->begin(), v->end());
+            QCOMPARE(std::set<int>(v->begin(), v->end()).size(), v->size());
+        }
+        QCOMPARE(int(fa.size() + objs.size()), threads * each);
+        QCOMPARE(fa.front(), 310100001);
+        QCOMPARE(fa.back(), 310100000 + int(fa.size()));
+        QCOMPARE(objs.back(), int(objs.size()));
+        QCOMPARE(
+            onSecondNode(QStringLiteral("SELECT COUNT(DISTINCT TYPD, CISLO) FROM cisdokl WHERE ROK = 2031"))
+                .toInt(),
+            threads * each);
+    }
+
+    // Sixteen workstations, eight on each node, claim the orders of one invoice at one moment:
+    // one gets them all, every other is refused naming it, none sees a database error.
+    void claims() {
+        const int n = 16;
+        std::atomic<int> lost{0};
+        for (int round = 0; round < 5; ++round) {
+            t->db().exec(QStringLiteral("DELETE FROM obj"));
+            t->db().exec(
+                QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC, CISLOFAKT) VALUES "
+                               "(2031, 1, '203100001', '310100001'), (2031, 2, '203100002', '310100001'), "
+                               "(2031, 3, '203100003', '310100001')"));
+            std::vector<Claim> results(n);
+            const QStringList errors = onBothNodes(*t, n, [&](Db& db, int i) {
+                results[i] = counted(db, lost, [&] {
+                    db.exec(QStringLiteral("SET @a = '310100001', @b = ?"), {QStringLiteral("P%1").arg(i)});
+                    db.exec(QStringLiteral("CALL obj_zamkni(@a, @b)"));
+                    QSqlQuery q = db.exec(QStringLiteral("SELECT @cisloOBJ, @PC2"));
+                    q.next();
+                    return Claim{q.value(0).toString(), q.value(1).toString()};
+                });
+            });
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+            const auto won = [](const Claim& c) { return c.cisloOBJ.isEmpty(); };
+            QCOMPARE(int(std::count_if(results.begin(), results.end(), won)), 1);
+            const QString winCode = QStringLiteral("P%1").arg(
+                std::find_if(results.begin(), results.end(), won) - results.begin());
+            for (const Claim& c : results)
+                if (!c.cisloOBJ.isEmpty())
+                    QCOMPARE(c.pc2, winCode);
+            QCOMPARE(
+                onSecondNode(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT pcpracuje) FROM obj")).toString(),
+                winCode);
+        }
+        qInfo("claims: 5 rounds of %d claimers, %d runs lost and were run again", n, lost.load());
+    }
+
+    // Payments of one invoice booked on both nodes at once: every one counts, on both nodes.
+    void payments() {
+        t->db().exec(QStringLiteral("INSERT INTO fakt (CFAKT, ZAOK) VALUES ('310100099', 160)"));
+        std::atomic<int> lost{0};
+        const QStringList errors = onBothNodes(*t, 4, [&](Db& db, int i) {
+            for (int k = 0; k < 40; ++k)
+                counted(db, lost, [&] {
+                    db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D) VALUES (?, '2031-02-01', 1)"),
+                            {i % 2 ? QStringLiteral("310100099") : QStringLiteral("0310100099")});
+                    return 0;
+                });
+        });
+        qInfo("payments: 160 payments, %d runs lost and were run again", lost.load());
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        const QString uhrada = QStringLiteral("SELECT CONCAT(UHRADA) FROM fakt WHERE CFAKT = '310100099'");
+        QCOMPARE(t->db().scalar(uhrada).toString(), QStringLiteral("160.00"));
+        QCOMPARE(onSecondNode(uhrada).toString(), QStringLiteral("160.00"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCluster)
+#include "tst_cluster.moc"
