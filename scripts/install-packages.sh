@@ -11,7 +11,7 @@ packages=(
   poppler-utils fonts-dejavu-core
   python3 python3-aiosmtpd python3-stdnum
   wkhtmltopdf
-  xvfb dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 imagemagick
+  xvfb dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 imagemagick procps
 )
 
 missing=()

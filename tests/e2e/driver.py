@@ -455,6 +455,35 @@ def _looks_like_box(window):
     return kinds <= {"label", "push button", "panel", "filler", "image", "icon"}
 
 
+_CONTROL_ROLES = {"push button", "toggle button", "check box", "radio button", "combo box", "spin button", "text",
+                  "password text", "table", "tree table", "list", "tree", "menu item", "page tab", "slider",
+                  "link"}
+
+
+def unnamed_controls(node):
+    """The shown controls below a window that have no accessible name (menu items also while their
+    menu is closed), as "[role] at x,y" texts; grids' cells are not walked."""
+    out = []
+
+    def walk(acc, in_menu):
+        for i in range(acc.childCount):
+            c = acc.getChildAtIndex(i)
+            if c is None:
+                continue
+            role = c.getRoleName()
+            menu = in_menu or role in ("menu bar", "popup menu", "menu")
+            if not menu and not c.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            if role in _CONTROL_ROLES and not plain(c.name).strip():
+                x, y, _, _ = Node(c).extents()
+                out.append(f"[{role}] at {x},{y}")
+            if role not in ("table", "tree table", "list", "tree"):
+                walk(c, menu)
+
+    walk(node.acc, False)
+    return out
+
+
 def dump_tree(path):
     """Writes the accessible tree of every program on the bus into a text file."""
     lines = []

@@ -19,6 +19,7 @@ class PrintProgramFlows(E2ETestCase):
     def test_test_window_prints_the_list_of_the_typed_condition_and_title(self):
         app = self.start(self.folder, "fosk")
         window = app.window("Form1")
+        self.assertEqual(driver.unnamed_controls(window), [])
         window.find("text", "sestava: podmínka").type(MARCH)
         window.find("text", "sestava: titulek").type("Březen 2025")
         window.find("push button", "sestava").click()
@@ -35,6 +36,7 @@ class PrintProgramFlows(E2ETestCase):
         app = self.start(self.folder, "fosk", "/SEST1", " where rok=2025", "Rok 2025", preview_to_files=False)
         preview = app.window("Náhled - sest1")
         preview.find("push button", "Export PDF").click()
+        self.assertEqual(driver.unnamed_controls(preview), [])
 
         chooser = app.window("Export do PDF")
         target = os.path.join(self.folder.root, "export.pdf")
@@ -55,6 +57,7 @@ class PrintProgramFlows(E2ETestCase):
         window.find("push button", "sestava").click()
 
         designer = app.window("Návrh sestavy - sest1")
+        self.assertEqual(driver.unnamed_controls(designer), [])
         self.assertIn("{{", designer.find("text", "šablona").text)
         driver.wait_until(lambda: "Dopravce Dubnový" in designer.find("label", "náhled").text,
                           "the preview of the template with the orders of 2025")

@@ -41,6 +41,7 @@ class OrderListFlows(E2ETestCase):
         # The year kept in dorva.ini, newest order first, with the year's sums.
         driver.wait_column(grid, NUMBER, ["3", "2", "1"])
         self.wait_sums(window, "15 845 CZK", "Provize: 151")
+        self.assertEqual(driver.unnamed_controls(window), [])
 
         # "pro měsíc" follows the current order's month; checking it narrows the list to that month.
         table = grid.table()
