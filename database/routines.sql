@@ -23,14 +23,18 @@
 --   DATUMUHR  = the latest date among the counted payments, NULL when there is none.
 --   The invoice is paid in full when NCSD = UHRADA; an ordered amount is not paid.
 --
--- The totals are recomputed from the payment rows by the triggers below after every insert,
--- update and delete of a payment, and computed afresh when an invoice row is inserted (invoices
--- are rewritten by delete + insert from working tables, so a stale copy never survives).
+-- The triggers below keep the totals after every insert, update and delete of a payment, and an
+-- invoice row inserted takes them afresh from the payments (invoices are rewritten by delete +
+-- insert from working tables, so a stale copy never survives).
 -- Every locking statement names its index (FORCE INDEX): on a small table the optimizer would
 -- otherwise scan, and lock, the whole table.
--- Lock order: a payment trigger first locks the invoice rows (BEFORE), then sums the payments
--- with a locking read and writes the invoice (AFTER), so concurrent payments for one invoice
--- queue on the invoice row instead of missing each other.
+-- Lock order: a payment trigger first locks the invoice rows (BEFORE), then writes the invoice
+-- (AFTER), so concurrent payments for one invoice queue on the invoice row instead of missing
+-- each other. Issued invoices move their totals by the payment written and read other payments
+-- only when their latest one goes (see below), so booking and deleting payments of one invoice
+-- at once never deadlock. Received invoices sum their payments with a locking read (the rule of
+-- repeated payments needs them); a delete there that meets an insert may lose as a deadlock and
+-- is run again by its caller.
 -- Bulk loads (demo data) may set @uhrady_odlozit = 1 in their session: the triggers then leave
 -- the totals alone, and CALL prepocti_uhrady() afterwards computes all of them in a few set-based
 -- statements (it also serves to repair totals). Other sessions are not affected.
