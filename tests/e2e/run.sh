@@ -14,9 +14,22 @@ out=$(realpath -m "${2:?output folder}")
 shift 2
 
 # The processes below, and what they start, form a session of their own so that nothing is left
-# behind even when one of them forks away.
+# behind even when one of them forks away (the accessibility registry does). Stopping this script
+# stops that session.
 if [ "$(ps -o sid= -p $$ | tr -d ' ')" != "$$" ]; then
-  exec setsid --wait "$0" "$bin" "$out" "$@"
+  setsid --wait "$0" "$bin" "$out" "$@" &
+  waiter=$!
+  stop() {  # the session's leader is setsid itself, or its child when it had to fork
+    local p
+    for p in "$waiter" $(ps -o pid= --ppid "$waiter"); do
+      [ "$(ps -o sid= -p "$p" | tr -d ' ')" = "$p" ] && kill -TERM "$p" 2>/dev/null
+    done
+    wait "$waiter"
+    exit 143
+  }
+  trap stop INT TERM
+  wait "$waiter"
+  exit $?
 fi
 
 for tool in Xvfb dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3 pdftotext; do
@@ -97,7 +110,10 @@ export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PYTHONDONTWRITEBYTE
 unset QT_QPA_PLATFORM
 cd "$here"
 if [ $# -eq 0 ]; then
-  /usr/bin/python3 -W ignore::DeprecationWarning -m unittest discover -v -s "$here" -p 'test_*.py'
+  set -- discover -v -s "$here" -p 'test_*.py'
 else
-  /usr/bin/python3 -W ignore::DeprecationWarning -m unittest -v "$@"
+  set -- -v "$@"
 fi
+# In the background, so that a signal to stop is handled at once and not after the flows.
+/usr/bin/python3 -W ignore::DeprecationWarning -m unittest "$@" &
+wait $!
