@@ -31,6 +31,26 @@ UpdateSite updateSite(const IniFile& ini) {
             ini.readString(section, QStringLiteral("PublicKey")).trimmed()};
 }
 
+FirmDetails firmDetails(const IniFile& ini) {
+    const QString section = QStringLiteral("Firma");
+    const auto read = [&](const char* key, const QString& fallback = QString()) {
+        return ini.readString(section, QLatin1String(key), fallback).trimmed();
+    };
+    FirmDetails f;
+    f.name = read("Nazev");
+    f.street = read("Ulice");
+    f.town = read("Mesto");
+    f.ico = read("ICO");
+    f.dic = read("DIC");
+    f.registerEntry = read("Rejstrik");
+    f.phone = read("Telefon");
+    f.email = read("Email");
+    f.vatExemption = read("Osvobozeni", QString::fromUtf8(kVatExemptionDefault));
+    if (f.vatExemption.isEmpty())
+        f.vatExemption = QString::fromUtf8(kVatExemptionDefault);
+    return f;
+}
+
 QString withSeparator(const QString& folder) {
     if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;

@@ -26,6 +26,25 @@ struct UpdateSite {
 };
 UpdateSite updateSite(const IniFile& ini);
 
+// Section Firma: the firm's own details, printed on every document and used as the sender's name
+// in the bank files. Keys Nazev, Ulice, Mesto (postcode and town), ICO, DIC, Rejstrik (the register
+// entry), Telefon, Email, and Osvobozeni, the legal reason printed with a supply at 0 % VAT
+// (default: the exemption of transport services, kVatExemptionDefault). Empty where not set.
+inline constexpr const char* kVatExemptionDefault =
+    "Osvobozeno od daně dle § 69 zákona č. 235/2004 Sb., o dani z přidané hodnoty.";
+struct FirmDetails {
+    QString name;
+    QString street;
+    QString town;
+    QString ico;
+    QString dic;
+    QString registerEntry;
+    QString phone;
+    QString email;
+    QString vatExemption;
+};
+FirmDetails firmDetails(const IniFile& ini);
+
 // The folder with a trailing separator ("/" added unless it ends with "/" or "\").
 QString withSeparator(const QString& folder);
 

@@ -249,6 +249,79 @@ CREATE TABLE fakt_rad (
   KEY CISLOC (CISLOC)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
+-- Previous versions of corrected invoices. Before a correction rewrites an invoice, its header is
+-- copied here (every column of fakt, its id as a plain value) with the time (OPRAVENO) and the
+-- workstation (OPRAVIL_PC) of the correction and its reason as the user gave it (DUVOD);
+-- fakt_rad_puvodni holds the lines of that version under the same CFAKT and OPRAVENO. The
+-- corrective tax document prints its differences against the latest version.
+CREATE TABLE fakt_puvodni (
+  id         INT(11)       NOT NULL DEFAULT 0,
+  CFAKT      VARCHAR(10)   NOT NULL DEFAULT '',
+  ICO        VARCHAR(10)   NULL DEFAULT '',
+  DICO       VARCHAR(14)   NULL DEFAULT '',
+  ODB1       VARCHAR(50)   NULL DEFAULT '',
+  ODB2       VARCHAR(50)   NULL DEFAULT '',
+  ODB3       VARCHAR(50)   NULL DEFAULT '',
+  ODB4       VARCHAR(50)   NULL DEFAULT '',
+  ODBPSC     VARCHAR(6)    NULL DEFAULT '',
+  SPLATNOST  DATE          NULL DEFAULT NULL,
+  VYSTAVENI  DATE          NULL DEFAULT NULL,
+  PLNENI     DATE          NULL DEFAULT NULL,
+  SUMA_Z0    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_ZV    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_DPHV  DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_ZN    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_ZS    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_DPHN  DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_DPHS  DECIMAL(15,2) NOT NULL DEFAULT 0,
+  SUMA_FA    DECIMAL(15,2) NOT NULL DEFAULT 0,
+  ZAOK       DECIMAL(15,2) NOT NULL DEFAULT 0,
+  HALERE     DECIMAL(15,2) NOT NULL DEFAULT 0,
+  ROKD       VARCHAR(4)    NOT NULL DEFAULT '',
+  MENA       CHAR(3)       NOT NULL DEFAULT 'CZK',
+  KURZ       DECIMAL(15,6) NULL DEFAULT 1,
+  BANKA      VARCHAR(40)   NULL DEFAULT '',
+  UCET       VARCHAR(30)   NULL DEFAULT '',
+  IBAN       VARCHAR(29)   NULL DEFAULT '',
+  BIC        VARCHAR(15)   NULL DEFAULT '',
+  UHRADA     DECIMAL(15,2) NOT NULL DEFAULT 0,
+  DATUMUHR   DATE          NULL DEFAULT NULL,
+  EMAIL      VARCHAR(50)   NULL DEFAULT '',
+  EMAIL2     VARCHAR(50)   NULL DEFAULT '',
+  EMAIL3     VARCHAR(50)   NULL DEFAULT '',
+  EMAIL4     VARCHAR(50)   NULL DEFAULT '',
+  PMAIL      CHAR(1)       NOT NULL DEFAULT 'A',
+  PMAIL2     CHAR(1)       NOT NULL DEFAULT 'N',
+  PMAIL3     CHAR(1)       NOT NULL DEFAULT 'N',
+  PMAIL4     CHAR(1)       NOT NULL DEFAULT 'N',
+  ODESLANO   DATETIME      NULL DEFAULT NULL,
+  POZN       TEXT          NOT NULL DEFAULT '',
+  OBJED      VARCHAR(50)   NULL DEFAULT '',
+  OPRAVENO   DATETIME      NOT NULL,
+  OPRAVIL_PC VARCHAR(8)    NOT NULL DEFAULT '',
+  DUVOD      VARCHAR(100)  NOT NULL DEFAULT '',
+  puvodni_id INT(11)       NOT NULL AUTO_INCREMENT,
+  PRIMARY KEY (puvodni_id),
+  KEY CFAKT (CFAKT, OPRAVENO)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+CREATE TABLE fakt_rad_puvodni (
+  id          INT(11)       NOT NULL DEFAULT 0,
+  CFAKT       VARCHAR(10)   NOT NULL DEFAULT '',
+  CISLOC      CHAR(9)       NOT NULL DEFAULT '',
+  OBJEDNAVKA  VARCHAR(50)   NULL DEFAULT '',
+  TEXT        VARCHAR(100)  NULL DEFAULT '',
+  CENA        DECIMAL(15,2) NOT NULL DEFAULT 0,
+  DAN         SMALLINT(6)   NOT NULL DEFAULT 21,
+  DPH         DECIMAL(15,2) NOT NULL DEFAULT 0,
+  CELKEM      DECIMAL(15,2) NOT NULL DEFAULT 0,
+  OPRAVENO   DATETIME      NOT NULL,
+  OPRAVIL_PC VARCHAR(8)    NOT NULL DEFAULT '',
+  puvodni_id INT(11)       NOT NULL AUTO_INCREMENT,
+  PRIMARY KEY (puvodni_id),
+  KEY CFAKT (CFAKT, OPRAVENO)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
 -- Received carrier invoices, one per order. UHRADA, DATUMUHR and PRIKAZANO are kept by the
 -- triggers of routines.sql.
 CREATE TABLE pri_fakt (

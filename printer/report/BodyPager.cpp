@@ -13,7 +13,8 @@ namespace ReportLayout {
 
 int BodyPager::fit(const QString& html) {
     chunks_.clear();
-    split_ = splitLongTable(html, kMinRows);
+    // Every table with a header is paged row by row, so that no row is ever cut at a page break.
+    split_ = splitLongTable(html, 1);
     if (split_) {
         measureColumns(*split_);
         calibrate(*split_);
@@ -46,7 +47,7 @@ std::shared_ptr<QTextDocument> BodyPager::unpagedDocument(const BodyChunk& c) co
 
 void BodyPager::calibrate(const SplitBody& split) {
     heights_ = RowHeights();
-    if (widths_.isEmpty())
+    if (widths_.isEmpty() || split.rows.size() < kMinRows)
         return;
     const QList<qsizetype> sample = sampleRows(split.rows);
     QStringList rows;
@@ -265,22 +266,33 @@ void BodyPager::measureColumns(const SplitBody& split) {
             return;
         lefts << layout->blockBoundingRect(cell.firstCursorPosition().block()).left();
     }
-    // A cell's width is what separates its text from the next cell's; the last one has the same
-    // padding and borders beside its text as the first. Fixed widths in the document's own
-    // units (1/96 inch), a hair wider than measured so that rounding never wraps a line.
+    // From one cell's text to the next one's lie the cell's paddings, its borders and the cell
+    // spacing; the last cell has the same beside its text as the first. A fixed width is the cell's
+    // width with its paddings but without borders and spacing (the layout adds those between the
+    // columns), in the document's own units (1/96 inch). Each is a hair wider than measured so that
+    // rounding never wraps a line; the widest column gives the hairs back, so the table keeps the
+    // width of the measured one and never overflows the page.
     const QRectF first = layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block());
     const QRectF last =
         layout->blockBoundingRect(table->cellAt(r, table->columns() - 1).firstCursorPosition().block());
     lefts << last.left() + last.width() + (lefts.at(1 % lefts.size()) - first.left() - first.width());
     const double perUnit = device_->logicalDpiY() / 96.0;
+    const QTextTableFormat format = table->format();
+    const double between = 2 * format.border() + format.cellSpacing();
+    constexpr double kHair = 1.0 / 16;
+    QList<double> units;
+    int widest = 0;
     for (int c = 0; c + 1 < lefts.size(); ++c) {
-        const double w = lefts.at(c + 1) - lefts.at(c);
-        if (w <= 0) {
-            widths_.clear();
+        const double w = (lefts.at(c + 1) - lefts.at(c)) / perUnit - between;
+        if (w <= 0)
             return;
-        }
-        widths_ << QTextLength(QTextLength::FixedLength, (w + 1.0 / 16) / perUnit);
+        units << w + kHair / perUnit;
+        if (w > units.at(widest))
+            widest = c;
     }
+    units[widest] -= units.size() * kHair / perUnit;
+    for (double u : units)
+        widths_ << QTextLength(QTextLength::FixedLength, u);
 }
 
 } // namespace ReportLayout

@@ -26,14 +26,14 @@ struct BodyChunk {
     bool estimated = false; // fitted by row heights measured from the texts, not by a laid-out page
 };
 
-// Lays the body out as pages: a short body as one document, a long table as one small document per
-// page holding the repeated header and the rows that fit, with the column widths of the first rows
-// kept on every page. The fitting pass keeps only the row ranges, not the documents, so that a long
-// list does not hold all its pages at once; each page's document is built when it is drawn. Pages in
-// the middle of a list of plain rows are fitted by row heights measured from the cell texts, so
-// that their documents are laid out only once, for drawing; the first page (with what precedes the
-// table), the last one (with what follows it) and pages with rows of other kinds are fitted by
-// laying out their documents.
+// Lays the body out as pages: a body without a table header as one document, one with a table
+// header (<thead>) as one small document per page holding the repeated header and the rows that
+// fit whole (a row that would be cut at the page's foot starts the next page), with the column widths of the
+// first rows kept on every page. The fitting pass keeps only the row ranges, not the documents, so that a
+// long list does not hold all its pages at once; each page's document is built when it is drawn. Pages in the
+// middle of a list of plain rows are fitted by row heights measured from the cell texts, so that their
+// documents are laid out only once, for drawing; the first page (with what precedes the table), the last one
+// (with what follows it) and pages with rows of other kinds are fitted by laying out their documents.
 class BodyPager {
 public:
     BodyPager(QPaintDevice* device, double width, double pageHeight)
@@ -54,6 +54,7 @@ public:
     std::shared_ptr<QTextDocument> unpagedDocument(const BodyChunk& c) const;
 
 private:
+    // From this many rows on, the middle pages are fitted by measured row heights.
     static constexpr int kMinRows = 200;
 
     // Reads the row model from a page of the sample rows laid out with the fixed column widths.

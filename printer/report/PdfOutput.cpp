@@ -75,7 +75,7 @@ int writePdfTo(const PreparedReport& report, QIODevice* out) {
     int pages = 0;
     {
         QPdfWriter writer(out);
-        writer.setResolution(300);
+        writer.setResolution(ReportRenderer::kResolution);
         writer.setCreator(ReportRenderer::authorName());
         writer.setTitle(title);
         pages = ReportRenderer::paint(report, &writer);

@@ -69,6 +69,23 @@ QVariant ReportDataset::value(qsizetype row, const QString& column) const {
     return c < 0 ? QVariant() : rows_.at(row).value(c);
 }
 
+void ReportDataset::addColumn(const QString& name, Kind kind, const std::function<QVariant(qsizetype)>& value) {
+    int c = columnIndex(name);
+    if (c < 0) {
+        c = int(columns_.size());
+        columns_ << name.toLower();
+        kinds_ << kind;
+    } else {
+        kinds_[c] = kind;
+    }
+    for (qsizetype r = 0; r < rows_.size(); ++r) {
+        QVariantList& row = rows_[r];
+        while (row.size() <= c)
+            row << QVariant();
+        row[c] = value(r);
+    }
+}
+
 void ReportDataset::addRow(const QVariantList& values) {
     rows_.append(values);
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QSqlQuery;
 
 // One table of values that a template sees under a name ("frxDBDataset1"): the rows of a query,
@@ -28,6 +30,8 @@ public:
     QVariant value(qsizetype row, const QString& column) const;
 
     void addRow(const QVariantList& values);
+    // Adds a column whose value in each row is made from that row (replacing one of that name).
+    void addColumn(const QString& name, Kind kind, const std::function<QVariant(qsizetype row)>& value);
 
     // The value as the template shows it: dates "d.m.yyyy", decimals Czech with their own places.
     QString formatted(qsizetype row, int column) const;

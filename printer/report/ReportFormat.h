@@ -37,4 +37,9 @@ QString czechDate(const QDate& date);
 // A date-time: its date alone at midnight, else "d.m.yyyy h:mm".
 QString czechDateTime(const QDateTime& dateTime);
 
+// The firm and its town out of an address written on one line, "Name s.r.o., Street 1, 591 01 Town":
+// "Name s.r.o., Town" (a legal form after the first comma stays with the name, the postcode goes).
+// Text of at most two parts comes back as it is.
+QString nameAndTown(const QString& address);
+
 } // namespace ReportFormat

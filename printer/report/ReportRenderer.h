@@ -12,6 +12,8 @@ class QPagedPaintDevice;
 class ReportRenderer {
 public:
     static constexpr double kMarginMm = 12.0;
+    // Dots per inch the pages are laid out at, on paper as in the PDF: one resolution, one pagination.
+    static constexpr int kResolution = 300;
 
     // Paints every page; returns the number of pages.
     static int paint(const PreparedReport& report, QPagedPaintDevice* device);

@@ -56,6 +56,7 @@ bool PreviewPresenter::exportPdf(Report& report, const QString& path) {
 
 bool DesignPresenter::show(Report& report) {
     ReportDesigner designer(report, dialogs_, parent_);
+    const CursorSuspension arrow; // the designer waits for the user
     designer.exec();
     return true;
 }

@@ -1,5 +1,6 @@
 // The print program's window, switch table, names and settings, and the template editor, in process.
 #include "AccessibleNames.h"
+#include "ListRows.h"
 #include "PdfText.h"
 #include "common/Clock.h"
 #include "common/DorvaIni.h"
@@ -15,10 +16,12 @@
 #include "printer/ui/TForm1.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void designerPreviewsAndSaves();
     void everyControlIsNamed();
     void paymentOrderTemplateRenders();
+    void previewOpensLargeAndPaginatesAsThePdf();
+    void modalPreviewShowsNoBusyCursor();
 };
 
 void TstFoskWindow::testWindowControls() {
@@ -185,6 +190,55 @@ void TstFoskWindow::paymentOrderTemplateRenders() {
          {QStringLiteral("Komerční banka"), QStringLiteral("29.4.2021"), QStringLiteral("Šťastný a syn"),
           QStringLiteral("10 890,00"), QStringLiteral("Celkem: 12 100,50"), QStringLiteral("30.4.2021")})
         QVERIFY2(text.contains(t), qPrintable(t));
+}
+
+// The preview of a long list: maximised over the screen, the page at the window's width, and the
+// same pages as the PDF export of the same report.
+void TstFoskWindow::previewOpensLargeAndPaginatesAsThePdf() {
+    const FixedClock clock(QDate(2024, 5, 17));
+    Report r(clock);
+    r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/sest1.html"));
+    r.setDataset(wideListRows(r.templateText(), QStringLiteral("cisloc"), 1500));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sest1.pdf"));
+    QVERIFY(ReportRenderer::writePdf(*p, pdf));
+
+    ScriptedDialogs dialogs;
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, *p);
+    ReportPreviewDialog dialog(*p, printer, dialogs);
+    QVERIFY(dialog.previewWidget());
+    QCOMPARE(dialog.previewWidget()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    QVERIFY(dialog.windowState() & Qt::WindowMaximized);
+    QCOMPARE(dialog.geometry().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+    dialog.previewWidget()->updatePreview();
+    QCOMPARE(dialog.previewWidget()->pageCount(), pdfPageCount(pdf));
+}
+
+// A job runs under the busy cursor; the modal preview waits for the user under the arrow.
+void TstFoskWindow::modalPreviewShowsNoBusyCursor() {
+    const FixedClock clock(QDate(2024, 5, 17));
+    Report r(clock);
+    r.loadFromText(QStringLiteral("sest4"), QStringLiteral("<p>Vydané faktury</p>"));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY(p);
+    ScriptedDialogs dialogs;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Qt::CursorShape during = Qt::WaitCursor;
+    QTimer::singleShot(0, [&]() {
+        during = QApplication::overrideCursor()->shape();
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    showPreviewWindow(*p, dialogs, nullptr);
+    QCOMPARE(during, Qt::ArrowCursor);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor); // back for the rest of the job
+    QApplication::restoreOverrideCursor();
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TstFoskWindow)

@@ -1,4 +1,5 @@
 // The report engine without a database: formatting, template tags, errors, pages and PDF output.
+#include "ListRows.h"
 #include "PdfText.h"
 #include "common/Clock.h"
 #include "printer/report/Report.h"
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void templateErrors();
     void pagesRepeatHeaderAndNumber_data();
     void pagesRepeatHeaderAndNumber();
+    void longListsStayInsideThePage_data();
+    void longListsStayInsideThePage();
     void portraitAndAuthor();
     void presenterWritesPreviewOrReportsError();
 };
@@ -201,6 +204,50 @@ void TstReport::pagesRepeatHeaderAndNumber() {
     for (int i = 1; i <= rows; ++i)
         QCOMPARE(text.count(QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0'))), 1);
     QVERIFY(text.contains(total));
+}
+
+// The shipped list templates over a few thousand rows with long texts: every word of every page lies
+// inside the printable area (A4 landscape less the 12 mm margins), and every row is printed once.
+void TstReport::longListsStayInsideThePage_data() {
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("sest1") << QStringLiteral("sest1") << QStringLiteral("cisloc");
+    QTest::newRow("sest2") << QStringLiteral("sest2") << QStringLiteral("cfakt");
+    QTest::newRow("sest3") << QStringLiteral("sest3") << QStringLiteral("cisloc");
+}
+
+void TstReport::longListsStayInsideThePage() {
+    QFETCH(QString, templ);
+    QFETCH(QString, key);
+    const int rows = 2000;
+    Report r(kClock);
+    r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/") + templ + QStringLiteral(".html"));
+    QVERIFY(r.isLoaded());
+    r.setDataset(wideListRows(r.templateText(), key, rows));
+    r.setVariable(QStringLiteral("titul"), QStringLiteral("všechny objednávky"));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(templ + QStringLiteral(".pdf"));
+    QVERIFY(ReportRenderer::writePdf(*p, path));
+    const QList<PdfWord> words = pdfWords(path);
+    QVERIFY(words.size() > rows);
+    const double margin = 12.0 / 25.4 * 72 - 0.5; // half a point for the glyphs' own bearings
+    int keys = 0;
+    for (const PdfWord& w : words) {
+        QVERIFY2(w.box.left() >= margin && w.box.right() <= w.page.width() - margin &&
+                     w.box.top() >= margin && w.box.bottom() <= w.page.height() - margin,
+                 qPrintable(QStringLiteral("page %1: \"%2\" at %3..%4 of %5")
+                                .arg(w.pageNo)
+                                .arg(w.text)
+                                .arg(w.box.left())
+                                .arg(w.box.right())
+                                .arg(w.page.width())));
+        if (w.text.startsWith(QStringLiteral("K")) && w.text.size() == 10 && w.text.mid(1).toInt() > 0)
+            ++keys;
+    }
+    QCOMPARE(keys, rows); // every row once, none lost at a page break
 }
 
 void TstReport::portraitAndAuthor() {
