@@ -8,5 +8,6 @@ FoskConfig FoskConfig::read(const QString& iniPath) {
     FoskConfig c;
     c.connection = ConnectionSettings::fromIni(ini, QStringLiteral("00"));
     c.orderPdfFolder = DorvaIni::documentFolder(ini, DorvaIni::Folder::OrderPdf);
+    c.firm = DorvaIni::firmDetails(ini);
     return c;
 }

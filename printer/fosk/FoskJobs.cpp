@@ -9,8 +9,10 @@
 #include "common/FileUtil.h"
 #include "common/RowCondition.h"
 #include "common/WorkTables.h"
+#include "printer/fosk/DocumentVariables.h"
 #include "printer/fosk/FoskConfig.h"
 #include "printer/report/Report.h"
+#include "printer/report/ReportFormat.h"
 #include "printer/report/ReportPresenter.h"
 
 #include <QFile>
@@ -23,6 +25,17 @@ const QString kDs2 = QStringLiteral("frxDBDataset2");
 const QString kDs3 = QStringLiteral("frxDBDataset3");
 
 } // namespace
+
+QString FoskJobs::matchResultText(const QString& code) {
+    const QString c = code.trimmed();
+    if (c == QLatin1String("OK"))
+        return QStringLiteral("souhlasí");
+    if (c == QLatin1String("castkaNEsouhlasiZApsano"))
+        return QStringLiteral("částka nesouhlasí, zapsáno");
+    if (c == QLatin1String("nenalezenVS"))
+        return QStringLiteral("VS nenalezen");
+    return c;
+}
 
 FoskJobs::FoskJobs(Db& db, ReportPresenter& presenter, const FoskContext& context)
     : db_(db), presenter_(presenter), ctx_(context) {}
@@ -77,10 +90,19 @@ FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseRefe
         return refuse(QStringLiteral("Faktura č. ") + cfakt + QStringLiteral(" neexistuje."));
     Report report(ctx_.clock);
     report.setDataset(lines);
+    DocumentVariables::setFirm(report, ctx_.firm);
+    DocumentVariables::setInvoice(report, lines, ctx_.firm);
     const QDate today = ctx_.clock.today();
     if (!caseReference.isEmpty()) {
         report.loadFromFile(templatePath(QStringLiteral("fa1opravny")));
         report.setVariable(QStringLiteral("titul"), caseReference);
+        QSqlQuery previous = db_.exec(QStringLiteral("SELECT * FROM fakt_puvodni WHERE CFAKT = ? "
+                                                     "ORDER BY OPRAVENO DESC, puvodni_id DESC LIMIT 1"),
+                                      {cfakt});
+        std::optional<QSqlRecord> kept;
+        if (previous.next())
+            kept = previous.record();
+        DocumentVariables::setCorrection(report, lines, kept, today);
     } else {
         report.loadFromFile(templatePath(QStringLiteral("fa1")));
     }
@@ -109,6 +131,7 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
     const ReportDataset ds3 = ReportDataset::fromQuery(kDs3, q3);
 
     Report report(ctx_.clock);
+    DocumentVariables::setFirm(report, ctx_.firm);
     report.loadFromFile(templatePath(QStringLiteral("obj1")));
     report.setDataset(ds1);
     report.setDataset(ds2);
@@ -125,7 +148,8 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
 }
 
 FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, const QString& templateName,
-                                const QString& condition, const QString* title) {
+                                const QString& condition, const QString* title,
+                                const std::function<void(ReportDataset&)>& adjust) {
     refusal_.clear();
     const QSqlRecord record = db_.connection().record(table);
     QStringList columns;
@@ -143,8 +167,12 @@ FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, co
     QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") + sqlIdentifier(table) + cond->whereSql() +
                                QStringLiteral(" ORDER BY ") + sqlIdentifier(orderBy),
                            cond->binds());
+    ReportDataset rows = ReportDataset::fromQuery(kDs1, q);
+    if (adjust)
+        adjust(rows);
     Report report(ctx_.clock);
-    report.setDataset(ReportDataset::fromQuery(kDs1, q));
+    report.setDataset(rows);
+    DocumentVariables::setFirm(report, ctx_.firm);
     report.loadFromFile(templatePath(templateName));
     if (title)
         report.setVariable(QStringLiteral("titul"), *title);
@@ -154,7 +182,20 @@ FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, co
 }
 
 FoskJobs::Result FoskJobs::orderList(const QString& condition, const QString& title) {
-    return list(QStringLiteral("obj"), QStringLiteral("cisloc"), QStringLiteral("sest1"), condition, &title);
+    // A row in one or two lines: the carrier and the payer by name and town.
+    const auto names = [](ReportDataset& rows) {
+        for (const char* column : {"d_adresa", "p_adresa"}) {
+            const int c = rows.columnIndex(QLatin1String(column));
+            if (c < 0)
+                continue;
+            rows.addColumn(QLatin1String(column).left(1) + QStringLiteral("_firma"),
+                           ReportDataset::Kind::Text, [&rows, c](qsizetype r) {
+                               return ReportFormat::nameAndTown(rows.row(r).value(c).toString());
+                           });
+        }
+    };
+    return list(QStringLiteral("obj"), QStringLiteral("cisloc"), QStringLiteral("sest1"), condition, &title,
+                names);
 }
 
 FoskJobs::Result FoskJobs::invoiceListFull(const QString& condition) {
@@ -178,8 +219,15 @@ FoskJobs::Result FoskJobs::statement(const QString& workstationCode) {
                                sqlIdentifier(workTable(workstationCode, QStringLiteral("vyp"))) +
                                QStringLiteral(" WHERE TYP = ? ORDER BY UCET, VS"),
                            {QStringLiteral("2")});
+    ReportDataset items = ReportDataset::fromQuery(kDs1, q);
+    // The match result in words: the import stores it as a code.
+    const int code = items.columnIndex(QStringLiteral("popis"));
+    items.addColumn(QStringLiteral("parovani"), ReportDataset::Kind::Text, [&items, code](qsizetype r) {
+        return matchResultText(code < 0 ? QString() : items.row(r).value(code).toString());
+    });
     Report report(ctx_.clock);
-    report.setDataset(ReportDataset::fromQuery(kDs1, q));
+    report.setDataset(items);
+    DocumentVariables::setFirm(report, ctx_.firm);
     report.loadFromFile(templatePath(QStringLiteral("vypis1")));
     presenter_.show(report);
     return Result::Done;

@@ -1,11 +1,16 @@
 #pragma once
+#include "common/DorvaIni.h"
+
 #include <QDate>
 #include <QString>
+
+#include <functional>
 
 class Clock;
 class Db;
 class ReportPresenter;
 class Report;
+class ReportDataset;
 
 // Where the jobs of one run find and leave their files.
 struct FoskContext {
@@ -13,6 +18,7 @@ struct FoskContext {
     QString cisloPC;        // this program's workstation code (checked at start)
     QString orderPdfFolder; // Fmozno/DirectoryEdit1_Text
     const Clock& clock;     // today for output names and {{dnes}}
+    DorvaIni::FirmDetails firm;
 };
 
 // The eight jobs of the print program. Each runs its queries with bound values, loads its template
@@ -47,10 +53,13 @@ public:
     // the last four characters of the number.
     static QString invoiceOutputName(const QString& cfakt, const QString& caseReference, const QDate& today);
     QString templatePath(const QString& name) const;
+    // The statement import's match code in words ("OK" -> "souhlasí"); other text as it is.
+    static QString matchResultText(const QString& code);
 
 private:
     Result list(const QString& table, const QString& orderBy, const QString& templateName,
-                const QString& condition, const QString* title);
+                const QString& condition, const QString* title,
+                const std::function<void(ReportDataset&)>& adjust = {});
     Result refuse(const QString& why);
     void exportAndCopy(Report& report, const QString& pdfName, const QString& targetPath);
 

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -170,6 +171,36 @@ std::optional<PreparedReport> Report::prepareText(const QString& text, QString* 
                 sums.set(utf8(ds.columns().at(c)), utf8(s));
         }
         ctx.set(n + "_soucet", sums);
+        // Groups by the value of a column, in the order they first occur, each with its count and
+        // sums: {{#frxDBDataset1_podle_mena}}{{mena}} {{_soucet.castka}}{{/frxDBDataset1_podle_mena}}.
+        for (int g = 0; g < ds.columns().size(); ++g) {
+            const QString& by = ds.columns().at(g);
+            if (!used.contains(ds.name().toLower() + QStringLiteral("_podle_") + by))
+                continue;
+            QStringList keys;
+            QHash<QString, QList<qsizetype>> members;
+            for (qsizetype r = 0; r < ds.rowCount(); ++r) {
+                const QString key = ds.formatted(r, g);
+                if (!members.contains(key))
+                    keys << key;
+                members[key] << r;
+            }
+            mustache::data groups{mustache::data::type::list};
+            for (const QString& key : keys) {
+                mustache::data group{mustache::data::type::object};
+                group.set(utf8(by), value(key));
+                group.set("_pocet", std::to_string(members.value(key).size()));
+                mustache::data groupSums{mustache::data::type::object};
+                for (int c : cols) {
+                    const QString s = ds.sumText(ds.columns().at(c), members.value(key));
+                    if (!s.isEmpty())
+                        groupSums.set(utf8(ds.columns().at(c)), utf8(s));
+                }
+                group.set("_soucet", groupSums);
+                groups.push_back(group);
+            }
+            ctx.set(n + "_podle_" + utf8(by), groups);
+        }
         if (ds.rowCount() > 0)
             ctx.set(n + "_prvni", rowObject(ds, 0, cols));
         else

@@ -41,6 +41,8 @@ struct PreparedReport {
 //   {{frxDBDataset1_prvni.odb1}}               a column of the first row (header data of a document)
 //   {{strana}} / {{stran}}                     page number / page count
 //   {{dnes}}                                   today's date
+//   {{#frxDBDataset1_podle_mena}} {{mena}} {{_pocet}} {{_soucet.castka}} {{/frxDBDataset1_podle_mena}}
+//                                              the rows grouped by a column (currency totals)
 // An empty value counts as false in a section: {{#titul}}...{{/titul}} shows only when it is set.
 // and these page settings:
 //   <meta name="orientation" content="landscape">   (portrait when absent; A4 always)

@@ -69,7 +69,8 @@ QVariant ReportDataset::value(qsizetype row, const QString& column) const {
     return c < 0 ? QVariant() : rows_.at(row).value(c);
 }
 
-void ReportDataset::addColumn(const QString& name, Kind kind, const std::function<QVariant(qsizetype)>& value) {
+void ReportDataset::addColumn(const QString& name, Kind kind,
+                              const std::function<QVariant(qsizetype)>& value) {
     int c = columnIndex(name);
     if (c < 0) {
         c = int(columns_.size());
@@ -108,6 +109,18 @@ QString ReportDataset::formatted(qsizetype row, int column) const {
     if (v.metaType().id() == QMetaType::QDate)
         return ReportFormat::czechDate(v.toDate());
     return v.toString();
+}
+
+QString ReportDataset::sumText(const QString& column, const QList<qsizetype>& rows) const {
+    const int c = columnIndex(column);
+    if (c < 0 || (kind(c) != Kind::Decimal && kind(c) != Kind::Integer))
+        return {};
+    Decimal sum{0, 2};
+    for (qsizetype r : rows) {
+        if (const std::optional<Decimal> d = Decimal::fromVariant(rows_.at(r).value(c)))
+            sum = sum + *d;
+    }
+    return ReportFormat::czechNumber(sum, 2);
 }
 
 QString ReportDataset::sumText(const QString& column) const {

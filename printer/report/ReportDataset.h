@@ -37,6 +37,8 @@ public:
     QString formatted(qsizetype row, int column) const;
     // Sum of a numeric column over all rows, Czech text with two places (empty when not numeric).
     QString sumText(const QString& column) const;
+    // The same over the given rows only.
+    QString sumText(const QString& column, const QList<qsizetype>& rows) const;
 
 private:
     QString name_;

@@ -130,7 +130,8 @@ QString nameAndTown(const QString& address) {
     static const QRegularExpression separators(QStringLiteral("[,\\r\\n]+"));
     static const QRegularExpression legalForm(
         QStringLiteral("^(s\\.\\s*r\\.\\s*o\\.?|spol\\..*|a\\.\\s*s\\.?|k\\.\\s*s\\.?|v\\.\\s*o\\.\\s*s\\.?|"
-                       "z\\.\\s*s\\.?|s\\.\\s*p\\.?|o\\.\\s*p\\.\\s*s\\.?|gmbh.*|ag|se|kg|ltd\\.?|inc\\.?|sp\\. z o\\.o\\.)$"),
+                       "z\\.\\s*s\\.?|s\\.\\s*p\\.?|o\\.\\s*p\\.\\s*s\\.?|gmbh.*|ag|se|kg|ltd\\.?|inc\\.?|"
+                       "sp\\. z o\\.o\\.)$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression postcode(QStringLiteral("^(CZ-?|SK-?|D-?)?\\d{3}\\s?\\d{2}\\s+"));
     QStringList parts;

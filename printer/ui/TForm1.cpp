@@ -175,9 +175,9 @@ void TForm1::runJob(const std::function<int()>& job) {
 
 void TForm1::runButton(int number, const QString& argument2, const QString& argument3) {
     runJob([&]() {
-        FoskJobs jobs(
-            db_, *presenter_,
-            FoskContext{programFolder(), config_.connection.cisloPC, config_.orderPdfFolder, clock_});
+        FoskJobs jobs(db_, *presenter_,
+                      FoskContext{programFolder(), config_.connection.cisloPC, config_.orderPdfFolder, clock_,
+                                  config_.firm});
         FoskJobs::Result r = FoskJobs::Result::Done;
         switch (number) {
         case 1:

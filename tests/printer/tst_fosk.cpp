@@ -43,6 +43,23 @@ public:
         f.writeString(QStringLiteral("Fmozno"), key, folder);
         QVERIFY(f.save());
     }
+    // The firm's details as a deployment writes them.
+    void setFirm() const {
+        IniFile f(ini());
+        const QList<QPair<QString, QString>> keys = {
+            {QStringLiteral("Nazev"), QStringLiteral("Dorva Spedice s.r.o.")},
+            {QStringLiteral("Ulice"), QStringLiteral("Nádražní 12")},
+            {QStringLiteral("Mesto"), QStringLiteral("702 00 Ostrava")},
+            {QStringLiteral("ICO"), QStringLiteral("27654321")},
+            {QStringLiteral("DIC"), QStringLiteral("CZ27654321")},
+            {QStringLiteral("Rejstrik"),
+             QStringLiteral("Zapsáno v obchodním rejstříku, oddíl C, vložka 99999")},
+            {QStringLiteral("Telefon"), QStringLiteral("+420 596 000 111")},
+            {QStringLiteral("Email"), QStringLiteral("spedice@dorva.cz")}};
+        for (const auto& [key, value] : keys)
+            f.writeString(QStringLiteral("Firma"), key, value);
+        QVERIFY(f.save());
+    }
     QString messages() const {
         QFile f(preview(QStringLiteral("fosk-messages.txt")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -86,6 +103,9 @@ private Q_SLOTS:
     void invoiceCopiesUnderItsName_data();
     void invoiceCopiesUnderItsName();
     void invoiceTemplateErrorShownTwiceAndNothingWritten();
+    void invoiceIsATaxDocument_data();
+    void invoiceIsATaxDocument();
+    void emptyAddressLineLeavesNoGap();
     void orderWithFurtherPlaces();
     void orderWithOnePlaceGetsBlankMark();
     void orderListByConditionWithTitle();
@@ -185,6 +205,128 @@ void TstFosk::invoiceCopiesUnderItsName() {
         QVERIFY(!text.contains(QStringLiteral("Opravný")));
 }
 
+// What a Czech tax document needs: the firm's own details from dorva.ini, the VAT recapitulation of
+// the rates that occur (rounding shown as such, a 0 % supply with its legal reason), the rate only
+// for another currency, never the e-mail log of POZN; the corrective document with its own number,
+// the original's number and date, and its differences where the previous version is kept.
+void TstFosk::invoiceIsATaxDocument_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("setUp");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QStringList firm = {
+        QStringLiteral("Dorva Spedice s.r.o."), QStringLiteral("Nádražní 12"),
+        QStringLiteral("702 00 Ostrava"),       QStringLiteral("IČO: 27654321"),
+        QStringLiteral("DIČ: CZ27654321"),      QStringLiteral("oddíl C, vložka 99999")};
+    const QString invoice = QStringLiteral("/FAPDF");
+    QTest::newRow("CZK at 21 %")
+        << QStringList{invoice, QStringLiteral("230100223")}
+        << QStringList{QStringLiteral("UPDATE fakt SET POZN = 'odesláno 22.3.2023 na ucetni@zdar.cz' "
+                                      "WHERE CFAKT = '230100223'")}
+        << firm + QStringList{QStringLiteral("21%"), QStringLiteral("12 000,00"), QStringLiteral("2 520,00")}
+        << QStringList{QStringLiteral("Kurz"),         QStringLiteral(" 0%"),
+                       QStringLiteral("Osvobozeno"),   QStringLiteral("ucetni@zdar.cz"),
+                       QStringLiteral("zaokrouhlení"), QStringLiteral("URMA")};
+    QTest::newRow("CZK at 0 %") << QStringList{invoice, QStringLiteral("230100224")} << QStringList{}
+                                << QStringList{QStringLiteral(" 0%"),
+                                               QStringLiteral("Osvobozeno od daně dle § 69 "
+                                                              "zákona č. 235/2004 Sb.")}
+                                << QStringList{QStringLiteral("21%"), QStringLiteral("Kurz")};
+    QTest::newRow("EUR with rounding")
+        << QStringList{invoice, QStringLiteral("230100226")}
+        << QStringList{QStringLiteral(
+                           "INSERT INTO fakt (CFAKT, ODB1, VYSTAVENI, PLNENI, SPLATNOST, SUMA_Z0, SUMA_ZV, "
+                           "SUMA_DPHV, SUMA_FA, ZAOK, HALERE, ROKD, MENA, KURZ) VALUES ('230100226', "
+                           "'Trans Nord GmbH', '2023-03-25', '2023-03-25', '2023-05-24', -9.80, 24508.09, "
+                           "5146.70, 1210.40, 1210.00, -0.40, '2023', 'EUR', 24.5)"),
+                       QStringLiteral(
+                           "INSERT INTO fakt_rad (CFAKT, CISLOC, TEXT, CENA, DAN, DPH, CELKEM) VALUES "
+                           "('230100226', '202100861', 'Přeprava Ostrava – Köln', 1000.33, 21, 210.07, "
+                           "1210.40)")}
+        << QStringList{QStringLiteral("Kurz EUR/CZK: 24,5"),
+                       QStringLiteral("21%"),
+                       QStringLiteral("24 508,09"),
+                       QStringLiteral("zaokrouhlení"),
+                       QStringLiteral("-9,80"),
+                       QStringLiteral("1 210,00 EUR")}
+        << QStringList{QStringLiteral(" 0%")};
+    QTest::newRow("corrective, no previous version")
+        << QStringList{invoice, QStringLiteral("230100224"), QStringLiteral("PŘ-2024/7")} << QStringList{}
+        << QStringList{QStringLiteral("Opravný daňový doklad"),
+                       QStringLiteral("č. PŘ-2024/7"),
+                       QStringLiteral("k daňovému dokladu č. 230100224 ze dne 23.3.2023"),
+                       QStringLiteral("po opravě"),
+                       QStringLiteral("Důvod opravy:"),
+                       QStringLiteral("Datum opravy:")}
+        << QStringList{QStringLiteral("Rozdíly")};
+    QTest::newRow("corrective against the previous version")
+        << QStringList{invoice, QStringLiteral("230100223"), QStringLiteral("PŘ-2024/8")}
+        << QStringList{QStringLiteral(
+               "INSERT INTO fakt_puvodni (id, CFAKT, ODB1, VYSTAVENI, SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK, "
+               "MENA, "
+               "OPRAVENO, OPRAVIL_PC, DUVOD) VALUES (1, '230100223', 'Žďárská logistika a.s.', '2023-03-20', "
+               "15000.00, 3150.00, 18150.00, 18150.00, 'CZK', '2023-04-02 10:00:00', 'DU', 'sleva za "
+               "zpoždění')")}
+        << QStringList{QStringLiteral("Rozdíly proti původnímu dokladu"),
+                       QStringLiteral("ze dne 20.3.2023"),
+                       QStringLiteral("Datum opravy: 2.4.2023"),
+                       QStringLiteral("sleva za zpoždění"),
+                       QStringLiteral("15 000,00"),
+                       QStringLiteral("-3 000,00"),
+                       QStringLiteral("-630,00"),
+                       QStringLiteral("-3 629,60"),
+                       QStringLiteral("-3 630,00")}
+        << QStringList{QStringLiteral("po opravě")};
+}
+
+void TstFosk::invoiceIsATaxDocument() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, setUp);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    for (const QString& sql : setUp)
+        db_->db().exec(sql);
+    ProgramFolder prog(*db_);
+    prog.setFirm();
+    prog.setFolder(QStringLiteral("DirectoryEdit2_Text"), prog.other(QString()));
+    const bool ran = prog.run(args);
+    for (const QString& sql :
+         {QStringLiteral("DELETE FROM fakt_rad WHERE CFAKT = '230100226'"),
+          QStringLiteral("DELETE FROM fakt WHERE CFAKT = '230100226'"),
+          QStringLiteral("DELETE FROM fakt_puvodni"), QStringLiteral("UPDATE fakt SET POZN = ''")})
+        db_->db().exec(sql);
+    QVERIFY(ran);
+    QCOMPARE(prog.messages(), QString());
+    // The words in one line; pdftotext sets "21 %" close as "21%".
+    const QString pdf =
+        prog.preview(args.size() > 2 ? QStringLiteral("fa1opravny.pdf") : QStringLiteral("fa1.pdf"));
+    const QString text = spaced(pdfText(pdf)).simplified().replace(QStringLiteral(" %"), QStringLiteral("%"));
+    for (const QString& t : present)
+        QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing in:\n") + text));
+    for (const QString& t : absent)
+        QVERIFY2(!text.contains(t), qPrintable(t + QStringLiteral(" printed in:\n") + text));
+}
+
+// An invoice without the second address line prints the third right below the first.
+void TstFosk::emptyAddressLineLeavesNoGap() {
+    ProgramFolder prog(*db_);
+    prog.setFolder(QStringLiteral("DirectoryEdit2_Text"), prog.other(QString()));
+    QVERIFY(prog.run({QStringLiteral("/FAPDF"), QStringLiteral("230100224")})); // ODB2 is empty
+    const QList<PdfWord> words = pdfWords(prog.preview(QStringLiteral("fa1.pdf")));
+    const auto find = [&](const QString& text) {
+        for (const PdfWord& w : words) {
+            if (w.text == text)
+                return w.box;
+        }
+        return QRectF();
+    };
+    const QRectF name = find(QStringLiteral("sklárny"));   // ODB1 "Ústecké sklárny s.r.o."
+    const QRectF street = find(QStringLiteral("Klíšská")); // ODB3
+    QVERIFY(!name.isNull() && !street.isNull());
+    QVERIFY2(street.top() - name.top() < 1.6 * name.height(),
+             qPrintable(QStringLiteral("%1 below %2").arg(street.top()).arg(name.top())));
+}
+
 void TstFosk::invoiceTemplateErrorShownTwiceAndNothingWritten() {
     ProgramFolder prog(*db_);
     const QString folder = prog.other(QStringLiteral("faktury"));
@@ -242,6 +384,7 @@ void TstFosk::orderWithOnePlaceGetsBlankMark() {
 
 void TstFosk::orderListByConditionWithTitle() {
     ProgramFolder prog(*db_);
+    prog.setFirm();
     QVERIFY(prog.run({QStringLiteral("/SEST1"), QStringLiteral(" where rok=2021 and datum='2021-03-23'"),
                       QStringLiteral("datum: 23.03.2021")}));
     QCOMPARE(prog.messages(), QString());
@@ -253,7 +396,10 @@ void TstFosk::orderListByConditionWithTitle() {
     QVERIFY(!text.contains(QStringLiteral("Dresden"))); // order 862 is of another day
     QVERIFY(text.contains(QStringLiteral("Počet objednávek: 2")));
     QVERIFY(text.contains(QStringLiteral("-31 750,00"))); // 3 000,00 + -34 750,00
+    QVERIFY(text.contains(QStringLiteral("Dorva Spedice s.r.o. · vytištěno")));
     QVERIFY(text.contains(QStringLiteral("strana 1/1")));
+    // The full order key, so that numbers of other years never look alike.
+    QVERIFY(text.contains(QStringLiteral("202100860")) && text.contains(QStringLiteral("202100861")));
     const QString info = pdfInfo(pdf);
     QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")),
              qPrintable(info));
@@ -401,12 +547,19 @@ void TstFosk::documentNumbersRefused() {
 
 void TstFosk::statementListsCreditsOfTheCode() {
     ProgramFolder prog(*db_, QStringLiteral("A2")); // the code comes from the argument, not from dorva.ini
+    db_->db().exec(QStringLiteral("UPDATE tmpDUvyp SET POPIS = 'OK' WHERE VS = '230100223'"));
+    db_->db().exec(
+        QStringLiteral("UPDATE tmpDUvyp SET POPIS = 'castkaNEsouhlasiZApsano' WHERE VS = '230100224'"));
     QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("DU")}));
     QCOMPARE(prog.messages(), QString());
     const QString text = spaced(pdfText(prog.preview(QStringLiteral("vypis1.pdf"))));
     QVERIFY(text.contains(QStringLiteral("14 520,00")) && text.contains(QStringLiteral("Ústecké sklárny")));
     QVERIFY(!text.contains(QStringLiteral("Kovář"))); // a debit item
-    QVERIFY(text.contains(QStringLiteral("Celkem: 15 520,00")));
+    QVERIFY(text.contains(QStringLiteral("Celkem CZK: 15 520,00")));
+    // The match results in words, not as the import stores them.
+    QVERIFY(text.contains(QStringLiteral("souhlasí")));
+    QVERIFY(text.contains(QStringLiteral("částka nesouhlasí, zapsáno")));
+    QVERIFY(!text.contains(QStringLiteral("castkaNE")) && !text.contains(QStringLiteral("OK")));
     QVERIFY(text.indexOf(QStringLiteral("1002003004")) <
             text.indexOf(QStringLiteral("19-2000145399"))); // by account
 }

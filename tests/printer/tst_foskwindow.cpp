@@ -130,6 +130,20 @@ void TstFoskWindow::settingsDefaults() {
     QCOMPARE(c.connection.portNumber(), 3306);
     QCOMPARE(c.connection.user, QStringLiteral("spedice"));
     QCOMPARE(c.orderPdfFolder, DorvaIni::defaultDocumentFolder());
+    QCOMPARE(c.firm.name, QString()); // no firm of the program's own
+    QCOMPARE(c.firm.vatExemption, QString::fromUtf8(DorvaIni::kVatExemptionDefault));
+
+    ini.writeString(QStringLiteral("Firma"), QStringLiteral("Nazev"),
+                    QStringLiteral(" Dorva Spedice s.r.o. "));
+    ini.writeString(QStringLiteral("Firma"), QStringLiteral("DIC"), QStringLiteral("CZ27654321"));
+    ini.writeString(QStringLiteral("Firma"), QStringLiteral("Osvobozeno"), QStringLiteral("ignored"));
+    ini.writeString(QStringLiteral("Firma"), QStringLiteral("Osvobozeni"),
+                    QStringLiteral("Osvobozeno dle § 70"));
+    QVERIFY(ini.save());
+    const DorvaIni::FirmDetails firm = DorvaIni::firmDetails(IniFile(path));
+    QCOMPARE(firm.name, QStringLiteral("Dorva Spedice s.r.o."));
+    QCOMPARE(firm.dic, QStringLiteral("CZ27654321"));
+    QCOMPARE(firm.vatExemption, QStringLiteral("Osvobozeno dle § 70"));
 }
 
 void TstFoskWindow::designerPreviewsAndSaves() {
@@ -174,6 +188,9 @@ void TstFoskWindow::paymentOrderTemplateRenders() {
                QDate(2021, 4, 29)});
     ds.addRow({202100862, QStringLiteral("Šťastný a syn"), QStringLiteral("19-123/0800"),
                QStringLiteral("77"), QStringLiteral("1210.50"), QStringLiteral("CZK"), QDate(2021, 4, 30)});
+    ds.addRow({202100861, QStringLiteral("Trans Nord GmbH"), QStringLiteral("DE89370400440532013000"),
+               QStringLiteral("TN-5531"), QStringLiteral("1500.00"), QStringLiteral("EUR"),
+               QDate(2021, 6, 1)});
     const FixedClock clock(QDate(2024, 5, 17));
     Report r(clock);
     r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/prik1.html"));
@@ -188,8 +205,10 @@ void TstFoskWindow::paymentOrderTemplateRenders() {
     const QString text = pdfText(dir.filePath(QStringLiteral("prik1.pdf"))).replace(QChar(0x00A0), u' ');
     for (const QString& t :
          {QStringLiteral("Komerční banka"), QStringLiteral("29.4.2021"), QStringLiteral("Šťastný a syn"),
-          QStringLiteral("10 890,00"), QStringLiteral("Celkem: 12 100,50"), QStringLiteral("30.4.2021")})
+          QStringLiteral("10 890,00"), QStringLiteral("Celkem CZK: 12 100,50"),
+          QStringLiteral("Celkem EUR: 1 500,00"), QStringLiteral("30.4.2021")})
         QVERIFY2(text.contains(t), qPrintable(t));
+    QVERIFY(!text.contains(QStringLiteral("13 600,50"))); // CZK and EUR never added up
 }
 
 // The preview of a long list: maximised over the screen, the page at the window's width, and the

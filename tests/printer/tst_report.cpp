@@ -46,11 +46,15 @@ private Q_SLOTS:
     void amounts();
     void datesAndOwnPlaces();
     void sumIsExactForLargeAmounts();
+    void nameAndTown_data();
+    void nameAndTown();
+    void groupsByColumn();
     void templateTags();
     void templateErrors_data();
     void templateErrors();
     void pagesRepeatHeaderAndNumber_data();
     void pagesRepeatHeaderAndNumber();
+    void rowNeverSplitsAcrossPages();
     void longListsStayInsideThePage_data();
     void longListsStayInsideThePage();
     void portraitAndAuthor();
@@ -97,6 +101,46 @@ void TstReport::sumIsExactForLargeAmounts() {
     ds.addRow({QVariant(), QStringLiteral("null counts as nothing")});
     QCOMPARE(spaced(ds.sumText(QStringLiteral("CASTKA"))), QStringLiteral("1 234 567 890 121,00"));
     QCOMPARE(ds.sumText(QStringLiteral("popis")), QString());
+}
+
+void TstReport::nameAndTown_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("street and postcode")
+        << QStringLiteral("Žďárská logistika a.s., Škroupova 1234/5, 591 01 Žďár nad Sázavou")
+        << QStringLiteral("Žďárská logistika a.s., Žďár nad Sázavou");
+    QTest::newRow("legal form after a comma") << QStringLiteral("Kovář, s.r.o., Opavská 5, 74801 Hlučín")
+                                              << QStringLiteral("Kovář, s.r.o., Hlučín");
+    QTest::newRow("lines") << QStringLiteral("Trans Nord GmbH\r\nHafenstraße 1\r\nD-50667 Köln")
+                           << QStringLiteral("Trans Nord GmbH, Köln");
+    QTest::newRow("name and town only")
+        << QStringLiteral("Kovář Doprava s.r.o., Hlučín") << QStringLiteral("Kovář Doprava s.r.o., Hlučín");
+    QTest::newRow("name only") << QStringLiteral("ČSAD") << QStringLiteral("ČSAD");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TstReport::nameAndTown() {
+    QFETCH(QString, address);
+    QFETCH(QString, expected);
+    QCOMPARE(ReportFormat::nameAndTown(address), expected);
+}
+
+// Totals per currency: the rows grouped by a column, each group with its count and sums.
+void TstReport::groupsByColumn() {
+    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("mena"), QStringLiteral("castka")},
+                     {Kind::Text, Kind::Decimal});
+    ds.addRow({QStringLiteral("CZK"), QStringLiteral("1000.50")});
+    ds.addRow({QStringLiteral("EUR"), QStringLiteral("20.00")});
+    ds.addRow({QStringLiteral("CZK"), QStringLiteral("-0.50")});
+    Report r(kClock);
+    r.loadFromText(QStringLiteral("t"), QStringLiteral("{{#frxDBDataset1_podle_mena}}[{{mena}} {{_pocet}} "
+                                                       "{{_soucet.castka}}]{{/frxDBDataset1_podle_mena}}"));
+    r.setDataset(ds);
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QVERIFY2(spaced(p->bodyHtml).contains(QStringLiteral("[CZK 2 1 000,00][EUR 1 20,00]")),
+             qPrintable(p->bodyHtml));
 }
 
 void TstReport::templateTags() {
@@ -206,6 +250,42 @@ void TstReport::pagesRepeatHeaderAndNumber() {
     QVERIFY(text.contains(total));
 }
 
+// A table row whose cells wrap into several lines is never cut at a page's foot: it starts the next
+// page whole (an invoice line stays on one page).
+void TstReport::rowNeverSplitsAcrossPages() {
+    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cislo"), QStringLiteral("text")},
+                     {Kind::Text, Kind::Text});
+    for (int i = 1; i <= 90; ++i)
+        ds.addRow({QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0')),
+                   QString(QStringLiteral("zacatek%1 ").arg(i) +
+                           QStringLiteral("přeprava Brno – Žilina ").repeated(1 + i % 4) +
+                           QStringLiteral("konec%1").arg(i))});
+    Report r(kClock);
+    r.loadFromText(
+        QStringLiteral("fa1"),
+        QStringLiteral("<html><body><p>Faktura</p><table width=\"60%\" border=\"1\" cellspacing=\"0\">"
+                       "<thead><tr><td>Zakázka</td><td>Text</td></tr></thead>"
+                       "{{#frxDBDataset1}}<tr><td>{{cislo}}</td><td>{{text}}</td></tr>{{/frxDBDataset1}}"
+                       "</table><p>Celkem</p></body></html>"));
+    r.setDataset(ds);
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fa1.pdf"));
+    QVERIFY(ReportRenderer::writePdf(*p, path));
+    QHash<QString, int> pageOf;
+    for (const PdfWord& w : pdfWords(path))
+        pageOf.insert(w.text, w.pageNo);
+    QVERIFY(pdfPageCount(path) >= 3);
+    for (int i = 1; i <= 90; ++i) {
+        const int page = pageOf.value(QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0')));
+        QVERIFY(page > 0);
+        QCOMPARE(pageOf.value(QStringLiteral("zacatek%1").arg(i)), page);
+        QCOMPARE(pageOf.value(QStringLiteral("konec%1").arg(i)), page);
+    }
+}
+
 // The shipped list templates over a few thousand rows with long texts: every word of every page lies
 // inside the printable area (A4 landscape less the 12 mm margins), and every row is printed once.
 void TstReport::longListsStayInsideThePage_data() {
@@ -235,7 +315,11 @@ void TstReport::longListsStayInsideThePage() {
     QVERIFY(words.size() > rows);
     const double margin = 12.0 / 25.4 * 72 - 0.5; // half a point for the glyphs' own bearings
     int keys = 0;
+    int dates = 0;
+    static const QRegularExpression date(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}$"));
     for (const PdfWord& w : words) {
+        if (date.match(w.text).hasMatch())
+            ++dates;
         QVERIFY2(w.box.left() >= margin && w.box.right() <= w.page.width() - margin &&
                      w.box.top() >= margin && w.box.bottom() <= w.page.height() - margin,
                  qPrintable(QStringLiteral("page %1: \"%2\" at %3..%4 of %5")
@@ -247,7 +331,8 @@ void TstReport::longListsStayInsideThePage() {
         if (w.text.startsWith(QStringLiteral("K")) && w.text.size() == 10 && w.text.mid(1).toInt() > 0)
             ++keys;
     }
-    QCOMPARE(keys, rows); // every row once, none lost at a page break
+    QCOMPARE(keys, rows);   // every row once, none lost at a page break
+    QVERIFY(dates >= rows); // each date whole, never broken inside
 }
 
 void TstReport::portraitAndAuthor() {

@@ -1,0 +1,118 @@
+#include "printer/fosk/DocumentVariables.h"
+
+#include "printer/report/Report.h"
+#include "printer/report/ReportDataset.h"
+#include "printer/report/ReportFormat.h"
+
+#include <QSet>
+#include <QSqlField>
+
+using ReportFormat::Decimal;
+using Kind = ReportDataset::Kind;
+
+namespace DocumentVariables {
+
+namespace {
+
+Decimal decimal(const QVariant& value) {
+    return Decimal::fromVariant(value).value_or(Decimal{0, 2});
+}
+
+Decimal minus(const Decimal& a, const Decimal& b) {
+    return a + Decimal{-b.units, b.scale};
+}
+
+QString plain(const Decimal& d) {
+    return d.rescaled(2).toPlain();
+}
+
+} // namespace
+
+void setFirm(Report& report, const DorvaIni::FirmDetails& firm) {
+    report.setVariable(QStringLiteral("firma_nazev"), firm.name);
+    report.setVariable(QStringLiteral("firma_ulice"), firm.street);
+    report.setVariable(QStringLiteral("firma_mesto"), firm.town);
+    report.setVariable(QStringLiteral("firma_ico"), firm.ico);
+    report.setVariable(QStringLiteral("firma_dic"), firm.dic);
+    report.setVariable(QStringLiteral("firma_rejstrik"), firm.registerEntry);
+    report.setVariable(QStringLiteral("firma_telefon"), firm.phone);
+    report.setVariable(QStringLiteral("firma_email"), firm.email);
+}
+
+void setInvoice(Report& report, const ReportDataset& invoice, const DorvaIni::FirmDetails& firm) {
+    QSet<int> rates;
+    const int lineKey = invoice.columnIndex(QStringLiteral("cisloc"));
+    const int rate = invoice.columnIndex(QStringLiteral("dan"));
+    for (qsizetype r = 0; r < invoice.rowCount(); ++r) {
+        if (lineKey >= 0 && rate >= 0 && !invoice.row(r).value(lineKey).isNull())
+            rates.insert(invoice.row(r).value(rate).toInt());
+    }
+    const auto head = [&](const char* column) {
+        return invoice.rowCount() > 0 ? invoice.value(0, QLatin1String(column)) : QVariant();
+    };
+    ReportDataset recap(QStringLiteral("frxRekapitulace"),
+                        {QStringLiteral("sazba"), QStringLiteral("zaklad"), QStringLiteral("dph")},
+                        {Kind::Text, Kind::Decimal, Kind::Decimal});
+    const Decimal z0 = decimal(head("suma_z0"));
+    if (rates.contains(21))
+        recap.addRow(
+            {QStringLiteral("21 %"), plain(decimal(head("suma_zv"))), plain(decimal(head("suma_dphv")))});
+    if (rates.contains(0))
+        recap.addRow({QStringLiteral("0 %"), plain(z0), QStringLiteral("0.00")});
+    report.setDataset(recap);
+    // With 21 % lines (and none at 0 %) the 0 % base of the invoice is its rounding in CZK.
+    const bool rounding = rates.contains(21) && !rates.contains(0) && z0.units != 0;
+    report.setVariable(QStringLiteral("zaokrouhleni"),
+                       rounding ? ReportFormat::czechNumber(z0, 2) : QString());
+    report.setVariable(QStringLiteral("osvobozeni"), rates.contains(0) ? firm.vatExemption : QString());
+    const QString currency = head("mena").toString().trimmed();
+    const int rateColumn = invoice.columnIndex(QStringLiteral("kurz"));
+    report.setVariable(
+        QStringLiteral("kurz_text"),
+        currency.isEmpty() || currency == QLatin1String("CZK") || rateColumn < 0
+            ? QString()
+            : QStringLiteral("Kurz %1/CZK: %2").arg(currency, invoice.formatted(0, rateColumn)));
+}
+
+void setCorrection(Report& report, const ReportDataset& invoice, const std::optional<QSqlRecord>& previous,
+                   const QDate& today) {
+    const auto now = [&](const char* column) {
+        return invoice.rowCount() > 0 ? invoice.value(0, QLatin1String(column)) : QVariant();
+    };
+    const auto before = [&](const char* column) {
+        return previous ? previous->value(QLatin1String(column)) : QVariant();
+    };
+    const QVariant issued = previous ? before("VYSTAVENI") : now("vystaveni");
+    report.setVariable(QStringLiteral("puvodni_vystaveni"), ReportFormat::czechDate(issued.toDate()));
+    const QDate corrected = previous ? before("OPRAVENO").toDateTime().date() : today;
+    report.setVariable(QStringLiteral("datum_opravy"), ReportFormat::czechDate(corrected));
+    report.setVariable(QStringLiteral("duvod"), previous ? before("DUVOD").toString().trimmed() : QString());
+    if (!previous)
+        return;
+    ReportDataset diff(QStringLiteral("frxRozdily"),
+                       {QStringLiteral("polozka"), QStringLiteral("puvodne"), QStringLiteral("opraveno"),
+                        QStringLiteral("rozdil")},
+                       {Kind::Text, Kind::Decimal, Kind::Decimal, Kind::Decimal});
+    const QString currency = now("mena").toString().trimmed();
+    const struct {
+        const char* column;
+        QString label;
+        bool always;
+    } items[] = {
+        {"SUMA_ZV", QStringLiteral("Základ daně 21 % (CZK)"), true},
+        {"SUMA_DPHV", QStringLiteral("DPH 21 % (CZK)"), true},
+        {"SUMA_Z0", QStringLiteral("Základ daně 0 % / zaokrouhlení (CZK)"), false},
+        {"SUMA_FA", QStringLiteral("Celkem s DPH (%1)").arg(currency), true},
+        {"ZAOK", QStringLiteral("K úhradě (%1)").arg(currency), true},
+    };
+    for (const auto& item : items) {
+        const Decimal was = decimal(before(item.column));
+        const Decimal is = decimal(now(item.column));
+        if (!item.always && was.units == 0 && is.units == 0)
+            continue;
+        diff.addRow({item.label, plain(was), plain(is), plain(minus(is, was))});
+    }
+    report.setDataset(diff);
+}
+
+} // namespace DocumentVariables
