@@ -22,6 +22,8 @@ BIN = os.environ.get("E2E_BIN", os.path.join(SOURCE, "build", "bin"))
 OUT = os.environ.get("E2E_OUT", os.path.join(SOURCE, "build", "e2e"))
 FIXTURES = os.path.join(SOURCE, "tests", "fixtures")
 
+MAIN_WINDOW = "Objednávky spedice"
+
 _counter = itertools.count(1)
 
 
@@ -140,6 +142,21 @@ class E2ETestCase(unittest.TestCase):
         folder = ProgramFolder(database, **kwargs)
         self.addCleanup(folder.remove)
         return folder
+
+    def open_main_window(self, *fixtures, year="2025", **folder_options):
+        """The usual start of a flow: a database with the fixtures (default e2e/orders.sql), a
+        program folder whose dorva.ini holds the year, dorva started; sets self.db, self.folder and
+        self.app and returns the main window."""
+        self.db = self.database(*(fixtures or ("e2e/orders.sql",)))
+        self.folder = self.program_folder(self.db, sections={"TForm1": {"RxSpinEdit1_Value": year}},
+                                          **folder_options)
+        self.app = self.start(self.folder, "dorva")
+        return self.app.window(MAIN_WINDOW)
+
+    def quit_main_window(self):
+        """"Konec" -> "Opravdu", and the program ends with 0."""
+        self.app.menu("Konec", "Opravdu")
+        self.assertEqual(self.app.wait_exit(), 0)
 
     def start(self, folder, program, *args, preview_to_files=True, env=None):
         """Starts a program of the folder on the test display and waits for it on the bus.

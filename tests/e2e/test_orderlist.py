@@ -5,21 +5,13 @@ import re
 import unittest
 
 import driver
-from harness import E2ETestCase
+from harness import MAIN_WINDOW, E2ETestCase
 
-TITLE = "Objednávky spedice"
 NUMBER = "číslo"
 CARRIER = "dopravce"
 
 
 class OrderListFlows(E2ETestCase):
-    def start_dorva(self, year="2025", **folder_options):
-        self.db = self.database("e2e/orders.sql")
-        self.folder = self.program_folder(self.db, sections={"TForm1": {"RxSpinEdit1_Value": year}},
-                                          **folder_options)
-        self.app = self.start(self.folder, "dorva")
-        return self.app
-
     def sums(self, window):
         profit = window.find("push button", re.compile(r"CZK$")).name
         commission = window.find("label", re.compile(r"^Provize: ")).name
@@ -29,13 +21,8 @@ class OrderListFlows(E2ETestCase):
         driver.wait_until(lambda: self.sums(window) == (profit, commission),
                           f"the sums {profit!r} and {commission!r}")
 
-    def quit(self):
-        self.app.menu("Konec", "Opravdu")
-        self.assertEqual(self.app.wait_exit(), 0)
-
     def test_year_month_refresh_print_and_quit(self):
-        app = self.start_dorva()
-        window = app.window(TITLE)
+        window = self.open_main_window()
         grid = window.find("table", "objednávky")
 
         # The year kept in dorva.ini, newest order first, with the year's sums.
@@ -71,13 +58,12 @@ class OrderListFlows(E2ETestCase):
             self.assertIn(carrier, text)
         for carrier in ("Dopravce Březnový", "Dopravce Loňský"):
             self.assertNotIn(carrier, text)
-        driver.wait_until(lambda: not app.child_processes("fosk"), "the print program to end")
+        driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")
 
-        self.quit()
+        self.quit_main_window()
 
     def test_one_day_is_listed_and_its_date_ends_the_printed_title(self):
-        app = self.start_dorva()
-        window = app.window(TITLE)
+        window = self.open_main_window()
         grid = window.find("table", "objednávky")
         driver.wait_column(grid, NUMBER, ["3", "2", "1"])
 
@@ -92,31 +78,32 @@ class OrderListFlows(E2ETestCase):
         self.assertIn(", datum: 04.03.2025", text)
         self.assertIn("Dopravce Březnový", text)
         self.assertNotIn("Dopravce Šťastný", text)
-        driver.wait_until(lambda: not app.child_processes("fosk"), "the print program to end")
-        self.quit()
+        driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")
+        self.quit_main_window()
 
     def test_year_typed_is_listed_and_kept_for_the_next_start(self):
-        app = self.start_dorva()
-        window = app.window(TITLE)
+        window = self.open_main_window()
         grid = window.find("table", "objednávky")
         driver.wait_column(grid, NUMBER, ["3", "2", "1"])
 
         window.find("spin button", "Rok").type("2024", enter=True)
         driver.wait_column(grid, CARRIER, ["Dopravce Loňský"])
         self.wait_sums(window, "400 CZK", "Provize: 7")
-        self.quit()
+        self.quit_main_window()
         self.assertIn("RxSpinEdit1_Value=2024", self.folder.read_ini())
 
     def test_unreachable_database_is_told_in_a_box_and_the_window_opens_empty(self):
-        app = self.start_dorva(password="not-the-password")
+        self.db = self.database("e2e/orders.sql")
+        self.folder = self.program_folder(self.db, password="not-the-password")
+        app = self.app = self.start(self.folder, "dorva")
         box = app.message_box()
         self.assertIn("Access denied", box.text)
         self.assertEqual(box.buttons, ["OK"])
         box.answer("OK")
 
-        window = app.window(TITLE)
+        window = app.window(MAIN_WINDOW)
         self.assertEqual(window.find("table", "objednávky").table().row_count, 0)
-        self.quit()
+        self.quit_main_window()
 
 
 if __name__ == "__main__":
