@@ -129,13 +129,11 @@ QString OrderList::indexHint() const {
     return isId(sort_.column) ? QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)") : QString();
 }
 
-QString OrderList::orderBySql(const QString& table) const {
+QString OrderList::orderBySql() const {
     const QString dir = sort_.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-    const QString prefix = table.isEmpty() ? QString() : table + u'.';
     if (isId(sort_.column))
-        return QStringLiteral(" ORDER BY ") + prefix + QStringLiteral("`id`") + dir;
-    return QStringLiteral(" ORDER BY ") + prefix + sqlIdentifier(sort_.column) + dir + u',' + prefix +
-           QStringLiteral("`id`") + dir;
+        return QStringLiteral(" ORDER BY `id`") + dir;
+    return QStringLiteral(" ORDER BY ") + sqlIdentifier(sort_.column) + dir + QStringLiteral(",`id`") + dir;
 }
 
 QString OrderList::keysetSql(const Key& key, bool before, QVariantList* binds) const {
@@ -164,14 +162,20 @@ QString OrderList::keysetSql(const Key& key, bool before, QVariantList* binds) c
 
 OrderList::Statement OrderList::pageStatement(const RowCondition& condition, const std::optional<Key>& after,
                                               int limit) const {
-    // The condition, the order and the limit work on obj alone (its names cannot clash with
-    // those of the joined tables); the marks of the two invoices are joined to the rows of the
-    // page only. The paid mark comes from the invoice itself (the rows fauhr holds when it is
-    // rebuilt), so the list needs no table made at start-up.
-    QStringList inner;
+    // obj is the only table of the statement, so a column of the condition can only be obj's
+    // (fakt and pri_fakt have an id, a CISLOC ... of their own). The marks of the two invoices
+    // are looked up on their indexes for the rows sent only. The paid mark comes from the
+    // invoice itself (the rows fauhr holds when it is rebuilt), so the list needs no table made
+    // at start-up. An order with two received invoices is an error ("more than one row"), not
+    // two rows.
+    QStringList select;
     for (const QString& f : pageFields())
         if (f != QLatin1String("cfakt") && f != QLatin1String("pfa"))
-            inner << sqlIdentifier(f);
+            select << sqlIdentifier(f);
+    select << QStringLiteral(
+                  "(SELECT f.CFAKT FROM fakt f WHERE f.CFAKT = obj.CISLOFAKT AND f.ZAOK = f.UHRADA) "
+                  "AS cfakt")
+           << QStringLiteral("(SELECT p.CFAKT FROM pri_fakt p WHERE p.CISLOC = obj.CISLOC) AS pfa");
     Statement s;
     s.binds = condition.binds();
     QString where = condition.whereSql();
@@ -180,16 +184,10 @@ OrderList::Statement OrderList::pageStatement(const RowCondition& condition, con
         where = where.isEmpty() ? QStringLiteral(" WHERE true") + keyset : where + keyset;
     }
     const QString hint = hasYearTerm(condition) ? indexHint() : QString();
-    QString page = QStringLiteral("SELECT ") + inner.join(u',') + QStringLiteral(" FROM obj") + hint + where +
-                   orderBySql(QString());
-    // Always a limit, so that the server reads the page as its own query and keeps its plan.
-    page += QStringLiteral(" LIMIT ") +
-            (limit > 0 ? QString::number(limit) : QStringLiteral("18446744073709551615"));
-    // An order with two received invoices is an error ("more than one row"), not two rows.
-    s.sql = QStringLiteral("SELECT o.*, f.CFAKT AS cfakt, "
-                           "(SELECT p.CFAKT FROM pri_fakt p WHERE p.CISLOC = o.CISLOC) AS pfa FROM (") +
-            page + QStringLiteral(") o LEFT JOIN fakt f ON f.CFAKT = o.CISLOFAKT AND f.ZAOK = f.UHRADA") +
-            orderBySql(QStringLiteral("o"));
+    s.sql = QStringLiteral("SELECT ") + select.join(u',') + QStringLiteral(" FROM obj") + hint + where +
+            orderBySql();
+    if (limit > 0)
+        s.sql += QStringLiteral(" LIMIT ") + QString::number(limit);
     return s;
 }
 

@@ -103,7 +103,7 @@ public:
 private:
     // " AND (...)": the rows that come after `key` in list order (before it when `before`).
     QString keysetSql(const Key& key, bool before, QVariantList* binds) const;
-    QString orderBySql(const QString& table) const;
+    QString orderBySql() const;
     QString indexHint() const;
 
     Db& db_;

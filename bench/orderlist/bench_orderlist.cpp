@@ -15,6 +15,7 @@
 #include "common/UnattendedDialogs.h"
 #include "core/OrderListModel.h"
 #include "core/Session.h"
+#include "core/Startup.h"
 #include "core/services/ProcessRunner.h"
 #include "core/ui/Unit1.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     UnattendedDialogs dialogs(folder.filePath("boxes.log"));
     QProcessRunner runner;
     Db db(Db::open(s, QStringLiteral("dorva")));
+    Startup::rebuildFauhr(db); // read by the statement of the whole year as before
     Session session{db, s.cisloPC, dialogs, runner, systemClock(), folder.path() + "/"};
     TForm1 w(session);
     w.resize(1400, 900);

@@ -11,6 +11,7 @@
 #include "common/Db.h"
 #include "common/IniFile.h"
 #include "core/OrderList.h"
+#include "core/Startup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
 
     // The statements of the minimal program, with the year as their one value.
     Db db(Db::open(s, QStringLiteral("bench")));
+    Startup::rebuildFauhr(db); // read by the statement of the whole year as before
     OrderList list(db, s.cisloPC);
     list.year = year;
     const OrderList::Statement page = list.pageStatement(list.condition(), {}, 201);
