@@ -88,7 +88,15 @@ private Q_SLOTS:
     // The keep-alive tells an outage once, in Czech with the server's text below; the next
     // action opens the connection again and the keep-alive goes on.
     void keepAliveThroughAnOutage() {
+        Db& db = t->db.db();
+        db.exec("DROP TABLE IF EXISTS fauhr");
         auto w = openWindow(2024);
+        // The start-up work the window leaves until after its first paint is done.
+        QTRY_COMPARE(
+            db.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
+                      "AND table_name = 'fauhr'")
+                .toInt(),
+            1);
         QCOMPARE(errors(), 0);
         w->control<QTimer>("Timer1")->setInterval(20);
         const int port = t->session.db.connection().port();
