@@ -1,0 +1,114 @@
+#include "payments/PaymentOrderModel.h"
+
+#include "common/Db.h"
+#include "common/Money.h"
+
+#include <QDate>
+#include <QFont>
+#include <QHash>
+
+const QStringList& PaymentOrderModel::fields() {
+    static const QStringList f{
+        QStringLiteral("SPLATNOST"), QStringLiteral("NCSD"),     QStringLiteral("NC"),
+        QStringLiteral("PC"),        QStringLiteral("D_ADRESA"), QStringLiteral("UCET"),
+        QStringLiteral("CISLOC"),    QStringLiteral("CFAKT"),    QStringLiteral("DATUM")};
+    return f;
+}
+
+QString PaymentOrderModel::title(const QString& field) {
+    static const QHash<QString, QString> titles{
+        {QStringLiteral("SPLATNOST"), QStringLiteral("splatnost")},
+        {QStringLiteral("NCSD"), QStringLiteral("celkem FA")},
+        {QStringLiteral("NC"), QStringLiteral("zbývá uhradit")},
+        {QStringLiteral("PC"), QStringLiteral("příkaz F5  ")},
+        {QStringLiteral("D_ADRESA"), QStringLiteral("Dodavatel")},
+        {QStringLiteral("UCET"), QStringLiteral("číslo účtu")},
+        {QStringLiteral("CISLOC"), QStringLiteral("poř.číslo")},
+        {QStringLiteral("CFAKT"), QStringLiteral("VS")},
+        {QStringLiteral("DATUM"), QStringLiteral("datum")},
+    };
+    return titles.value(field, field);
+}
+
+PaymentOrderModel::PaymentOrderModel(Db& db, QString table, QObject* parent)
+    : QSqlQueryModel(parent), db_(db), table_(std::move(table)) {}
+
+void PaymentOrderModel::reload(const QString& orderField, bool descending) {
+    orderField_ = fields().contains(orderField) ? orderField : QString();
+    descending_ = descending;
+    const QString order = orderField_.isEmpty() ? QStringLiteral("SPLATNOST, D_ADRESA, id")
+                                                : sqlIdentifier(orderField_) +
+                                                      (descending_ ? QStringLiteral(" DESC") : QString()) +
+                                                      QStringLiteral(", id");
+    QStringList cols;
+    for (const QString& f : fields())
+        cols << (f == QLatin1String("NCSD") || f == QLatin1String("NC") || f == QLatin1String("PC")
+                     ? QStringLiteral("CAST(") + f + QStringLiteral(" AS CHAR) AS ") + f
+                     : f);
+    setQuery(db_.select(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                        QStringLiteral(", id FROM ") + sqlIdentifier(table_) + QStringLiteral(" ORDER BY ") +
+                        order));
+    while (canFetchMore())
+        fetchMore();
+}
+
+int PaymentOrderModel::idAt(int row) const {
+    return QSqlQueryModel::data(index(row, idColumn())).toInt();
+}
+
+int PaymentOrderModel::rowOfId(int id) const {
+    for (int r = 0; r < rowCount(); ++r)
+        if (idAt(r) == id)
+            return r;
+    return -1;
+}
+
+Qt::ItemFlags PaymentOrderModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QSqlQueryModel::flags(index);
+    const QString field = fields().value(index.column());
+    if (field == QLatin1String("NC") || field == QLatin1String("PC"))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant PaymentOrderModel::data(const QModelIndex& index, int role) const {
+    const QString field = fields().value(index.column());
+    const bool amount =
+        field == QLatin1String("NCSD") || field == QLatin1String("NC") || field == QLatin1String("PC");
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        const QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
+        if (amount) {
+            const Money m = Money::fromVariant(v).value_or(Money());
+            return role == Qt::EditRole ? QVariant(m.toString(2)) : QVariant(m.toCzech(0));
+        }
+        if (v.userType() == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("d.M.yyyy"));
+        return v;
+    }
+    if (role == Qt::TextAlignmentRole && amount)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return QSqlQueryModel::data(index, role);
+}
+
+bool PaymentOrderModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !setter_)
+        return false;
+    const int row = index.row();
+    if (!setter_(idAt(row), fields().value(index.column()), value.toString()))
+        return false;
+    reload(orderField_, descending_);
+    return true;
+}
+
+QVariant PaymentOrderModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && section < idColumn()) {
+        if (role == Qt::DisplayRole)
+            return title(fields().value(section));
+        if (role == Qt::FontRole && fields().value(section) == QLatin1String("PC")) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+    }
+    return QSqlQueryModel::headerData(section, orientation, role);
+}

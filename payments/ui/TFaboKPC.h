@@ -1,0 +1,39 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QTimer;
+struct Session;
+
+// "příprava příkazu": writes one stored payment-order batch as the bank files. Shows "pracuji..."
+// and starts the work a moment after it is drawn; closes itself when the files are written, or
+// after telling which file could not be written.
+class TFaboKPC : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFaboKPC(Session& session, QWidget* parent = nullptr);
+
+    // Set by the payment-order window before showing.
+    int cipri = 0;  // the batch number
+    QString kodBa;  // the own bank code
+    QString jmSoub; // the bank file's base name (bank folder, bank code, time)
+    // The firm's name written into the files.
+    QString firmName = QStringLiteral("Spedice Halux");
+
+    // The delay before the work starts (one second; tests shorten it).
+    void setStartDelay(int ms);
+    // Whether the bank's file was written in the last showing.
+    bool written() const { return written_; }
+
+    void Timer1Timer();
+
+    QLabel* Label1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    Session& session_;
+    bool written_ = false;
+};

@@ -1,0 +1,16 @@
+#include "payments/ui/wire.h"
+
+#include "core/Session.h"
+#include "core/ui/MenuActions.h"
+#include "core/ui/TFhledat.h"
+#include "payments/ui/TFaboKPC.h"
+#include "payments/ui/TFprikaz.h"
+
+#include <QMainWindow>
+
+void wirePayments(QMainWindow& main, Session& session, OrderListHost&, bool designMode) {
+    auto* hledat = new TFhledat(session, &main);
+    auto* abo = new TFaboKPC(session, &main);
+    auto* prikaz = new TFprikaz(session, *hledat, *abo, designMode, &main);
+    wireAction(main, QStringLiteral("PrikazKUhrade"), session.dialogs, [prikaz] { prikaz->exec(); });
+}

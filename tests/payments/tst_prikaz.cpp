@@ -1,0 +1,236 @@
+#include "AccessibleNames.h"
+#include "ScriptedPicker.h"
+#include "TestSession.h"
+#include "common/IniFile.h"
+#include "payments/PaymentOrderModel.h"
+#include "payments/ui/TFaboKPC.h"
+#include "payments/ui/TFprikaz.h"
+#include "printer/PdfText.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The payment-order window on the fixture's invoices, its bank folder a folder of its own.
+struct Fixture {
+    explicit Fixture(const QString& name) : t(name) {
+        t.db.execFile(fixturePath(u"payments/toorder.sql"_s));
+        IniFile ini(t.file(u"dorva.ini"_s));
+        ini.writeString(u"Fmozno"_s, u"DirectoryEdit4_Text"_s, bank.path());
+        ini.save();
+        abo.setStartDelay(0);
+    }
+    int rowOf(const QString& cisloc) {
+        PaymentOrderModel* m = w.model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 6).data().toString() == cisloc)
+                return r;
+        return -1;
+    }
+    QModelIndex cell(const QString& cisloc, const QString& field) {
+        return w.model()->index(rowOf(cisloc), int(PaymentOrderModel::fields().indexOf(field)));
+    }
+
+    TestSession t;
+    QTemporaryDir bank;
+    ScriptedPicker picker;
+    TFaboKPC abo{t.session};
+    TFprikaz w{t.session, picker, abo, false};
+};
+} // namespace
+
+// The payment-order window offscreen: list, amounts, F5, the weekend rule, the listing, the
+// batch with its bank files, deleting the last batch, sort, search and layout.
+class TstPrikaz : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsListAndNamesControls();
+    void amountsAndF5();
+    void weekendRefusesListingAndBatch();
+    void listingPreview();
+    void batchForTheBank();
+    void deleteLastBatch();
+    void sortSearchLayout();
+};
+
+void TstPrikaz::showsListAndNamesControls() {
+    Fixture f(u"tfprikaz_show"_s);
+    f.w.show();
+    QCOMPARE(f.w.windowTitle(), u"Vytvoření příkazu k úhradě"_s);
+    QCOMPARE(f.w.model()->rowCount(), 2);
+    QCOMPARE(f.cell(u"202400002"_s, u"NC"_s).data().toString(), u"1\u00a0000"_s);
+    QCOMPARE(f.cell(u"202400002"_s, u"NCSD"_s).data().toString(), u"10\u00a0000"_s);
+    QCOMPARE(f.w.Button4->text(), u"smazat poslední dávku č. 2"_s);
+    QCOMPARE(f.w.ComboBox1->currentText(), u"KB CZK"_s);
+    QCOMPARE(f.w.Label9->text(), f.bank.path());
+    QCOMPARE(f.w.DateEdit2->date(), f.t.clock.today());
+    // A later limit lists the invoice due on 20 June.
+    f.w.DateEdit1->setDate(QDate(2024, 6, 20));
+    QCOMPARE(f.w.model()->rowCount(), 3);
+    QVERIFY_CONTROLS_NAMED(&f.w);
+    QVERIFY_CONTROLS_NAMED(&f.abo);
+    f.w.reject();
+}
+
+void TstPrikaz::amountsAndF5() {
+    Fixture f(u"tfprikaz_amounts"_s);
+    f.w.show();
+    QVERIFY(f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"500"_s));
+    QCOMPARE(f.w.Label5->text(), u"1"_s);
+    QCOMPARE(f.w.Label6->text(), u"500,00"_s);
+    // No supplier account: refused, the amount stays 0.
+    QVERIFY(!f.w.model()->setData(f.cell(u"202400003"_s, u"PC"_s), u"300"_s));
+    QCOMPARE(f.t.dialogs.last().text, u"Nelze. Není bankovní účet"_s);
+    QCOMPARE(f.cell(u"202400003"_s, u"PC"_s).data().toString(), u"0"_s);
+    QVERIFY(!(f.w.model()->flags(f.cell(u"202400002"_s, u"NCSD"_s)) & Qt::ItemIsEditable));
+    // F5 on the row: the whole rest.
+    f.w.DBGrid1->setCurrentIndex(f.cell(u"202400002"_s, u"D_ADRESA"_s));
+    QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
+    QCOMPARE(f.cell(u"202400002"_s, u"PC"_s).data().toString(), u"1\u00a0000"_s);
+    QCOMPARE(f.w.Label6->text(), u"1\u00a0000,00"_s);
+    f.w.DBGrid1->setCurrentIndex(f.cell(u"202400003"_s, u"D_ADRESA"_s));
+    QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
+    QCOMPARE(f.t.dialogs.last().text, u"Nelze. Není bankovní účet"_s);
+    f.w.reject();
+}
+
+void TstPrikaz::weekendRefusesListingAndBatch() {
+    Fixture f(u"tfprikaz_weekend"_s);
+    f.w.show();
+    f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"500"_s);
+    f.w.DateEdit2->setDate(QDate(2024, 6, 16));
+    for (QPushButton* b : {f.w.Button1, f.w.Button2}) {
+        f.t.dialogs.clear();
+        f.t.dialogs.answer(mrAbort);
+        b->click();
+        QCOMPARE(f.t.dialogs.calls().size(), 1);
+        const ScriptedDialogs::Call& c = f.t.dialogs.last();
+        QCOMPARE(c.text, u"chybné datum úhrady (víkend)"_s);
+        QCOMPARE(c.type, MsgType::Error);
+        QCOMPARE(c.buttons, MsgButtons(mbAbort));
+    }
+    QCOMPARE(f.w.store().lastBatch(), 2);
+    f.w.reject();
+}
+
+void TstPrikaz::listingPreview() {
+    Fixture f(u"tfprikaz_opis"_s);
+    QDir().mkpath(f.t.file(u"fr3"_s));
+    QVERIFY(QFile::copy(QStringLiteral(DORVA_SOURCE_DIR "/fr3/prik1.html"), f.t.file(u"fr3/prik1.html"_s)));
+    QTemporaryDir preview;
+    qputenv("FOSK_PREVIEW_TO", preview.path().toUtf8());
+    f.w.show();
+    f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"750.5"_s);
+    f.w.Button1->click();
+    qunsetenv("FOSK_PREVIEW_TO");
+    const QString text = pdfText(preview.filePath(u"prik1.pdf"_s)).replace(QChar(0x00A0), u' ');
+    for (const QString& s : {u"Opis připraveného příkazu k úhradě - splatnost"_s, u"Beta Doprava"_s,
+                             u"750,50"_s, u"208-6613095841/0100"_s, u"202400002"_s})
+        QVERIFY2(text.contains(s), qPrintable(s + u" in: "_s + text));
+    QVERIFY(!text.contains(u"Gama"_s)); // rows without an amount are not listed
+    f.w.reject();
+}
+
+void TstPrikaz::batchForTheBank() {
+    Fixture f(u"tfprikaz_batch"_s);
+    f.w.show();
+    f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"1000"_s);
+    f.w.DateEdit2->setDate(QDate(2024, 6, 17));
+    f.t.dialogs.clear();
+    f.t.dialogs.answer(mrOk);
+    f.w.Button2->click();
+    QStringList texts;
+    for (const auto& c : f.t.dialogs.calls())
+        texts << c.text;
+    QCOMPARE(texts, (QStringList{u"počet 1 částka 1\u00a0000,00  CZK\rdatum 17.06.2024\rbanka KB CZK"_s,
+                                 u"abo.kpc"_s, u"zapsano"_s}));
+    QVERIFY(f.abo.written());
+    const QString kpc = f.bank.filePath(u"0100_240614_1030.kpc"_s);
+    QVERIFY(QFile::exists(kpc));
+    QFile abo(kpc);
+    QVERIFY(abo.open(QIODevice::ReadOnly));
+    QVERIFY(abo.readAll().contains("19-2000145399 100000 V2 08000308 202400002\r\n"));
+    QVERIFY(QFile::exists(f.t.file(u"cfd.txt"_s)));
+    // Stored, and the list starts again: the invoice is covered now.
+    QCOMPARE(f.w.store().lastBatch(), 3);
+    QCOMPARE(f.w.Button4->text(), u"smazat poslední dávku č. 3"_s);
+    QCOMPARE(f.rowOf(u"202400002"_s), -1);
+    QCOMPARE(f.w.Label5->text(), u"0"_s);
+    // Cancel at the question stores nothing.
+    f.w.model()->setData(f.cell(u"202400003"_s, u"NC"_s), u"1"_s); // refused: no account
+    f.t.dialogs.clear();
+    f.t.dialogs.answer(mrCancel);
+    f.w.Button2->click();
+    QCOMPARE(f.w.store().lastBatch(), 3);
+    f.w.reject();
+}
+
+void TstPrikaz::deleteLastBatch() {
+    Fixture f(u"tfprikaz_delete"_s);
+    f.w.show();
+    f.t.dialogs.answer(mrOk);
+    f.w.Button4->click();
+    QCOMPARE(f.t.dialogs.last().text, u"Opravdu smazat dávku č. 2 ?"_s);
+    QCOMPARE(f.w.Button4->text(), u"smazat poslední dávku č. 1"_s);
+    // The unpaid order of 6 000 is gone: the first invoice is listed again.
+    QVERIFY(f.rowOf(u"202400001"_s) >= 0);
+    // Batch 1 has been paid by the bank: refused, naming it.
+    f.t.dialogs.answer(mrOk);
+    f.w.Button4->click();
+    QVERIFY2(f.t.dialogs.last().text.startsWith(u"Dávku č. 1 nelze smazat"_s),
+             qPrintable(f.t.dialogs.last().text));
+    QCOMPARE(f.w.store().lastBatch(), 1);
+    QVERIFY(f.t.dialogs.allAnswered());
+    f.w.reject();
+}
+
+void TstPrikaz::sortSearchLayout() {
+    Fixture f(u"tfprikaz_sort"_s);
+    f.w.show();
+    f.w.DateEdit1->setDate(QDate(2024, 6, 20));
+    const int adresa = int(PaymentOrderModel::fields().indexOf(u"D_ADRESA"_s));
+    f.w.DBGrid1->setCurrentIndex(f.w.model()->index(0, adresa));
+    f.w.PopupMenu1->sort(true);
+    QCOMPARE(f.w.model()->index(0, adresa).data().toString(), u"Gama bez účtu"_s);
+    // Search: the pick-list lists the working table's column; the picked id becomes current.
+    f.picker.answers << QString::number(4);
+    f.w.PopupMenu1->search(adresa);
+    QCOMPARE(f.picker.requests.last().mode, 16);
+    QCOMPARE(f.picker.requests.last().sloup, u"D_ADRESA"_s);
+    QCOMPARE(f.picker.requests.last().caption, u"    vyhledat v Dodavatel"_s);
+    QCOMPARE(f.w.model()->idAt(f.w.DBGrid1->currentIndex().row()), 4);
+    // Neither on "příkaz F5".
+    f.w.PopupMenu1->search(int(PaymentOrderModel::fields().indexOf(u"PC"_s)));
+    QCOMPARE(f.picker.requests.size(), 1);
+
+    // The layout is saved and read back on the next showing; "smazat nastavení" deletes it.
+    f.w.DBGrid1->horizontalHeader()->moveSection(adresa, 0);
+    f.w.Button5->click();
+    QVERIFY(QFile::exists(f.t.file(u"saldoprik.slo"_s)));
+    f.w.reject();
+    TFprikaz again(f.t.session, f.picker, f.abo, false);
+    again.show();
+    QCOMPARE(again.DBGrid1->horizontalHeader()->logicalIndex(0), adresa);
+    // It stays over a new sort and a new limit.
+    again.DBGrid1->setCurrentIndex(again.model()->index(0, adresa));
+    again.PopupMenu1->sort(false);
+    again.DateEdit1->setDate(QDate(2024, 6, 12));
+    QCOMPARE(again.DBGrid1->horizontalHeader()->logicalIndex(0), adresa);
+    QVERIFY(again.DBGrid1->isColumnHidden(PaymentOrderModel::idColumn()));
+    again.Button6->click();
+    QVERIFY(!QFile::exists(f.t.file(u"saldoprik.slo"_s)));
+    QVERIFY(!again.isVisible());
+}
+
+QTEST_MAIN(TstPrikaz)
+#include "tst_prikaz.moc"
