@@ -1,5 +1,6 @@
 #include "payments/BankSettings.h"
 
+#include "common/DorvaIni.h"
 #include "common/IniFile.h"
 
 BankSettings BankSettings::fromIni(const IniFile& ini) {
@@ -13,5 +14,6 @@ BankSettings BankSettings::fromIni(const IniFile& ini) {
 }
 
 QString firmName(const IniFile& ini) {
-    return ini.readString(QStringLiteral("Firma"), QStringLiteral("Nazev"), QStringLiteral("Spedice Halux"));
+    const QString name = DorvaIni::firmDetails(ini).name;
+    return name.isEmpty() ? QStringLiteral("Spedice Halux") : name;
 }

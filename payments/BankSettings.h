@@ -16,5 +16,6 @@ struct BankSettings {
     QString listingLine() const { return name + QStringLiteral("  ") + account + u'/' + bankCode; }
 };
 
-// The firm's name: section Firma, key Nazev; "Spedice Halux" when not set.
+// The firm's name of the bank files: section Firma, key Nazev (shared with the documents);
+// "Spedice Halux" when not set.
 QString firmName(const IniFile& ini);

@@ -257,6 +257,7 @@ void TFprikaz::Button1Click() {
     QSqlQuery rows = store_.listing();
     report.setDataset(ReportDataset::fromQuery(QStringLiteral("frxDBDataset1"), rows));
     report.setVariable(QStringLiteral("bbanka"), bank_.listingLine());
+    report.setVariable(QStringLiteral("firma_nazev"), bankFiles_.firmName);
     report.setVariable(QStringLiteral("splp"),
                        QLocale::system().toString(DateEdit2->date(), QLocale::ShortFormat));
     report.setVariable(QStringLiteral("tisk"),

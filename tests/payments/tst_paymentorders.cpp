@@ -1,4 +1,5 @@
 #include "TestSession.h"
+#include "common/IniFile.h"
 #include "common/Refusal.h"
 #include "payments/PaymentOrder.h"
 #include "payments/PaymentOrderStore.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void noBatchDeletesNothing();
     void concurrentBatchesGetDistinctNumbers();
     void payDateAndNames();
+    void bankSettingsFromIni();
 };
 
 void TstPaymentOrders::listsWhatIsLeftToPay() {
@@ -253,6 +255,25 @@ void TstPaymentOrders::payDateAndNames() {
     QCOMPARE(
         PaymentOrder::confirmationText(2, *Money::parse(u"1100.5"_s), u"CZK"_s, u"17.06.2024"_s, u"KB CZK"_s),
         u"počet 2 částka 1\u00a0100,50  CZK\rdatum 17.06.2024\rbanka KB CZK"_s);
+}
+
+// The bank and the firm's name of the bank files: the values of dorva.ini, else the defaults.
+void TstPaymentOrders::bankSettingsFromIni() {
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(u"dorva.ini"_s));
+    BankSettings defaults = BankSettings::fromIni(ini);
+    QCOMPARE(defaults.listingLine(), u"KB CZK  208-6613095841/0100"_s);
+    QCOMPARE(firmName(ini), u"Spedice Halux"_s);
+    ini.writeString(u"Banka"_s, u"Nazev"_s, u"ČSOB CZK"_s);
+    ini.writeString(u"Banka"_s, u"Ucet"_s, u"117720403"_s);
+    ini.writeString(u"Banka"_s, u"KodBanky"_s, u"0300"_s);
+    ini.writeString(u"Firma"_s, u"Nazev"_s, u"Halux Logistik s.r.o."_s);
+    QVERIFY(ini.save());
+    const IniFile again(ini.path());
+    const BankSettings b = BankSettings::fromIni(again);
+    QCOMPARE(b.listingLine(), u"ČSOB CZK  117720403/0300"_s);
+    QCOMPARE(b.currency, u"CZK"_s);
+    QCOMPARE(firmName(again), u"Halux Logistik s.r.o."_s);
 }
 
 QTEST_GUILESS_MAIN(TstPaymentOrders)
