@@ -4,11 +4,13 @@
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/FormStorage.h"
 #include "common/ui/Guard.h"
+#include "core/KeepAlive.h"
 #include "core/OrderListModel.h"
 #include "core/OrderStops.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "core/StopGridModel.h"
+#include "core/ui/AmountColumns.h"
 #include "core/ui/GridFilterMenu.h"
 #include "core/ui/MainMenu.h"
 #include "core/ui/OrderListFilter.h"
@@ -25,7 +27,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -50,7 +51,8 @@ QTableView* makeGrid(QWidget* parent, const QString& name) {
 }
 } // namespace
 
-TForm1::TForm1(Session& session) : session_(session), list_(session.db, session.cisloPC) {
+TForm1::TForm1(Session& session)
+    : session_(session), list_(session.db, session.cisloPC), keepAlive_(session.db, session.dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("  Objednávky spedice"));
     buildWidgets();
@@ -286,40 +288,21 @@ void TForm1::UdelejSQL() {
     // The selected column stays selected: sort and filter commands act on it again.
     const int column = std::max(0, DBGrid1->currentIndex().column());
     model_->open(list_, condition);
+    // The designed widths of the money columns are their least: on the first screen of orders
+    // they widen to the amounts shown.
     if (!amountsFitted_ && model_->rowCount() > 0) {
         amountsFitted_ = true;
-        fitAmountColumns();
+        QList<int> amounts;
+        const auto& cols = OrderListModel::gridColumns();
+        for (int c = 0; c < cols.size(); ++c)
+            if (QStringList{"NC", "PC", "PROVIZE", "ZISK"}.contains(cols[c].field))
+                amounts.append(c);
+        widenToAmounts(*DBGrid1, amounts);
     }
     if (model_->rowCount() > 0)
         DBGrid1->setCurrentIndex(model_->index(0, column));
     else
         onCurrentRow();
-}
-
-// The designed widths of the money columns are their least: each becomes as wide as the widest
-// amount among the rows that fit on the screen, so no amount of the first screen is cut off.
-void TForm1::fitAmountColumns() {
-    const int rowHeight = std::max(1, DBGrid1->verticalHeader()->defaultSectionSize());
-    const QScreen* screen = DBGrid1->screen();
-    const int screenRows =
-        (screen ? screen->availableGeometry().height() : DBGrid1->height()) / rowHeight + 1;
-    const int rows = std::min(model_->rowCount(), screenRows);
-    // The cell's text margins as the item delegate draws them, and the grid line.
-    const int margin =
-        2 * (DBGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid1) + 1) + 1;
-    const QFontMetrics fm = DBGrid1->fontMetrics();
-    static const QStringList amountFields{QStringLiteral("NC"), QStringLiteral("PC"),
-                                          QStringLiteral("PROVIZE"), QStringLiteral("ZISK")};
-    const auto& cols = OrderListModel::gridColumns();
-    for (int c = 0; c < cols.size(); ++c) {
-        if (!amountFields.contains(cols[c].field))
-            continue;
-        int widest = 0;
-        for (int r = 0; r < rows; ++r)
-            widest = std::max(widest, fm.horizontalAdvance(model_->index(r, c).data().toString()));
-        QHeaderView* header = DBGrid1->horizontalHeader();
-        header->resizeSection(c, std::max(header->sectionSize(c), widest + margin));
-    }
 }
 
 void TForm1::spoctiZ() {
@@ -402,20 +385,8 @@ void TForm1::Button1Click() {
     QCoreApplication::processEvents();
 }
 
-// The keep-alive. A failure is told once; while the connection is down the keep-alive leaves
-// it alone (the next action that needs the database opens it again), and it goes on when the
-// connection is back.
 void TForm1::Timer1Timer() {
     Timer1->stop();
-    if (session_.db.isOpen() && !session_.db.connectionLost()) {
-        try {
-            OrderStops::keepAlive(session_.db);
-            keepAliveFailed_ = false;
-        } catch (const DbError& e) {
-            if (!keepAliveFailed_)
-                session_.dialogs.showError(e.text(), QStringLiteral("Chyba databáze"));
-            keepAliveFailed_ = true;
-        }
-    }
+    keepAlive_.tick();
     Timer1->start();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/KeepAlive.h"
 #include "core/OrderList.h"
 #include "core/OrderListHost.h"
 
@@ -55,7 +56,6 @@ private:
     void spoctiZ();
     void onCurrentRow();
     void moveToCisloc(const QString& cisloc);
-    void fitAmountColumns();
 
     Session& session_;
     bool shownOnce_ = false;
@@ -71,8 +71,8 @@ private:
     QDateTime ucas_;
     // Whether the current order allows "Oprava NC, PC" (it has an issued invoice).
     bool opravaNCPCpovolena_ = false;
-    bool amountsFitted_ = false;   // the money columns were widened for the first screen
-    bool keepAliveFailed_ = false; // the last keep-alive failed and said so
+    bool amountsFitted_ = false; // the money columns were widened for the first screen
+    KeepAlive keepAlive_;
 
     // Controls with their designer names.
     QWidget* Panel1 = nullptr;
