@@ -11,6 +11,7 @@
 #include "core/ui/Unit1.h"
 #include "core/ui/jednainstance.h"
 #include "core/ui/wire.h"
+#include "invoicing/ui/wire.h"
 #include "payments/ui/wire.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     // Every subsystem connects its own commands of the main menu, one call each:
     //     wireX(form, session, form);    with #include "X/ui/wire.h"
     wireCore(form, session, form);
+    wireInvoicing(form, session, form);
     // "/ES" as the first argument opens the payment-order listing's template in the editor.
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
 

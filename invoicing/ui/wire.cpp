@@ -1,0 +1,26 @@
+#include "invoicing/ui/wire.h"
+
+#include "core/OrderListHost.h"
+#include "core/Session.h"
+#include "core/ui/MenuActions.h"
+#include "core/ui/TFhledat.h"
+#include "invoicing/ReceivedInvoiceCommand.h"
+#include "invoicing/ui/TFprifak.h"
+
+#include <QMainWindow>
+
+void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
+    auto* hledat = new TFhledat(session, &main);
+    auto* prifak = new TFprifak(session, *hledat, &main);
+    wireAction(main, QStringLiteral("PrijataFaktura"), session.dialogs, [&session, &list, prifak] {
+        const QString cisloc = list.currentCisloc();
+        if (cisloc.isEmpty())
+            return;
+        ReceivedInvoiceCommand command(session);
+        if (!command.prepare(cisloc))
+            return;
+        prifak->edit(command.store());
+        command.finish();
+        list.reloadAndMoveTo(cisloc);
+    });
+}
