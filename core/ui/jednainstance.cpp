@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QWidget>
 
 #include <unistd.h>
@@ -35,6 +36,18 @@ QHash<QString, QString> environmentOf(const QString& pid) {
             env.insert(QString::fromLocal8Bit(entry.left(eq)), QString::fromLocal8Bit(entry.mid(eq + 1)));
     }
     return env;
+}
+
+// When the process started, in clock ticks since boot (0 when unknown).
+quint64 startTimeOf(const QString& pid) {
+    QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // The fields after the command name in parentheses, from the state (field 3) on; the start
+    // time is field 22.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
 }
 
 QHash<QString, QString> ownEnvironment() {
@@ -68,6 +81,7 @@ qint64 findOther(const QString& exeName) {
     const qint64 self = QCoreApplication::applicationPid();
     const uint user = ::getuid();
     const DesktopSession session = DesktopSession::current();
+    const quint64 started = startTimeOf(QString::number(self));
     qint64 found = 0;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& p : pids) {
@@ -84,8 +98,13 @@ qint64 findOther(const QString& exeName) {
             exe.compare(exeName, Qt::CaseInsensitive) != 0)
             continue;
         // The same program on another desktop of the user does not count.
-        if (DesktopSession::of(environmentOf(p)) == session)
-            found = pid;
+        if (DesktopSession::of(environmentOf(p)) != session)
+            continue;
+        // Of two starts at the same moment the older goes on: a younger one defers to it.
+        const quint64 otherStarted = startTimeOf(p);
+        if (otherStarted > started || (otherStarted == started && pid > self))
+            continue;
+        found = pid;
     }
     return found;
 }
@@ -102,9 +121,18 @@ bool anotherRuns(const QString& exeName, Dialogs& dialogs) {
     // "no window".
     QDeadlineTimer deadline(10000);
     QLocalSocket socket;
-    socket.connectToServer(socketName(other));
+    bool connected = false;
+    // An instance that has only just started may not listen yet.
+    for (;;) {
+        socket.connectToServer(socketName(other));
+        connected = socket.waitForConnected(int(deadline.remainingTime()));
+        if (connected || deadline.hasExpired() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(other)))
+            break;
+        socket.abort();
+        QThread::msleep(100);
+    }
     QByteArray reply;
-    if (socket.waitForConnected(int(deadline.remainingTime()))) {
+    if (connected) {
         socket.write("raise\n");
         socket.waitForBytesWritten(int(deadline.remainingTime()));
         // The answer may already have been read into the buffer while writing: take what is

@@ -28,8 +28,8 @@ struct DesktopSession {
 };
 
 // The process id of another running program of this user and desktop session with the given
-// executable file name (compared case-insensitively by file name, then by whole path); 0 when
-// there is none. The last match wins.
+// executable file name (compared case-insensitively by file name, then by whole path), started
+// before this one; 0 when there is none. The last match wins.
 qint64 findOther(const QString& exeName);
 
 // The whole test: true when another instance runs (it has been brought forward or the warning

@@ -162,6 +162,25 @@ private Q_SLOTS:
         stop(first);
     }
 
+    // Two starts at the same moment: the older goes on; the younger waits until the older listens,
+    // asks it to come forward and ends without a box.
+    void twoStartsAtOnceLeaveTheOlder() {
+        QTemporaryDir dirA, dirB;
+        const QString exeA = makeFolder(dirA, "DU");
+        const QString exeB = makeFolder(dirB, "DU");
+        const int before = historyRows();
+        QProcess first, second;
+        start(first, exeA, dirA.filePath("boxes.log"));
+        start(second, exeB, dirB.filePath("boxes.log"));
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(readLog(dirB.filePath("boxes.log")), QString());
+        QVERIFY(raisesItsWindow(first.processId()));
+        QCOMPARE(historyRows(), before + 1);
+        QCOMPARE(readLog(dirA.filePath("boxes.log")), QString());
+        stop(first);
+    }
+
     // Only an instance on the same desktop session counts: another display or session bus of the
     // same user is another desktop.
     void instancesOfOtherDesktopsDoNotCount_data() {
