@@ -11,7 +11,8 @@
 
 QList<BankPayment> BankOrderFiles::batch(int cipri) {
     QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT BKOD_BANKY, BUCET, UCET, KOD_BANKY, CASTKA, MENA, VS, PORCIS, "
+        db_.exec(QStringLiteral("SELECT BKOD_BANKY, BUCET, UCET, KOD_BANKY, CAST(CASTKA AS CHAR), MENA, VS, "
+                                "CAST(PORCIS AS CHAR), "
                                 "ZAPLATIT FROM saldo_prikaz WHERE PRIKAZCISLO = ? AND CASTKA > 0 "
                                 "ORDER BY id"),
                  {cipri});

@@ -1,0 +1,125 @@
+// Bank files benchmark: one stored batch of N payments written as "abo.txt", "cfd.txt" and the
+// bank's ".kpc" copy (BankOrderFiles::write, reading the batch included), beside the server
+// writing the same rows, formatted as the two files' lines, with SELECT ... INTO OUTFILE: once
+// run by the mariadb client (its start included) and once over the program's own connection.
+// Each figure is the median of 7 runs. Needs the DORVA_TEST_DB_* server (./test or
+// scripts/testdb.sh).
+#include "common/Clock.h"
+#include "payments/BankOrderFiles.h"
+#include "support/TestDb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& work) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The two files' lines made by the server from the same rows, each into a file of its own.
+QStringList outfileStatements(const QString& folder, int run) {
+    const QString where =
+        QStringLiteral(" FROM saldo_prikaz WHERE PRIKAZCISLO = 1 AND CASTKA > 0 ORDER BY id");
+    const QString abo = QDir(folder).filePath(QStringLiteral("abo_%1.txt").arg(run));
+    const QString cfd = QDir(folder).filePath(QStringLiteral("cfd_%1.txt").arg(run));
+    return {
+        QStringLiteral(
+            "SELECT CONCAT(UCET, ' ', ROUND(ABS(CASTKA) * 100), ' ', VS, ' ', KOD_BANKY, '0308 ', PORCIS) "
+            "INTO OUTFILE '") +
+            abo + QStringLiteral("' LINES TERMINATED BY '\\r\\n'") + where,
+        QStringLiteral(
+            "SELECT CONCAT_WS('\\r\\n', CONCAT('HD:11 ', DATE_FORMAT(ZAPLATIT, '%y%m%d'), ' ', BKOD_BANKY, "
+            "' ', id, ' ', KOD_BANKY), CONCAT('KC:', ROUND(ABS(CASTKA) * 100), ' 000000 ', MENA), "
+            "CONCAT('UD:', REPLACE(BUCET, '-', ' ')), 'DI:Spedice Halux', CONCAT('UK: ', UCET), "
+            "CONCAT('AK:', PORCIS), 'KI:abc', CONCAT('ZK:', VS)) INTO OUTFILE '") +
+            cfd + QStringLiteral("' LINES TERMINATED BY '\\r\\n'") + where,
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const int runs = 7;
+    TestDb t(QStringLiteral("bench_bankfiles"));
+    Db& db = t.db();
+    db.exec(QStringLiteral("SET @uhrady_odlozit = 1"));
+    db.exec(QStringLiteral(
+                "INSERT INTO saldo_prikaz (PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, BUCET, "
+                "BKOD_BANKY, PRIKAZCISLO, KOD_BANKY, UCET) "
+                "SELECT 202400000 + seq, CONCAT('Dopravce č. ', seq), CONCAT(IF(seq % 3 = 0, '19-', ''), "
+                "2000145399 + seq, '/0800'), CONCAT('24', seq), ROUND(seq * 13.37 % 250000, 2), 'CZK', "
+                "'2024-06-17', '208-6613095841', '0100', 1, '0800', CONCAT(IF(seq % 3 = 0, '19-', ''), "
+                "2000145399 + seq) FROM seq_1_to_") +
+            QString::number(n));
+
+    QTemporaryDir program, bank, server;
+    QFile::setPermissions(server.path(), QFileDevice::Permissions(0x7777));
+    const QString base = bank.filePath(QStringLiteral("0100_240617_1030"));
+    BankOrderFiles files(db);
+    const double ours = medianMs(runs, [&] {
+        const Result<QString> r =
+            files.write(1, program.path() + u'/', base, QDate(2024, 6, 14), QStringLiteral("Spedice Halux"));
+        if (!r) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.error()));
+            std::exit(1);
+        }
+    });
+    const qint64 aboBytes = QFileInfo(program.filePath(QStringLiteral("abo.txt"))).size();
+    const qint64 cfdBytes = QFileInfo(program.filePath(QStringLiteral("cfd.txt"))).size();
+
+    const double readOnly = medianMs(runs, [&] { (void)files.batch(1); });
+    int run = 0;
+    const double sameConnection = medianMs(runs, [&] {
+        for (const QString& s : outfileStatements(server.path(), run))
+            db.exec(s);
+        ++run;
+    });
+    const double client = medianMs(runs, [&] {
+        QProcess p;
+        p.setProcessEnvironment([] {
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("MYSQL_PWD"), qEnvironmentVariable("DORVA_TEST_DB_PASSWORD"));
+            return e;
+        }());
+        p.start(QStringLiteral("mariadb"),
+                {QStringLiteral("-h"), qEnvironmentVariable("DORVA_TEST_DB_HOST"), QStringLiteral("-P"),
+                 qEnvironmentVariable("DORVA_TEST_DB_PORT"), QStringLiteral("-u"),
+                 qEnvironmentVariable("DORVA_TEST_DB_USER"), t.name(), QStringLiteral("-e"),
+                 outfileStatements(server.path(), run).join(QStringLiteral("; "))});
+        ++run;
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            std::fprintf(stderr, "mariadb: %s\n", p.readAllStandardError().constData());
+            std::exit(1);
+        }
+    });
+
+    std::printf("bank files of %d payments (abo.txt %lld bytes, cfd.txt %lld bytes, the .kpc copy)\n", n,
+                aboBytes, cfdBytes);
+    std::printf("  dorva BankOrderFiles::write            %8.1f ms\n", ours);
+    std::printf("  mariadb client, SELECT INTO OUTFILE     %8.1f ms   ratio %.2f\n", client, ours / client);
+    std::printf("  same statements on the same connection  %8.1f ms   ratio %.2f\n", sameConnection,
+                ours / sameConnection);
+    std::printf("  of which dorva reading the batch        %8.1f ms\n", readOnly);
+    return 0;
+}
