@@ -2,6 +2,8 @@
 
 #include "invoicing/BankAccount.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // n / d rounded half away from zero (d > 0).
@@ -64,6 +66,18 @@ void typeCarrierName(ReceivedInvoice& r, const QString& name) {
     r.bic.clear();
 }
 
+std::optional<QString> rateText(const QString& typed) {
+    static const QRegularExpression number(QStringLiteral("^\\d{1,10}([.,]\\d{1,5})?$"));
+    const QString t = typed.trimmed();
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    QString out = t;
+    out.replace(u',', u'.');
+    if (out.toDouble() <= 0)
+        return std::nullopt;
+    return out;
+}
+
 std::optional<Problem> checkForWrite(const ReceivedInvoice& r) {
     if (r.cfakt.trimmed().isEmpty())
         return Problem{QStringLiteral("Není vyplněn VS"), Problem::Field::Vs};
@@ -71,6 +85,9 @@ std::optional<Problem> checkForWrite(const ReceivedInvoice& r) {
         return Problem{QStringLiteral("Není vyplněn účet"), Problem::Field::Account};
     if (const Result<CzechAccount> a = parseCzechAccount(r.ucet); !a)
         return Problem{a.error(), Problem::Field::Account};
+    if (!r.kurz.isEmpty() && !rateText(r.kurz))
+        return Problem{QStringLiteral("Kurz ") + r.kurz + QStringLiteral(" není kladné číslo."),
+                       Problem::Field::Rate};
     return std::nullopt;
 }
 

@@ -64,11 +64,16 @@ void chooseCarrier(ReceivedInvoice& r, const std::optional<CarrierAccount>& carr
 // The name typed by hand: detached as above, and the account emptied (it was the old carrier's).
 void typeCarrierName(ReceivedInvoice& r, const QString& name);
 
+// The rate as typed ("25,125" or "25.125") in the form the database takes ("25.125"); nullopt
+// for anything but a positive decimal number.
+std::optional<QString> rateText(const QString& typed);
+
 // What stops the write, with the window's control to go to: "Není vyplněn VS" (VS), "Není
-// vyplněn účet" (účet), and an account that is no Czech account with a valid check (účet).
+// vyplněn účet" (účet), an account that is no Czech account with a valid check (účet), a rate
+// that is no number (kurz).
 struct Problem {
     QString message;
-    enum class Field { Vs, Account } field;
+    enum class Field { Vs, Account, Rate } field;
 };
 std::optional<Problem> checkForWrite(const ReceivedInvoice& r);
 

@@ -109,7 +109,8 @@ void ReceivedInvoiceStore::write(const ReceivedInvoice& r) {
                   " SET DATUM = ?, SPLATNOST = ?, SPLATNOSTDNI = ?, CFAKT = ?, D_id = ?, D_RAAL = ?, "
                   "D_ADRESA = ?, UCET = ?, IBAN = ?, BIC = ?, NC = ?, NCSD = ?, KURZ = ?"),
           {r.datum, r.splatnost, r.splatnostDni, r.cfakt, r.dId, r.dRaal, r.dAdresa, r.ucet, r.iban, r.bic,
-           money(r.nc), money(r.ncsd), r.kurz.isEmpty() ? QVariant(1) : QVariant(r.kurz)});
+           money(r.nc), money(r.ncsd),
+           QVariant(ReceivedInvoiceRules::rateText(r.kurz).value_or(QStringLiteral("1")))});
     w.add(QStringLiteral("DELETE FROM pri_fakt WHERE CISLOC = ?"), {r.cisloc});
     w.copyBack(QStringLiteral("f"), QStringLiteral("pri_fakt"));
     if (r.dId > 0)

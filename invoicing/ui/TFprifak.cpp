@@ -260,7 +260,10 @@ void TFprifak::Button3Click() {
     takeEdits();
     if (const std::optional<Problem> p = checkForWrite(row_)) {
         session_.dialogs.showInfo(p->message, QStringLiteral("Pozor"));
-        (p->field == Problem::Field::Vs ? DBEdit15 : DBEdit10)->setFocus();
+        (p->field == Problem::Field::Vs     ? DBEdit15
+         : p->field == Problem::Field::Rate ? DBEdit13
+                                            : DBEdit10)
+            ->setFocus();
         return;
     }
     if (!store_)

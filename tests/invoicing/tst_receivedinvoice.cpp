@@ -86,6 +86,9 @@ void TstReceivedInvoice::checksBeforeWrite_data() {
     QTest::newRow("failing check") << u"77"_s << u"2000145398/0800"_s << u"kontrola modulo 11"_s << account;
     QTest::newRow("no bank code") << u"77"_s << u"2000145399"_s << u"nemá kód banky"_s << account;
     QTest::newRow("good") << u"77"_s << u"19-2000145399/0800"_s << QString() << -1;
+    QTest::newRow("rate with a comma") << u"77"_s << u"19-2000145399/0800"_s << QString() << -2;
+    QTest::newRow("rate not a number")
+        << u"77"_s << u"19-2000145399/0800"_s << u"Kurz 25,1x není"_s << int(Problem::Field::Rate);
 }
 
 void TstReceivedInvoice::checksBeforeWrite() {
@@ -96,6 +99,9 @@ void TstReceivedInvoice::checksBeforeWrite() {
     ReceivedInvoice r;
     r.cfakt = vs;
     r.ucet = ucet;
+    r.kurz = field == int(Problem::Field::Rate) ? u"25,1x"_s : field == -2 ? u"25,125"_s : QString();
+    if (field == -2)
+        QCOMPARE(*rateText(r.kurz), u"25.125"_s);
     const std::optional<Problem> p = checkForWrite(r);
     QCOMPARE(p.has_value(), !message.isEmpty());
     if (p) {
