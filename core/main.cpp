@@ -12,6 +12,7 @@
 #include "core/ui/jednainstance.h"
 #include "core/ui/wire.h"
 #include "invoicing/ui/wire.h"
+#include "orders/ui/wire.h"
 #include "payments/ui/wire.h"
 
 #include <QApplication>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     //     wireX(form, session, form);    with #include "X/ui/wire.h"
     wireCore(form, session, form);
     wireInvoicing(form, session, form);
+    wireOrders(form, session, form);
     // "/ES" as the first argument opens the payment-order listing's template in the editor.
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
 

@@ -1,0 +1,30 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+// "  vyber e-mail ": the payer's four addresses one under the other, "<- " beside each takes its
+// text (also an empty one), "zpět" takes nothing. Created once with the order editor and reused.
+class TFnabmail : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFnabmail(QWidget* parent = nullptr);
+
+    // Fills the four fields (before showing).
+    void setAddresses(const QStringList& addresses);
+    // Modal; the chosen field's text, or nothing after "zpět" or the close box.
+    std::optional<QString> choose(const QStringList& addresses);
+
+    // The answer of the last showing.
+    std::optional<QString> chosen;
+
+    std::array<QLineEdit*, 4> edits{};
+    std::array<QPushButton*, 4> takes{};
+    QPushButton* Button5 = nullptr; // "zpět"
+};

@@ -1,0 +1,45 @@
+#include "orders/ui/wire.h"
+
+#include "core/Session.h"
+#include "core/ui/MenuActions.h"
+#include "core/ui/TFhledat.h"
+#include "orders/OrderCommands.h"
+#include "orders/OrderEditor.h"
+#include "orders/OrderStore.h"
+#include "orders/ui/TFvstup.h"
+
+#include <QAction>
+#include <QMainWindow>
+
+namespace {
+
+// What lives for the whole run: the working tables' store, the editor, its window, the commands.
+class OrdersWiring : public QObject {
+public:
+    OrdersWiring(QMainWindow& main, Session& session, OrderListHost& list)
+        : QObject(&main), store(session.db, session.cisloPC), hledat(new TFhledat(session, &main)),
+          editor(session, store, *hledat), vstup(new TFvstup(session, editor, &main)),
+          commands(session, list, editor, [this](OrderEditor&) { vstup->run(); }) {}
+
+    OrderStore store;
+    TFhledat* hledat;
+    OrderEditor editor;
+    TFvstup* vstup;
+    OrderCommands commands;
+};
+
+} // namespace
+
+void wireOrders(QMainWindow& main, Session& session, OrderListHost& list) {
+    auto* w = new OrdersWiring(main, session, list);
+    wireAction(main, QStringLiteral("NovyDoklad"), session.dialogs, [w] { w->commands.novyDoklad(); });
+    wireAction(main, QStringLiteral("KopieDokladu"), session.dialogs, [w] { w->commands.kopieDokladu(); });
+    wireAction(main, QStringLiteral("OpravaDokladu"), session.dialogs, [w] { w->commands.opravaDokladu(); });
+    wireAction(main, QStringLiteral("OpravaNCPC"), session.dialogs, [w, &main] {
+        // The written prices go on into the invoice correction, once that command is wired.
+        if (w->commands.opravaNCPC())
+            if (auto* a = main.findChild<QAction*>(QStringLiteral("OpravaFaktury"));
+                a && a->property("wired").toBool())
+                a->trigger();
+    });
+}

@@ -1,0 +1,179 @@
+// "zadání OBJ" offscreen over a real database: a new order typed in, the carrier code lookup on
+// leaving its field, the payer's e-mail chooser, the stop panel, the modes and the names.
+#include "AccessibleNames.h"
+#include "OrderTestSupport.h"
+#include "orders/OrderCommands.h"
+#include "orders/ui/TFnabmail.h"
+#include "orders/ui/TFvstup.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TstVstup : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        explicit Rig(const QString& name, const QString& cisloPC = u"DU"_s)
+            : t(name, QDateTime(QDate(2024, 6, 14), QTime(10, 30, 5)), cisloPC), e(t), w(t.session, e.editor),
+              commands(t.session, list, e.editor, [this](OrderEditor&) { drive(); }) {
+            loadFixture(t);
+        }
+        // Shows the window as exec() would and runs the test's steps on it.
+        void drive() {
+            w.FormShow();
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (steps)
+                steps();
+            if (w.isVisible())
+                w.close();
+        }
+        void type(QLineEdit* field, const QString& text) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        }
+        TestSession t;
+        EditorRig e;
+        TFvstup w;
+        FakeOrderList list;
+        OrderCommands commands;
+        std::function<void()> steps;
+    };
+
+private Q_SLOTS:
+    void newOrderTypedIn() {
+        Rig r(u"vstup_new"_s);
+        r.e.picker.answers << u"7"_s;
+        r.steps = [&] {
+            TFvstup& w = r.w;
+            QCOMPARE(w.windowTitle(), u"zadání OBJ"_s);
+            QVERIFY(QApplication::focusWidget() == w.D_RAAL);
+            QVERIFY(!w.ButtonFaktura->isEnabled());
+            QVERIFY(w.CheckBoxNefakturovat->isVisible());
+            QVERIFY(!w.DATUM->isReadOnly());
+            QCOMPARE(w.EditNC->text(), u"0,00"_s);
+            // Leaving the date sets the year; leaving the code looks the carrier up.
+            w.DATUM->setFocus();
+            w.DATUM->setDate(QDate(2024, 7, 1));
+            r.type(w.D_RAAL, u"ab12"_s);
+            QCOMPARE(w.ROK->text(), u"2024"_s);
+            w.SPLATNOSTDNI->setFocus();
+            QCOMPARE(w.D_RAAL->text(), u"AB12"_s);
+            QCOMPARE(w.D_id->text(), u"1"_s);
+            QCOMPARE(w.D_ADRESA->text(), u"Doprava Novák, Brno"_s);
+            QVERIFY(QApplication::focusWidget() == w.POPIS);
+            QTest::mouseClick(w.ButtonP, Qt::LeftButton);
+            QCOMPARE(w.P_ICO->text(), u"12345678"_s);
+            // The stops.
+            w.nakladka.memo->setPlainText(u"Praha"_s);
+            QTest::mouseClick(w.nakladka.add, Qt::LeftButton);
+            w.vykladka.memo->setPlainText(u"Berlin"_s);
+            w.EditPCR->setText(u"1 000,00"_s);
+            QTest::mouseClick(w.vykladka.add, Qt::LeftButton);
+            QCOMPARE(w.nakladka.model->rowCount(), 1);
+            QCOMPARE(w.vykladka.model->index(0, 1).data().toString(), u"Berlin"_s);
+            QCOMPARE(w.EditPC->text(), u"1\u00a0000,00"_s);
+            QCOMPARE(w.EditPCR->text(), u"0,00"_s);
+            w.EditNC->setText(u"800"_s);
+            QTest::mouseClick(w.ButtonZapsat, Qt::LeftButton);
+            QVERIFY(!w.isVisible());
+        };
+        r.commands.novyDoklad();
+        QCOMPARE(r.e.editor.tag, -202400005);
+        QCOMPARE(r.t.db.db()
+                     .scalar(u"SELECT CONCAT(D_RAAL, P_PCR, ' ', ZISK) FROM obj WHERE CISLOC = '202400005'"_s)
+                     .toString(),
+                 u"AB12A 200.00"_s);
+        QCOMPARE(r.t.processes.runs.size(), 1);
+        QCOMPARE(r.list.movedTo, QStringList{u"202400005"_s});
+    }
+
+    void lookupSkippedTowardsZpet() {
+        Rig r(u"vstup_zpet"_s);
+        r.steps = [&] {
+            r.type(r.w.D_RAAL, u"ab12"_s);
+            r.w.ButtonZpet->setFocus();
+            QCOMPARE(r.w.D_RAAL->text(), u"AB12"_s);
+            QCOMPARE(r.w.D_id->text(), u"0"_s);
+            QTest::mouseClick(r.w.ButtonZpet, Qt::LeftButton);
+        };
+        r.commands.novyDoklad();
+        QCOMPARE(r.e.editor.tag, 0);
+        QVERIFY(r.t.processes.runs.isEmpty());
+    }
+
+    void fieldsAndMarkers() {
+        Rig r(u"vstup_fields"_s);
+        r.steps = [&] {
+            TFvstup& w = r.w;
+            QVERIFY_CONTROLS_NAMED(&w);
+            // Enter moves on in the single-line fields.
+            w.N_DATUM->setFocus();
+            QTest::keyClick(w.N_DATUM, Qt::Key_Return);
+            QVERIFY(QApplication::focusWidget() != w.N_DATUM);
+            w.D_ADRESA->setText(QString(90, u'x'));
+            QVERIFY(w.PanelAdresa->isVisible());
+            w.D_ADRESA->setText(QString(89, u'x'));
+            QVERIFY(!w.PanelAdresa->isVisible());
+            // The payer's addresses: "<- " of the second takes it.
+            w.P_ADRESA->setFocus();
+            QTest::mouseClick(w.ButtonPemail, Qt::LeftButton);
+            QCOMPARE(r.t.dialogs.last().text, u"Není zadán plátce"_s);
+            w.D_id->setText(u"0"_s);
+            r.e.editor.setValue(u"P_id"_s, 7);
+            QTimer::singleShot(0, &w, [&] {
+                QVERIFY(w.nabmail()->isVisible());
+                QCOMPARE(w.nabmail()->windowTitle(), u"  vyber e-mail "_s);
+                QCOMPARE(w.nabmail()->edits[1]->text(), u"ucto@odberatel.cz"_s);
+                QTest::mouseClick(w.nabmail()->takes[1], Qt::LeftButton);
+            });
+            QTest::mouseClick(w.ButtonPemail, Qt::LeftButton);
+            QCOMPARE(w.P_EMAIL->text(), u"ucto@odberatel.cz"_s);
+            QTest::mouseClick(w.ButtonZpet, Qt::LeftButton);
+        };
+        r.commands.novyDoklad();
+    }
+
+    void correctionMode() {
+        Rig r(u"vstup_oprava"_s);
+        r.list.cisloc = u"202400001"_s;
+        r.steps = [&] {
+            TFvstup& w = r.w;
+            QVERIFY(w.DATUM->isReadOnly());
+            QCOMPARE(w.DATUM->date(), QDate(2024, 5, 2));
+            QCOMPARE(w.EditNC->text(), u"20\u00a0000,00"_s);
+            QCOMPARE(w.CISOBJ->text(), u"1"_s);
+            QVERIFY(!w.ButtonOpravitNCPC->isVisible());
+            QVERIFY(!w.nakladka.smazat->isVisible());
+            // Either row of a stop with a second line selects it.
+            QCOMPARE(w.nakladka.model->rowCount(), 2);
+            const QModelIndex second = w.nakladka.model->index(1, 1);
+            const QPoint at = w.nakladka.grid->visualRect(second).center();
+            QTest::mouseClick(w.nakladka.grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(w.nakladka.grid->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(w.nakladka.add->text(), u"Přepsat"_s);
+            QVERIFY(w.nakladka.smazat->isVisible());
+            QCOMPARE(w.nakladka.memo->toPlainText(), u"Praha"_s);
+            w.close(); // the close box leaves the entry value
+        };
+        r.commands.opravaDokladu();
+        QCOMPARE(r.e.editor.tag, 1);
+        QVERIFY(r.t.processes.runs.isEmpty());
+        QCOMPARE(r.t.db.db().scalar(u"SELECT pcpracuje FROM obj WHERE CISLOC = '202400001'"_s).toString(),
+                 QString());
+    }
+};
+
+QTEST_MAIN(TstVstup)
+#include "tst_vstup.moc"
