@@ -4,6 +4,7 @@
 #include "common/Db.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
+#include "common/ui/CzechQt.h"
 #include "common/ui/Guard.h"
 #include "common/ui/MessageBoxDialogs.h"
 #include "core/Session.h"
@@ -22,6 +23,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorva"));
+    installCzechQtTexts(app);
     const std::unique_ptr<Dialogs> boxes = makeProgramDialogs();
     Dialogs& dialogs = *boxes;
 

@@ -1,5 +1,6 @@
 // fosk: the print program. Runs one report job named by its command switch, or shows the test window.
 #include "common/Clock.h"
+#include "common/ui/CzechQt.h"
 #include "common/ui/MessageBoxDialogs.h"
 #include "printer/ui/TForm1.h"
 
@@ -10,6 +11,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fosk"));
+    installCzechQtTexts(app);
     const QString unattended = qEnvironmentVariable("FOSK_PREVIEW_TO");
     // An unattended run (previews written as files) never waits on a box either.
     const std::unique_ptr<Dialogs> dialogs = makeProgramDialogs(

@@ -40,7 +40,7 @@ class PrintProgramFlows(E2ETestCase):
 
         chooser = app.window("Export do PDF")
         target = os.path.join(self.folder.root, "export.pdf")
-        chooser.find("text", "File name:").type(target, enter=True)
+        chooser.find("text", "Název souboru:").type(target, enter=True)
         text = driver.pdf_text(driver.wait_for_file(target, complete=driver.pdf_complete))
         self.assertIn("Rok 2025", text)
         self.assertIn("Dopravce Dubnový", text)

@@ -1,0 +1,18 @@
+#include "common/ui/CzechQt.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+bool installCzechQtTexts(QCoreApplication& app) {
+    auto* translator = new QTranslator(&app);
+    const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    for (const QString& folder : {besideProgram, QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(QStringLiteral("qtbase_cs"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+    }
+    delete translator;
+    return false;
+}
