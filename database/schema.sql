@@ -423,6 +423,21 @@ CREATE TABLE saldo_vypis (
   KEY VS (VS)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
+-- The key of every statement booked from a bank file: the unique key lets only one booking of a
+-- statement commit, also when two workstations import the same file at once. DATUMVY is the
+-- statement date as 'yyyy-mm-dd' (empty without a date).
+CREATE TABLE saldo_vypisy (
+  id           INT(11)       NOT NULL AUTO_INCREMENT,
+  CISLOVYPISU  INT(11)       NOT NULL DEFAULT 0,
+  DATUMVY      VARCHAR(10)   NOT NULL DEFAULT '',
+  BUCET        VARCHAR(17)   NOT NULL DEFAULT '',
+  BKOD_BANKY   CHAR(4)       NOT NULL DEFAULT '',
+  CISLOPC      VARCHAR(8)    NOT NULL DEFAULT '',
+  zapsano      DATETIME      NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (id),
+  UNIQUE KEY vypis (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
 -- Payments to carriers taken from statements; PORCIS is the order key (CISLOC) of the
 -- received invoice.
 CREATE TABLE saldo_b_dod (

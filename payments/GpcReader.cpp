@@ -1,0 +1,122 @@
+#include "payments/GpcReader.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+// Characters from..from+width-1 (1-based); shorter or empty past the end of the line.
+QString field(const QString& line, int from, int width) {
+    return line.mid(from - 1, width);
+}
+
+bool allDigits(const QString& s) {
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// An amount field in haléře; blanks around it are allowed, an empty field is zero.
+std::optional<Money> halere(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return Money();
+    if (!allDigits(t) || t.size() > 15)
+        return std::nullopt;
+    return Money::fromUnits(t.toLongLong() * (Money::kScale / 100));
+}
+} // namespace
+
+QStringList GpcReader::lines(const QByteArray& bytes) {
+    QString text;
+    if (auto encoding = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*encoding, QStringDecoder::Flag::Stateless);
+        text = decoder(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+    } else {
+        QStringDecoder decoder("windows-1250");
+        text = decoder(bytes);
+    }
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            out.append(text.mid(start, i - start));
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        out.append(text.mid(start));
+    return out;
+}
+
+QDate GpcReader::date(const QString& ddmmyy) {
+    if (ddmmyy.size() != 6 || !allDigits(ddmmyy))
+        return {};
+    return QDate(2000 + ddmmyy.mid(4, 2).toInt(), ddmmyy.mid(2, 2).toInt(), ddmmyy.left(2).toInt());
+}
+
+Result<GpcStatement> GpcReader::parse(const QByteArray& bytes) {
+    // A NUL byte never stands in a text statement in the ANSI code page; with a byte-order mark
+    // the decoded text is checked instead.
+    const bool unicode = QStringConverter::encodingForData(bytes).has_value();
+    if (!unicode && bytes.contains('\0'))
+        return Result<GpcStatement>::fail(unknownStructure());
+    const QStringList all = lines(bytes);
+    if (all.isEmpty() || !all.first().startsWith(QStringLiteral("074")))
+        return Result<GpcStatement>::fail(unknownStructure());
+    for (const QString& l : all)
+        if (l.contains(QChar(0)))
+            return Result<GpcStatement>::fail(unknownStructure());
+
+    GpcStatement s;
+    const QString& h = all.first();
+    QString account = field(h, 4, 16);
+    while (account.startsWith(u'0'))
+        account.remove(0, 1);
+    s.ucet = account;
+    s.cisloText = field(h, 106, 3);
+    const QString number = s.cisloText.trimmed();
+    if (!number.isEmpty() && !allDigits(number))
+        return Result<GpcStatement>::fail(unknownStructure());
+    s.cislo = number.toInt();
+    s.datum = date(field(h, 109, 6));
+
+    for (qsizetype i = 1; i < all.size(); ++i) {
+        const QString& l = all[i];
+        const QString type = l.left(3);
+        if (type == QStringLiteral("075")) {
+            GpcItem it;
+            it.ucet = field(l, 20, 16);
+            it.cisloDokladu = field(l, 36, 13);
+            const auto amount = halere(field(l, 49, 12));
+            if (!amount)
+                return Result<GpcStatement>::fail(unknownStructure());
+            it.castka = *amount;
+            it.typ = field(l, 61, 1);
+            it.vs = field(l, 62, 10);
+            it.kodBanky = field(l, 74, 4);
+            it.ksym = field(l, 78, 4);
+            it.ssymb = field(l, 82, 10);
+            it.nazevPlatce = field(l, 98, 20);
+            it.menaKod = field(l, 120, 3);
+            it.datumUhr = date(field(l, 123, 6));
+            s.items.append(it);
+        } else if (type == QStringLiteral("078")) {
+            if (!s.items.isEmpty())
+                s.items.last().p078 = field(l, 4, 70).trimmed();
+        }
+    }
+    return Result<GpcStatement>::ok(s);
+}
+
+Result<GpcStatement> readGpcFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Result<GpcStatement>::fail(QStringLiteral("soubor ") + path +
+                                          QStringLiteral(" nelze přečíst"));
+    return GpcReader::parse(f.readAll());
+}

@@ -1,0 +1,32 @@
+#include "payments/PaymentEntry.h"
+
+#include <QSqlQuery>
+
+std::optional<PaymentEntry::Invoice> PaymentEntry::lookUp(const QString& vs) {
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT CFAKT, ODB1, UCET, CAST(ZAOK AS CHAR), MENA, CAST(KURZ AS CHAR), "
+                                "CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = ? LIMIT 2"),
+                 {vs});
+    if (!q.next())
+        return std::nullopt;
+    Invoice i;
+    i.cfakt = q.value(0).toString();
+    i.odb1 = q.value(1).toString();
+    i.ucet = q.value(2).toString();
+    i.zaok = Money::fromVariant(q.value(3)).value_or(Money());
+    i.mena = q.value(4).toString();
+    i.kurz = Money::fromVariant(q.value(5)).value_or(Money::fromWhole(1));
+    i.uhrada = Money::fromVariant(q.value(6)).value_or(Money());
+    if (q.next())
+        return std::nullopt;
+    return i;
+}
+
+void PaymentEntry::record(const Payment& p) {
+    retryOnConflict(db_, [&] {
+        db_.exec(QStringLiteral(
+                     "INSERT INTO saldo_b (VS, DATUM, D, TEXT, CISDOK, KURZ) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {p.vs, p.datum.isValid() ? QVariant(p.datum) : QVariant(QMetaType::fromType<QDate>()),
+                  p.castka.toString(2), p.text, p.cisdok, p.kurz.toString(4)});
+    });
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include "common/Db.h"
+#include "common/Money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The hand entry of a payment received for an issued invoice: the look-up of the invoice by
+// its number as typed, the proposal of the unpaid rest and the payment row in saldo_b. The
+// invoice's paid total is kept by the database from its payments.
+class PaymentEntry {
+public:
+    struct Invoice {
+        QString cfakt;
+        QString odb1;
+        QString ucet;
+        Money zaok;
+        QString mena;
+        Money kurz;
+        Money uhrada;
+        // The proposed payment: what is left to pay.
+        Money rest() const { return zaok - uhrada; }
+    };
+
+    struct Payment {
+        QString vs; // as typed
+        QDate datum;
+        Money castka;
+        QString text; // the customer's name
+        QString cisdok;
+        Money kurz;
+    };
+
+    explicit PaymentEntry(Db& db) : db_(db) {}
+
+    // The one invoice whose number is exactly the text (no leading zero added); nothing when
+    // there is none or more than one.
+    std::optional<Invoice> lookUp(const QString& vs);
+    void record(const Payment& payment);
+
+    static QString notFound() { return QStringLiteral("tento VS nenalezen"); }
+
+private:
+    Db& db_;
+};

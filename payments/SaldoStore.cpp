@@ -1,0 +1,125 @@
+#include "payments/SaldoStore.h"
+
+#include <QLocale>
+#include <QSqlRecord>
+
+SaldoStore::SaldoStore(Db& db, Kind kind) : db_(db), kind_(kind) {}
+
+QString SaldoStore::table() const {
+    return kind_ == Kind::Issued ? QStringLiteral("fakt") : QStringLiteral("pri_fakt");
+}
+QString SaldoStore::amountColumn() const {
+    return kind_ == Kind::Issued ? QStringLiteral("ZAOK") : QStringLiteral("NCSD");
+}
+QString SaldoStore::dateColumn() const {
+    return kind_ == Kind::Issued ? QStringLiteral("VYSTAVENI") : QStringLiteral("DATUM");
+}
+
+RowCondition SaldoStore::condition(const Selection& s) const {
+    RowCondition c;
+    switch (s.choice) {
+    case All:
+        c.addTrue();
+        break;
+    case Unpaid:
+        c.addColumn(QStringLiteral("UHRADA"), RowCondition::Op::Ne, amountColumn());
+        break;
+    case Paid:
+        c.addColumn(QStringLiteral("UHRADA"), RowCondition::Op::Eq, amountColumn());
+        break;
+    }
+    if (s.fromOn && s.from.isValid())
+        c.addDate(dateColumn(), RowCondition::Op::Ge, s.from);
+    if (s.toOn && s.to.isValid())
+        c.addDate(dateColumn(), RowCondition::Op::Le, s.to);
+    c.append(s.gridFilter);
+    return c;
+}
+
+RowCondition SaldoStore::printCondition(const RowCondition& condition, const QStringList& marked) const {
+    RowCondition c = condition;
+    if (kind_ == Kind::Issued)
+        c.setSelection(QStringLiteral("cfakt"), QStringLiteral("9"), QStringLiteral("CFAKT"), marked);
+    else
+        c.setSelection(QStringLiteral("id"), QStringLiteral("0"), QStringLiteral("id"), marked);
+    return c;
+}
+
+QString SaldoStore::printJob(bool shortForm) const {
+    if (kind_ == Kind::Received)
+        return QStringLiteral("/SEST3");
+    return shortForm ? QStringLiteral("/SEST4") : QStringLiteral("/SEST2");
+}
+
+SaldoStore::Totals SaldoStore::totals(const RowCondition& condition) {
+    const QString a = sqlIdentifier(amountColumn());
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT CAST(COALESCE(SUM(IF(MENA = 'CZK', ") + a +
+                               QStringLiteral(", 0)), 0) AS CHAR), CAST(COALESCE(SUM(IF(MENA = 'EUR', ") + a +
+                               QStringLiteral(", 0)), 0) AS CHAR) FROM ") + table() + condition.whereSql(),
+                           condition.binds());
+    Totals t;
+    if (q.next()) {
+        t.czk = Money::fromVariant(q.value(0)).value_or(Money());
+        t.eur = Money::fromVariant(q.value(1)).value_or(Money());
+    }
+    return t;
+}
+
+QString SaldoStore::totalsCaption(const Totals& t) {
+    const QLocale cz(QLocale::Czech);
+    auto whole = [&](Money m) { return cz.toString(roundHalfAway(m).units() / Money::kScale); };
+    return whole(t.czk) + QStringLiteral(" CZK  ") + whole(t.eur) + QStringLiteral(" EUR");
+}
+
+QStringList SaldoStore::columns() {
+    if (columns_.isEmpty()) {
+        const QSqlRecord r = db_.connection().record(table());
+        for (int i = 0; i < r.count(); ++i)
+            columns_.append(r.fieldName(i));
+    }
+    return columns_;
+}
+
+SqlStatement SaldoStore::listStatement(const RowCondition& condition, const QString& sortField,
+                                       bool descending) {
+    QString order;
+    QString field;
+    for (const QString& c : columns())
+        if (c.compare(sortField, Qt::CaseInsensitive) == 0)
+            field = c;
+    if (!field.isEmpty())
+        order = QStringLiteral(" ORDER BY ") + sqlIdentifier(field) +
+                (descending ? QStringLiteral(" DESC") : QString());
+    else if (kind_ == Kind::Received)
+        order = QStringLiteral(" ORDER BY CFAKTVF");
+    return {QStringLiteral("SELECT * FROM ") + table() + condition.whereSql() + order, condition.binds()};
+}
+
+bool SaldoStore::isOpen(const QVariant& uhrada, const QVariant& amount) {
+    return Money::fromVariant(uhrada).value_or(Money()) != Money::fromVariant(amount).value_or(Money());
+}
+
+SqlStatement SaldoStore::paymentsStatement(const QString& cfakt) const {
+    // The symbols that zero-fill to "0" + the number, listed so that the key on VS is used.
+    QString symbol = QStringLiteral("0") + cfakt;
+    QVariantList binds;
+    QString in;
+    for (;;) {
+        binds << symbol;
+        in += in.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        if (!symbol.startsWith(u'0'))
+            break;
+        symbol.remove(0, 1);
+    }
+    binds << cfakt;
+    return {QStringLiteral("SELECT DATUM, D, CISLOVYPISU, KURZ, Id FROM saldo_b WHERE VS IN (") + in +
+                QStringLiteral(") AND LPAD(VS, 10, '0') = CONCAT('0', ?) ORDER BY Id"),
+            binds};
+}
+
+SqlStatement SaldoStore::linesStatement(const QString& key) const {
+    const QString column = kind_ == Kind::Issued ? QStringLiteral("CFAKT") : QStringLiteral("CISLOC");
+    return {QStringLiteral("SELECT OBJEDNAVKA, TEXT, CENA, CELKEM, id FROM fakt_rad WHERE ") + column +
+                QStringLiteral(" = ? ORDER BY id"),
+            {key}};
+}

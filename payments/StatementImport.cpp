@@ -1,0 +1,233 @@
+#include "payments/StatementImport.h"
+
+#include "common/Dialogs.h"
+#include "common/FileUtil.h"
+#include "core/Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+// A bound date: NULL for none.
+QVariant dateValue(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+}
+
+// The statement's key column of saldo_vypisy: the date as text, empty without one, so that a
+// statement without a date is kept unique as well.
+QString dateKey(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString currencyName(const QString& code) {
+    if (code == QStringLiteral("203"))
+        return QStringLiteral("CZK");
+    if (code == QStringLiteral("978"))
+        return QStringLiteral("EUR");
+    if (code == QStringLiteral("840"))
+        return QStringLiteral("USD");
+    return code;
+}
+
+constexpr int kRowsPerInsert = 500;
+constexpr int kDuplicateKey = 1062;
+} // namespace
+
+StatementImport::StatementImport(Db& db, const QString& cisloPC) : db_(db), tables_(cisloPC) {}
+
+Money StatementImport::rateOf(const QString& mena) {
+    // The firm's rate of the currency from its bank accounts; none known: 1.
+    const QVariant v =
+        db_.scalar(QStringLiteral("SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = ? AND KURZ > 0 "
+                                  "ORDER BY id LIMIT 1"),
+                   {mena});
+    const auto rate = Money::fromVariant(v);
+    return (v.isValid() && rate && !rate->isZero()) ? *rate : Money::fromWhole(1);
+}
+
+QString StatementImport::duplicateMessage(const GpcStatement& s, const QDateTime& zapsano) {
+    return QStringLiteral("výpis ") + s.cisloText + QStringLiteral(" ze dne ") + dateKey(s.datum) +
+           QStringLiteral("\rúčet ") + s.ucet + QStringLiteral("/") + QStringLiteral("\rbyl již zpracován ") +
+           zapsano.toString(QStringLiteral("d.M.yyyy H:mm:ss"));
+}
+
+QString StatementImport::bookedMessage(const GpcStatement& s) {
+    // Statements booked by this program leave their key; older ones only their items.
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT zapsano FROM saldo_vypisy WHERE CISLOVYPISU = ? AND DATUMVY = ? "
+                                "AND BUCET = ? AND BKOD_BANKY = '' "
+                                "UNION ALL SELECT zapsano FROM saldo_vypis WHERE CISLOVYPISU = ? "
+                                "AND DATUMVY <=> ? AND BUCET = ? AND BKOD_BANKY = '' LIMIT 1"),
+                 {s.cislo, dateKey(s.datum), s.ucet, s.cislo, dateValue(s.datum), s.ucet});
+    if (!q.next())
+        return {};
+    return duplicateMessage(s, q.value(0).toDateTime());
+}
+
+Result<GpcStatement> StatementImport::load(const QString& path) {
+    db_.batch(tables_.bankStatement());
+    const Result<GpcStatement> read = readGpcFile(path);
+    if (!read)
+        return read;
+    const QString booked = bookedMessage(*read);
+    if (!booked.isEmpty())
+        return Result<GpcStatement>::fail(booked);
+    fill(*read);
+    match();
+    return read;
+}
+
+void StatementImport::fill(const GpcStatement& s) {
+    const QString table = tables_.sqlTable(QStringLiteral("vyp"));
+    const QString head =
+        QStringLiteral("INSERT INTO ") + table +
+        QStringLiteral(" (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, "
+                       "TYP, VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, CISDOKLADU, P078, KURZ, "
+                       "CASTKACZK) VALUES ");
+    const QString row = QStringLiteral("(?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,'123',?,?,?)");
+    QMap<QString, Money> rates;
+    for (qsizetype from = 0; from < s.items.size(); from += kRowsPerInsert) {
+        QString sql = head;
+        QVariantList binds;
+        const qsizetype to = std::min<qsizetype>(s.items.size(), from + kRowsPerInsert);
+        for (qsizetype i = from; i < to; ++i) {
+            const GpcItem& it = s.items[i];
+            const QString mena = currencyName(it.menaKod);
+            // CASTKACZK is a CZK amount: a foreign currency at the firm's rate where it is known.
+            Money rate = Money::fromWhole(1);
+            if (mena != QStringLiteral("CZK") && mena != it.menaKod) {
+                if (!rates.contains(mena))
+                    rates.insert(mena, rateOf(mena));
+                rate = rates.value(mena);
+            }
+            if (i > from)
+                sql += u',';
+            sql += row;
+            binds << s.cislo << dateValue(s.datum) << s.ucet << it.ucet << it.cisloDokladu
+                  << it.castka.toString(2) << mena << it.typ << it.vs << it.kodBanky << it.ksym << it.ssymb
+                  << it.nazevPlatce << dateValue(it.datumUhr) << it.p078 << rate.toString(4)
+                  << (it.castka * rate).roundedToPower(2).toString(2);
+        }
+        db_.exec(sql, binds);
+    }
+}
+
+void StatementImport::match() {
+    // Per credit the invoices whose number, zero-filled to ten characters, is its symbol; the
+    // unpaid rest in DECIMAL arithmetic on the server.
+    const QString table = tables_.sqlTable(QStringLiteral("vyp"));
+    db_.exec(
+        QStringLiteral("UPDATE ") + table +
+        QStringLiteral(" v LEFT JOIN (SELECT LPAD(f.CFAKT, 10, '0') AS k, COUNT(*) AS n, "
+                       "MIN(f.ZAOK - f.UHRADA) AS zbytek, MIN(f.ODB1) AS odb FROM fakt f "
+                       "JOIN (SELECT DISTINCT VS FROM ") +
+        table +
+        QStringLiteral(" WHERE TYP = '2') s ON LPAD(f.CFAKT, 10, '0') = s.VS GROUP BY k) m ON m.k = v.VS "
+                       "SET v.PORCIS = IF(m.n = 1, 2, v.PORCIS), "
+                       "v.POPIS = IF(m.n = 1, IF(v.CASTKA = m.zbytek, 'OK', 'castkaNEsouhlasiZApsano'), "
+                       "'nenalezenVS'), "
+                       "v.PLATCE_OK = IF(m.n = 1 AND v.CASTKA = m.zbytek, m.odb, v.PLATCE_OK) "
+                       "WHERE v.TYP = '2'"));
+}
+
+Result<void> StatementImport::book(const GpcStatement& s) {
+    const QString w = tables_.sqlTable(QStringLiteral("vyp"));
+    const bool booked = retryOnConflict(db_, [&] {
+        Db::Transaction tx(db_);
+        try {
+            db_.exec(
+                QStringLiteral("INSERT INTO saldo_vypisy (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISLOPC) "
+                               "VALUES (?, ?, ?, '', ?)"),
+                {s.cislo, dateKey(s.datum), s.ucet, tables_.cisloPC()});
+        } catch (const DbError& e) {
+            if (e.code() == kDuplicateKey)
+                return false;
+            throw;
+        }
+        // Booked before saldo_vypisy kept the keys.
+        if (db_.scalar(QStringLiteral("SELECT 1 FROM saldo_vypis WHERE CISLOVYPISU = ? AND DATUMVY <=> ? "
+                                      "AND BUCET = ? AND BKOD_BANKY = '' LIMIT 1"),
+                       {s.cislo, dateValue(s.datum), s.ucet})
+                .isValid())
+            return false;
+        db_.exec(QStringLiteral(
+                     "INSERT INTO saldo_vypis (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, "
+                     "CASTKA, MENA, TYP, VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, "
+                     "CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK) "
+                     "SELECT CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, "
+                     "VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, CISDOKLADU, "
+                     "PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK FROM ") +
+                 w + QStringLiteral(" ORDER BY id"));
+        const QString payment =
+            QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, CISLOVYPISU, DATUMVY, BUCET, "
+                           "BKOD_BANKY, CISDOK, KURZ) SELECT VS, DATUMUHR, %1, CISLOVYPISU, "
+                           "DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, KURZ FROM ") +
+            w + QStringLiteral(" WHERE TYP = '%2' AND PORCIS = 2 ORDER BY id");
+        db_.exec(payment.arg(QStringLiteral("CASTKA"), QStringLiteral("2")));
+        db_.exec(QStringLiteral(
+                     "INSERT INTO saldo_b_dod (DATUM, CASTKAMD, VS, PORCIS, CISLOVYPISU, DATUMVY, BUCET, "
+                     "BKOD_BANKY, CISDOKLADU, MENA, KURZ, CASTKACZK) SELECT DATUMUHR, CASTKA, VS, PORCIS, "
+                     "CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, MENA, KURZ, CASTKACZK FROM ") +
+                 w + QStringLiteral(" WHERE TYP = '1' AND PORCIS > 2 ORDER BY id"));
+        db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("1")));
+        db_.exec(
+            QStringLiteral("UPDATE saldo_prikaz p JOIN ") + w +
+            QStringLiteral(" v ON v.idPRIKAZU = p.id SET p.DATUMUHR = v.DATUMUHR WHERE v.idPRIKAZU <> 0"));
+        tx.commit();
+        return true;
+    });
+    if (booked)
+        return Result<void>::ok();
+    const QString message = bookedMessage(s);
+    return Result<void>::fail(message.isEmpty() ? duplicateMessage(s, {}) : message);
+}
+
+Result<void> archiveStatementFile(const QString& path, const QString& archiveFolder) {
+    const QString target = QDir(archiveFolder).filePath(QFileInfo(path).fileName());
+    const QString kept = QStringLiteral("soubor ") + QDir::toNativeSeparators(path) +
+                         QStringLiteral(" nelze přesunout do archivu ") +
+                         QDir::toNativeSeparators(archiveFolder) + QStringLiteral(",\rzůstává na svém místě");
+    QDir().mkpath(archiveFolder);
+    if (!copyFile(path, target))
+        return Result<void>::fail(kept);
+    QFile a(path), b(target);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+        return Result<void>::fail(kept);
+    a.close();
+    if (!QFile::remove(path))
+        return Result<void>::fail(QStringLiteral("soubor ") + QDir::toNativeSeparators(path) +
+                                  QStringLiteral(" byl zkopírován do archivu, ale nelze jej smazat"));
+    return Result<void>::ok();
+}
+
+bool processStatementFile(Session& session, const QString& path) {
+    StatementImport import(session.db, session.cisloPC);
+    const Result<GpcStatement> loaded = import.load(path);
+    if (!loaded) {
+        if (loaded.error().contains(QStringLiteral("byl již zpracován")))
+            session.dialogs.askWithButtons(QStringLiteral("Chyba"), loaded.error(), MsgType::Error, mbCancel,
+                                           {});
+        else
+            session.dialogs.showError(loaded.error(), QStringLiteral("Chyba"));
+        return false;
+    }
+    session.processes.run(session.programFolder + QStringLiteral("fosk"),
+                          {QStringLiteral("/VYPIS"), session.cisloPC}, false, true);
+    if (session.dialogs.askWithButtons(QStringLiteral("Potvrzení"),
+                                       QStringLiteral("Zpracovat tento soubor ?"), MsgType::Confirmation,
+                                       mbOKCancel, {}) != mrOk)
+        return false;
+    const Result<void> booked = import.book(*loaded);
+    if (!booked) {
+        session.dialogs.askWithButtons(QStringLiteral("Chyba"), booked.error(), MsgType::Error, mbCancel, {});
+        return false;
+    }
+    const Result<void> archived =
+        archiveStatementFile(path, session.programFolder + QStringLiteral("GPC_ZAL"));
+    if (!archived)
+        session.dialogs.showError(archived.error(), QStringLiteral("Chyba"));
+    session.dialogs.showError(QStringLiteral("soubor z banky zpracován"), QStringLiteral("Informace"));
+    return true;
+}

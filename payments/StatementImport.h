@@ -1,0 +1,60 @@
+#pragma once
+#include "common/Db.h"
+#include "common/Result.h"
+#include "common/WorkingCopy.h"
+#include "payments/GpcReader.h"
+
+#include <QDateTime>
+#include <QString>
+
+struct Session;
+
+// The import of one GPC bank statement: the workstation's working table "vyp", the duplicate
+// check, the matching of credits to issued invoices by variable symbol, the booking of the
+// statement and its payments in one transaction, and the archive copy of the file.
+//
+// Match results in POPIS of the working rows (credits only): "OK" (one invoice, amount equals
+// its unpaid rest), "castkaNEsouhlasiZApsano" (one invoice, another amount; booked all the same),
+// both with PORCIS 2; "nenalezenVS" (no invoice or several).
+class StatementImport {
+public:
+    StatementImport(Db& db, const QString& cisloPC);
+
+    const WorkingCopy& tables() const { return tables_; }
+    QString workTable() const { return tables_.table(QStringLiteral("vyp")); }
+
+    // Recreates the working table, reads the file, refuses an unreadable file or one that is
+    // not a GPC statement (working table left empty) and a statement booked before (the
+    // message of duplicateMessage()), then fills the working table and matches its credits.
+    Result<GpcStatement> load(const QString& path);
+
+    // Books the working table: the statement's key into saldo_vypisy (so the same statement can
+    // be booked only once, also by two workstations at the same moment), its items into
+    // saldo_vypis, the matched payments into saldo_b, supplier payments into saldo_b_dod and the
+    // paid marks of payment orders, all in one transaction. Fails with the duplicate message
+    // (nothing written) when the statement was booked meanwhile; a DbError rolls everything back.
+    Result<void> book(const GpcStatement& statement);
+
+    // The "byl již zpracován" text for a statement found booked, with the time it was written;
+    // empty when the statement has not been booked.
+    QString bookedMessage(const GpcStatement& statement);
+    static QString duplicateMessage(const GpcStatement& statement, const QDateTime& zapsano);
+
+private:
+    void fill(const GpcStatement& statement);
+    void match();
+    Money rateOf(const QString& mena);
+
+    Db& db_;
+    WorkingCopy tables_;
+};
+
+// Moves the statement file into the archive folder: a copy of the same name (an older one is
+// overwritten, the date kept), read back and compared; only then is the source deleted. Fails
+// with a Czech message, the source left in place, when the copy is not complete.
+Result<void> archiveStatementFile(const QString& path, const QString& archiveFolder);
+
+// The whole "Zpracovat" of one file through the session: load, review in the print program
+// ("/VYPIS" with the workstation code), the question, booking and archive, each refusal or
+// final message shown through the session's dialogs. Returns true when the statement was booked.
+bool processStatementFile(Session& session, const QString& path);

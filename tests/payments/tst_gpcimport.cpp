@@ -1,0 +1,445 @@
+#include "GpcLines.h"
+#include "TestSession.h"
+#include "payments/GpcReader.h"
+#include "payments/StatementImport.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <latch>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kAccount = u"0000000123456789"_s;
+
+QStringList statementLines(const QList<gpc::Item>& items) {
+    QStringList l{gpc::header(kAccount, u"007"_s, u"150623"_s)};
+    for (const gpc::Item& i : items)
+        l << gpc::item(i);
+    return l;
+}
+
+gpc::Item credit(const QString& vs10, const QString& amount12, const QString& mena = u"203"_s) {
+    gpc::Item i;
+    i.vs10 = vs10;
+    i.amount12 = amount12;
+    i.mena3 = mena;
+    return i;
+}
+
+int count(Db& db, const QString& sql) {
+    return db.scalar(sql).toInt();
+}
+
+QString fileIn(TestSession& t, const QString& name, const QByteArray& data) {
+    QDir().mkpath(t.file(u"zdroj"_s));
+    return gpc::write(t.file(u"zdroj/"_s + name), data);
+}
+} // namespace
+
+// The GPC reader on statement bytes, and the import of statements into the real database.
+class TstGpcImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readsHeaderAndItems_data();
+    void readsHeaderAndItems();
+    void lineEndsAndUnicode_data();
+    void lineEndsAndUnicode();
+    void refusesWhatIsNoStatement_data();
+    void refusesWhatIsNoStatement();
+
+    void matching_data();
+    void matching();
+    void booksStatementAndArchivesFile();
+    void foreignItemsAtFirmRate();
+    void refusedFileLeavesNothing();
+    void secondImportRefused();
+    void twoWorkstationsBookOnce();
+    void cancelWritesNothing();
+    void failingStatementBooksNothing();
+    void archiveKeepsSourceWhenCopyFails();
+};
+
+void TstGpcImport::readsHeaderAndItems_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("ucet");
+    QTest::addColumn<int>("cislo");
+    QTest::addColumn<QDate>("datum");
+    QTest::addColumn<QStringList>("items"); // per item: amount | VS | date | P078 | name
+
+    const QString h = gpc::header(kAccount, u"007"_s, u"150623"_s);
+    gpc::Item a = credit(u"0230100223"_s, u"000000012345"_s);
+    QTest::newRow("fields") << QStringList{h, gpc::item(a)} << u"123456789"_s << 7 << QDate(2023, 6, 15)
+                            << QStringList{u"123.45|0230100223|2023-06-15||Plátce Čížek        "_s};
+    QTest::newRow("all-zero account")
+        << QStringList{gpc::header(u"0000000000000000"_s, u"001"_s, u"310124"_s)} << QString() << 1
+        << QDate(2024, 1, 31) << QStringList{};
+    QTest::newRow("078 to the item before, the last one kept")
+        << QStringList{h, gpc::item(a), gpc::text078(u"  první  "_s), gpc::text078(u"  druhý text  "_s),
+                       gpc::item(credit(u"0000000001"_s, u"000000000001"_s))}
+        << u"123456789"_s << 7 << QDate(2023, 6, 15)
+        << QStringList{u"123.45|0230100223|2023-06-15|druhý text|Plátce Čížek        "_s,
+                       u"0.01|0000000001|2023-06-15||Plátce Čížek        "_s};
+    QTest::newRow("078 before any item, second header, other records skipped")
+        << QStringList{h,
+                       gpc::text078(u"nikomu"_s),
+                       gpc::item(a),
+                       gpc::header(u"0000000000000999"_s, u"008"_s, u"160623"_s),
+                       u"076 něco"_s,
+                       QString(),
+                       gpc::item(credit(u"0230100224"_s, u"000000000200"_s))}
+        << u"123456789"_s << 7 << QDate(2023, 6, 15)
+        << QStringList{u"123.45|0230100223|2023-06-15||Plátce Čížek        "_s,
+                       u"2.00|0230100224|2023-06-15||Plátce Čížek        "_s};
+    QTest::newRow("truncated last line") << QStringList{h, gpc::item(a).left(66)} << u"123456789"_s << 7
+                                         << QDate(2023, 6, 15) << QStringList{u"123.45|02301|||"_s};
+    QTest::newRow("short header") << QStringList{u"0740000000000000042"_s} << u"42"_s << 0 << QDate()
+                                  << QStringList{};
+}
+
+void TstGpcImport::readsHeaderAndItems() {
+    QFETCH(QStringList, lines);
+    const Result<GpcStatement> s = GpcReader::parse(gpc::bytes(lines));
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QFETCH(QString, ucet);
+    QFETCH(int, cislo);
+    QFETCH(QDate, datum);
+    QFETCH(QStringList, items);
+    QCOMPARE(s->ucet, ucet);
+    QCOMPARE(s->cislo, cislo);
+    QCOMPARE(s->datum, datum);
+    QStringList got;
+    for (const GpcItem& i : s->items)
+        got << i.castka.toString(2) + u'|' + i.vs + u'|' + i.datumUhr.toString(Qt::ISODate) + u'|' + i.p078 +
+                   u'|' + i.nazevPlatce;
+    QCOMPARE(got, items);
+}
+
+void TstGpcImport::lineEndsAndUnicode_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QStringList l = statementLines({credit(u"0230100223"_s, u"000000012345"_s)});
+    QTest::newRow("CR LF") << gpc::bytes(l);
+    QTest::newRow("LF") << gpc::bytes(l, "\n");
+    QTest::newRow("CR, no end after the last") << gpc::bytes(l, "\r").chopped(1);
+    const QString text = l.join(u"\r\n"_s);
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QStringEncoder u16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QTest::newRow("UTF-16LE mark") << QByteArray(u16(text));
+}
+
+void TstGpcImport::lineEndsAndUnicode() {
+    QFETCH(QByteArray, bytes);
+    const Result<GpcStatement> s = GpcReader::parse(bytes);
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QCOMPARE(s->ucet, u"123456789"_s);
+    QCOMPARE(s->items.size(), 1);
+    QCOMPARE(s->items[0].castka.toString(2), u"123.45"_s);
+    QCOMPARE(s->items[0].nazevPlatce.trimmed(), u"Plátce Čížek"_s);
+    QCOMPARE(s->items[0].menaKod, u"203"_s);
+}
+
+void TstGpcImport::refusesWhatIsNoStatement_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("other first line")
+        << gpc::bytes({u"075 položka"_s, gpc::header(kAccount, u"1"_s, u"010123"_s)});
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QTest::newRow("binary after a header") << QByteArray("074000\0\0\x01\x02", 10);
+    QByteArray badAmount = gpc::bytes(statementLines({credit(u"0230100223"_s, u"00000001x345"_s)}));
+    QTest::newRow("amount not digits") << badAmount;
+}
+
+void TstGpcImport::refusesWhatIsNoStatement() {
+    QFETCH(QByteArray, bytes);
+    const Result<GpcStatement> s = GpcReader::parse(bytes);
+    QVERIFY(!s.ok());
+    QCOMPARE(s.error(), u"soubor má neznámou strukturu"_s);
+}
+
+void TstGpcImport::matching_data() {
+    QTest::addColumn<QString>("vs");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("popis");
+    QTest::addColumn<int>("porcis");
+    QTest::addColumn<QString>("platce");
+    QTest::addColumn<int>("payments"); // new saldo_b rows
+    // 230100224: 2500.50 to pay, nothing paid; 230100223: fully paid.
+    QTest::newRow("exactly the rest")
+        << u"0230100224"_s << u"000000250050"_s << u"OK"_s << 2 << u"Beta a.s."_s << 1;
+    QTest::newRow("one haléř less") << u"0230100224"_s << u"000000250049"_s << u"castkaNEsouhlasiZApsano"_s
+                                    << 2 << QString() << 1;
+    QTest::newRow("paid invoice, rest 0")
+        << u"0230100223"_s << u"000000000000"_s << u"OK"_s << 2 << u"Alfa s.r.o."_s << 1;
+    QTest::newRow("no invoice") << u"0999999999"_s << u"000000250050"_s << u"nenalezenVS"_s << 0 << QString()
+                                << 0;
+    QTest::newRow("symbol padded differently")
+        << u"230100224 "_s << u"000000250050"_s << u"nenalezenVS"_s << 0 << QString() << 0;
+}
+
+void TstGpcImport::matching() {
+    QFETCH(QString, vs);
+    QFETCH(QString, amount);
+    TestSession t(u"gpc_match"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    const int before = count(db, u"SELECT COUNT(*) FROM saldo_b"_s);
+    const QString path = fileIn(t, u"v.GPC"_s, gpc::bytes(statementLines({credit(vs, amount)})));
+    StatementImport imp(db, t.session.cisloPC);
+    const Result<GpcStatement> s = imp.load(path);
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QSqlQuery q = db.exec(u"SELECT POPIS, PORCIS, PLATCE_OK FROM tmpDUvyp"_s);
+    QVERIFY(q.next());
+    QTEST(q.value(0).toString(), "popis");
+    QTEST(q.value(1).toInt(), "porcis");
+    QTEST(q.value(2).toString(), "platce");
+    QVERIFY(imp.book(*s));
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis"_s), 1);
+    QTEST(count(db, u"SELECT COUNT(*) FROM saldo_b"_s) - before, "payments");
+}
+
+void TstGpcImport::booksStatementAndArchivesFile() {
+    TestSession t(u"gpc_book"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    gpc::Item debit = credit(u"0230100224"_s, u"000000010000"_s);
+    debit.typ = u"1"_s;
+    QStringList lines = statementLines({credit(u"0230100224"_s, u"000000250050"_s), debit});
+    lines << gpc::text078(u"  poznámka k platbě  "_s);
+    const QByteArray data = gpc::bytes(lines);
+    const QString path = fileIn(t, u"vypis.GPC"_s, data);
+    t.dialogs.answer(mrOk);
+    QVERIFY(processStatementFile(t.session, path));
+
+    // Reviewed in the print program before the question.
+    QCOMPARE(t.processes.runs.size(), 1);
+    QCOMPARE(t.processes.runs[0].arguments, (QStringList{u"/VYPIS"_s, u"DU"_s}));
+    QVERIFY(!t.processes.runs[0].hidden && t.processes.runs[0].wait);
+    QCOMPARE(t.dialogs.calls().size(), 2);
+    QCOMPARE(t.dialogs.calls()[0].text, u"Zpracovat tento soubor ?"_s);
+    QCOMPARE(t.dialogs.last().text, u"soubor z banky zpracován"_s);
+
+    QSqlQuery q =
+        db.exec(u"SELECT CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CAST(CASTKA AS CHAR), MENA, TYP, VS, "
+                "CISDOKLADU, POPIS, PORCIS, DATUMUHR FROM saldo_vypis ORDER BY id"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 7);
+    QCOMPARE(q.value(1).toDate(), QDate(2023, 6, 15));
+    QCOMPARE(q.value(2).toString(), u"123456789"_s);
+    QCOMPARE(q.value(3).toString(), QString());
+    QCOMPARE(q.value(4).toString(), u"0000000000987654"_s.left(16));
+    QCOMPARE(q.value(5).toString(), u"2500.50"_s);
+    QCOMPARE(q.value(6).toString(), u"CZK"_s);
+    QCOMPARE(q.value(9).toString(), u"123"_s);
+    QCOMPARE(q.value(10).toString(), u"OK"_s);
+    QCOMPARE(q.value(12).toDate(), QDate(2023, 6, 15));
+    QVERIFY(q.next()); // the debit: not matched, booked as an item only
+    QCOMPARE(q.value(7).toString(), u"1"_s);
+    QCOMPARE(q.value(11).toInt(), 0);
+    QVERIFY(!q.next());
+    QCOMPARE(db.scalar(u"SELECT P078 FROM tmpDUvyp ORDER BY id DESC LIMIT 1"_s).toString(),
+             u"poznámka k platbě"_s);
+
+    // The credit is a payment of the invoice, which the database now shows as paid.
+    QCOMPARE(db.scalar(u"SELECT CONCAT(VS, ' ', DATUM, ' ', D, ' ', CISLOVYPISU, ' ', CISDOK) FROM saldo_b "
+                       "WHERE CISLOVYPISU = 7"_s)
+                 .toString(),
+             u"0230100224 2023-06-15 2500.50 7 123"_s);
+    QCOMPARE(db.scalar(u"SELECT CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = '230100224'"_s).toString(),
+             u"2500.50"_s);
+
+    // Archived: the same bytes under GPC_ZAL, the source gone.
+    QVERIFY(!QFile::exists(path));
+    QFile archived(t.file(u"GPC_ZAL/vypis.GPC"_s));
+    QVERIFY(archived.open(QIODevice::ReadOnly));
+    QCOMPARE(archived.readAll(), data);
+}
+
+void TstGpcImport::foreignItemsAtFirmRate() {
+    TestSession t(u"gpc_rate"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    const QString path =
+        fileIn(t, u"eur.GPC"_s,
+               gpc::bytes(statementLines({credit(u"0230100225"_s, u"000000039999"_s, u"978"_s),
+                                          credit(u"0000000001"_s, u"000000010000"_s, u"840"_s),
+                                          credit(u"0000000002"_s, u"000000010000"_s, u"999"_s)})));
+    StatementImport imp(db, t.session.cisloPC);
+    QVERIFY(imp.load(path).ok());
+    QSqlQuery q = db.exec(
+        u"SELECT MENA, CAST(KURZ AS CHAR), CAST(CASTKACZK AS CHAR), POPIS FROM tmpDUvyp ORDER BY id"_s);
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString() + u' ' +
+                   q.value(3).toString();
+    // EUR at the firm's rate (399.99 x 25.125 = 10 049.748 75); no USD rate known: 1.
+    QCOMPARE(got, (QStringList{u"EUR 25.125000 10049.75 castkaNEsouhlasiZApsano"_s,
+                               u"USD 1.000000 100.00 nenalezenVS"_s, u"999 1.000000 100.00 nenalezenVS"_s}));
+}
+
+void TstGpcImport::refusedFileLeavesNothing() {
+    TestSession t(u"gpc_refuse"_s);
+    Db& db = t.session.db;
+    StatementImport imp(db, t.session.cisloPC);
+    // A working table of an earlier import is emptied all the same.
+    QVERIFY(imp.load(fileIn(t, u"a.GPC"_s, gpc::bytes(statementLines({credit(u"1"_s, u"1"_s)})))).ok());
+    const QString bad = fileIn(t, u"b.GPC"_s, QByteArray("\x00\x01\x02\x03garbage\xff\xfe", 13));
+    QVERIFY(!processStatementFile(t.session, bad));
+    QCOMPARE(t.dialogs.last().text, u"soubor má neznámou strukturu"_s);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM tmpDUvyp"_s), 0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis"_s), 0);
+    QVERIFY(t.processes.runs.isEmpty());
+    QVERIFY(QFile::exists(bad));
+}
+
+void TstGpcImport::secondImportRefused() {
+    TestSession t(u"gpc_twice"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    const QByteArray data = gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000100000"_s)}));
+    const QString path = fileIn(t, u"x.GPC"_s, data);
+    t.dialogs.answer(mrOk);
+    QVERIFY(processStatementFile(t.session, path));
+    const QDateTime zapsano = db.scalar(u"SELECT zapsano FROM saldo_vypis"_s).toDateTime();
+
+    // Moved back from the archive and imported again.
+    QVERIFY(QFile::rename(t.file(u"GPC_ZAL/x.GPC"_s), path));
+    t.dialogs.clear();
+    t.processes.clear();
+    t.dialogs.answer(mrCancel);
+    QVERIFY(!processStatementFile(t.session, path));
+    QCOMPARE(t.dialogs.calls().size(), 1);
+    const auto& box = t.dialogs.last();
+    QCOMPARE(box.text, u"výpis 007 ze dne 2023-06-15\rúčet 123456789/\rbyl již zpracován "_s +
+                           zapsano.toString(u"d.M.yyyy H:mm:ss"_s));
+    QCOMPARE(box.buttons, MsgButtons(mbCancel));
+    QVERIFY(t.processes.runs.isEmpty());
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM tmpDUvyp"_s), 0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis"_s), 1);
+    QVERIFY(QFile::exists(path));
+
+    // A statement booked before the keys were kept is found by its items.
+    db.exec(u"DELETE FROM saldo_vypisy"_s);
+    StatementImport imp(db, t.session.cisloPC);
+    const Result<GpcStatement> again = imp.load(path);
+    QVERIFY(!again.ok() && again.error().contains(u"byl již zpracován"_s));
+}
+
+void TstGpcImport::twoWorkstationsBookOnce() {
+    TestSession t(u"gpc_race"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    const QString path =
+        fileIn(t, u"r.GPC"_s,
+               gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000250050"_s),
+                                          credit(u"0230100225"_s, u"000000010000"_s, u"978"_s)})));
+    const QStringList codes{u"DU"_s, u"A2"_s, u"B3"_s};
+    std::latch start(codes.size());
+    std::mutex m;
+    QStringList errors, refused;
+    int booked = 0;
+    std::vector<std::thread> threads;
+    for (const QString& code : codes)
+        threads.emplace_back([&, code] {
+            const QString name = u"gpc_"_s + code;
+            try {
+                Db db(t.db.newConnection(name));
+                StatementImport imp(db, code);
+                const Result<GpcStatement> s = imp.load(path);
+                start.arrive_and_wait();
+                if (!s.ok())
+                    throw DbError(s.error());
+                const Result<void> r = imp.book(*s);
+                std::lock_guard<std::mutex> g(m);
+                if (r)
+                    ++booked;
+                else
+                    refused << r.error();
+                db.connection().close();
+            } catch (const DbError& e) {
+                std::lock_guard<std::mutex> g(m);
+                errors << e.text();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    for (auto& th : threads)
+        th.join();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(booked, 1);
+    QCOMPARE(refused.size(), 2);
+    for (const QString& r : refused)
+        QVERIFY2(r.contains(u"byl již zpracován"_s), qPrintable(r));
+    Db& db = t.session.db;
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis"_s), 2);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b WHERE CISLOVYPISU = 7"_s), 2);
+    QCOMPARE(db.scalar(u"SELECT CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = '230100224'"_s).toString(),
+             u"2500.50"_s);
+}
+
+void TstGpcImport::cancelWritesNothing() {
+    TestSession t(u"gpc_cancel"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    const QString path =
+        fileIn(t, u"c.GPC"_s, gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000000100"_s)})));
+    const int payments = count(db, u"SELECT COUNT(*) FROM saldo_b"_s);
+    t.dialogs.answer(mrCancel);
+    QVERIFY(!processStatementFile(t.session, path));
+    QCOMPARE(t.dialogs.calls().size(), 1);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM tmpDUvyp"_s), 1); // kept for the next import
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis"_s), 0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypisy"_s), 0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b"_s), payments);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!QFile::exists(t.file(u"GPC_ZAL/c.GPC"_s)));
+}
+
+void TstGpcImport::failingStatementBooksNothing() {
+    TestSession t(u"gpc_fail"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    const QString path =
+        fileIn(t, u"f.GPC"_s, gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000250050"_s)})));
+    const int payments = count(db, u"SELECT COUNT(*) FROM saldo_b"_s);
+    // The supplier payments' table refuses every insert: the third statement of the booking fails.
+    t.db.execSql(u"CREATE TRIGGER dod_odmitni BEFORE INSERT ON saldo_b_dod FOR EACH ROW "
+                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'odmítnuto'"_s);
+    db.exec(u"INSERT INTO saldo_prikaz (PORCIS, VS, CASTKA) VALUES (1, 'x', 1)"_s);
+    StatementImport imp(db, t.session.cisloPC);
+    const Result<GpcStatement> s = imp.load(path);
+    QVERIFY(s.ok());
+    db.exec(u"UPDATE tmpDUvyp SET TYP = '1', PORCIS = 3"_s);
+    QVERIFY_THROWS_EXCEPTION(DbError, (void)imp.book(*s));
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis"_s), 0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypisy"_s), 0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b"_s), payments);
+    QVERIFY(QFile::exists(path));
+    // Once the fault is gone the same statement books.
+    t.db.execSql(u"DROP TRIGGER dod_odmitni"_s);
+    QVERIFY(imp.book(*s));
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b_dod"_s), 1);
+}
+
+void TstGpcImport::archiveKeepsSourceWhenCopyFails() {
+    QTemporaryDir dir;
+    const QString path = gpc::write(dir.filePath(u"s.GPC"_s), "074");
+    // The archive "folder" is a file: nothing can be copied into it.
+    gpc::write(dir.filePath(u"GPC_ZAL"_s), "x");
+    const Result<void> r = archiveStatementFile(path, dir.filePath(u"GPC_ZAL"_s));
+    QVERIFY(!r);
+    QVERIFY(r.error().contains(u"zůstává na svém místě"_s));
+    QVERIFY(QFile::exists(path));
+    // An older copy in the archive is overwritten.
+    QDir(dir.path()).mkpath(u"arch"_s);
+    gpc::write(dir.filePath(u"arch/s.GPC"_s), "old");
+    QVERIFY(archiveStatementFile(path, dir.filePath(u"arch"_s)));
+    QVERIFY(!QFile::exists(path));
+    QFile a(dir.filePath(u"arch/s.GPC"_s));
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll(), QByteArray("074"));
+}
+
+QTEST_GUILESS_MAIN(TstGpcImport)
+#include "tst_gpcimport.moc"
