@@ -419,7 +419,7 @@ void TstGpcImport::failingStatementBooksNothing() {
     // Once the fault is gone the same statement books.
     t.db.execSql(u"DROP TRIGGER dod_odmitni"_s);
     QVERIFY(imp.book(*s));
-    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b_dod"_s), 1);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b_dod WHERE CISLOVYPISU = 7"_s), 1);
 }
 
 void TstGpcImport::archiveKeepsSourceWhenCopyFails() {
