@@ -84,6 +84,10 @@ private Q_SLOTS:
             QCOMPARE(db.scalar(QStringLiteral("SELECT 2")).toInt(), 2);
             QVERIFY(!db.connectionLost());
             QVERIFY(db.scalar(QStringLiteral("SELECT @x")).isNull()); // a fresh session
+            // The same for a prepared statement.
+            killConnection(t, db);
+            QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT ?"), {1}); }).kind(), DbError::Kind::Lost);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT ? + 1"), {1}).toInt(), 2);
 
             // Inside a transaction the rest of it is never run on a new connection.
             t.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t_reconnect (v INT)"));
