@@ -211,9 +211,10 @@ void Db::batch(const QList<SqlStatement>& statements) {
 }
 
 void Db::RetryScope::beforeAttempt(int attempt) {
-    // Spread the retries of competing workstations: 5 to 20 ms, growing with every attempt.
-    const int base = 5 * (attempt - 1);
-    QThread::msleep(ulong(base + QRandomGenerator::global()->bounded(15 * (attempt - 1) + 1)));
+    // Spread the retries of competing workstations: a random pause that doubles with every attempt
+    // (up to 10 ms before the second run, up to 640 ms before the eighth).
+    const int longest = 10 << (attempt - 2);
+    QThread::msleep(ulong(1 + QRandomGenerator::global()->bounded(longest)));
     if (attempt != 2)
         return;
     try {

@@ -36,29 +36,37 @@ free_port() {
 
 root_sql() { local n=$1; shift; mariadb --no-defaults --protocol=socket -S "$dir/n$n/mysqld.sock" -u root "$@"; }
 
-cleanup() {
-  local rc=$?
+stop_all() {
   for n in 3 2 1; do
     local pid=${pids[$n]:-}
     [ -n "$pid" ] || continue
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
     kill -9 "$pid" 2>/dev/null || true
+    pids[$n]=
   done
+}
+
+show_logs() {
+  for n in 1 2 3; do
+    if [ -f "$dir/n$n/error.log" ]; then
+      echo "--- uzel $n, konec error.log:"
+      tail -n 25 "$dir/n$n/error.log"
+    fi
+  done
+  return 0
+}
+
+cleanup() {
+  local rc=$?
+  stop_all
   if [ $rc -ne 0 ] && [ $rc -ne 77 ]; then
-    for n in 1 2 3; do
-      [ -f "$dir/n$n/error.log" ] && { echo "--- uzel $n, konec error.log:"; tail -n 25 "$dir/n$n/error.log"; }
-    done
+    show_logs
   fi
   [ -n "${DORVA_CLUSTER_KEEP:-}" ] || rm -rf "$dir"
   exit $rc
 }
 trap cleanup EXIT
-
-for n in 1 2 3; do
-  sqlport[$n]=$(free_port); gport[$n]=$(free_port); istport[$n]=$(free_port); sstport[$n]=$(free_port)
-done
-members="127.0.0.1:${gport[1]},127.0.0.1:${gport[2]},127.0.0.1:${gport[3]}"
 
 # Starts node n on its data folder (made before) and waits until it is synced with the others.
 start_node() {
@@ -90,23 +98,39 @@ start_node() {
 # The first node makes the cluster and the test user; the other two join it and receive its
 # state by rsync. Run as root, the rsync daemon of a joiner writes as "nobody": the joiners' data
 # folders are given to it.
-mkdir -p "$dir/n1" "$dir/n2/data" "$dir/n3/data"
-if [ "$(id -u)" -eq 0 ]; then
-  chmod 711 "$dir" "$dir/n2" "$dir/n3"
-  chown nobody "$dir/n2/data" "$dir/n3/data"
-fi
-mariadb-install-db --no-defaults "${runas[@]}" --datadir="$dir/n1/data" \
-  --auth-root-authentication-method=socket --skip-test-db >"$dir/n1/install.log" 2>&1
-start_node 1 --wsrep-new-cluster
-root_sql 1 <<SQL
+make_cluster() {
+  for n in 1 2 3; do
+    sqlport[$n]=$(free_port); gport[$n]=$(free_port); istport[$n]=$(free_port); sstport[$n]=$(free_port)
+  done
+  members="127.0.0.1:${gport[1]},127.0.0.1:${gport[2]},127.0.0.1:${gport[3]}"
+  rm -rf "$dir/n1" "$dir/n2" "$dir/n3"
+  mkdir -p "$dir/n1" "$dir/n2/data" "$dir/n3/data"
+  if [ "$(id -u)" -eq 0 ]; then
+    chmod 711 "$dir" "$dir/n2" "$dir/n3"
+    chown nobody "$dir/n2/data" "$dir/n3/data"
+  fi
+  mariadb-install-db --no-defaults "${runas[@]}" --datadir="$dir/n1/data" \
+    --auth-root-authentication-method=socket --skip-test-db >"$dir/n1/install.log" 2>&1 || return 1
+  start_node 1 --wsrep-new-cluster || return 1
+  root_sql 1 <<SQL || return 1
 CREATE USER 'dorva_test'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO 'dorva_test'@'127.0.0.1';
 SQL
-start_node 2
-start_node 3
-size=$(root_sql 1 -N -e "SHOW STATUS LIKE 'wsrep_cluster_size'" | cut -f2)
-echo "Cluster Galera: $size uzly, porty ${sqlport[1]}, ${sqlport[2]}, ${sqlport[3]}"
-[ "$size" = 3 ] || { echo "Cluster nemá tři uzly" >&2; exit 1; }
+  start_node 2 || return 1
+  start_node 3 || return 1
+  [ "$(root_sql 1 -N -e "SHOW STATUS LIKE 'wsrep_cluster_size'" | cut -f2)" = 3 ]
+}
+
+# A port taken by someone else between choosing and binding it fails a start: try anew.
+made=0
+for attempt in 1 2 3; do
+  if make_cluster; then made=1; break; fi
+  echo "Cluster se nepodařilo spustit (pokus $attempt)" >&2
+  show_logs | tail -n 8 >&2
+  stop_all
+done
+[ $made = 1 ] || exit 1
+echo "Cluster Galera: 3 uzly, porty ${sqlport[1]}, ${sqlport[2]}, ${sqlport[3]}"
 
 cd "$dir"
 DORVA_TEST_DB_HOST=127.0.0.1 DORVA_TEST_DB_PORT=${sqlport[1]} DORVA_TEST_DB_USER=dorva_test \

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <functional>
 #include <latch>
 #include <mutex>
@@ -36,6 +37,10 @@ QStringList onBothNodes(const TestDb& t, int n, const std::function<void(Db&, in
                 if (i % 2)
                     s.port = qEnvironmentVariable("DORVA_CLUSTER_PORT2");
                 Db db(Db::open(s, name));
+                // Start from everything the cluster has committed (the test's own setup included).
+                db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj"));
+                db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
                 start.arrive_and_wait();
                 work(db, i);
                 db.connection().close();
@@ -89,16 +94,21 @@ private Q_SLOTS:
             QSKIP("no cluster (run by scripts/cluster-test.sh)");
         t = std::make_unique<TestDb>(QStringLiteral("cluster"));
         QCOMPARE(t->db().scalar(QStringLiteral("SELECT @@wsrep_on")).toInt(), 1);
+        // The checks read what every node has committed.
+        t->db().exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
     }
 
-    // Eight workstations, four on each node, number orders and invoices of one new year.
+    // Eight workstations, four on each node, number orders and invoices of one new year, all of
+    // them at the same moment, forty times over.
     void numbering() {
         const int threads = 8, each = 40;
+        std::barrier round(threads);
         std::mutex m;
         std::vector<int> fa, objs;
         std::atomic<int> lost{0};
         const QStringList errors = onBothNodes(*t, threads, [&](Db& db, int i) {
             for (int k = 0; k < each; ++k) {
+                round.arrive_and_wait(); // every workstation saves at the same moment
                 const bool invoice = (i + k) % 2 == 0;
                 const int n = counted(db, lost, [&] {
                     db.exec(QStringLiteral(
