@@ -37,8 +37,10 @@ class InputBlocker : public QObject {
 public:
     InputBlocker() {
         if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            for (QWindow* w : QGuiApplication::allWindows())
+            for (QWindow* w : QGuiApplication::allWindows()) {
                 windows_.insert(w);
+                connect(w, &QObject::destroyed, this, [this, w] { windows_.remove(w); });
+            }
             gui->installEventFilter(this);
         }
     }
