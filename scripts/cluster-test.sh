@@ -59,6 +59,7 @@ show_logs() {
 
 cleanup() {
   local rc=$?
+  set +e
   stop_all
   if [ $rc -ne 0 ] && [ $rc -ne 77 ]; then
     show_logs
