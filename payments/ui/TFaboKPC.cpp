@@ -42,11 +42,11 @@ void TFaboKPC::Timer1Timer() {
         const Result<QString> r =
             files.write(cipri, session_.programFolder, jmSoub, session_.clock.today(), firmName);
         if (!r) {
-            session_.dialogs.showError(r.error(), QStringLiteral("příprava příkazu"));
+            session_.dialogs.showError(r.error(), QStringLiteral("Příkaz k úhradě"));
             return;
         }
         written_ = true;
-        session_.dialogs.showInfo(QStringLiteral("abo.kpc"), QStringLiteral("příprava příkazu"));
+        session_.dialogs.showInfo(QStringLiteral("abo.kpc"), QStringLiteral("Příkaz k úhradě"));
     });
     // Closed also after a failure, which the user has been told: the batch stays stored and its
     // files can be written again.

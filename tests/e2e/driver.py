@@ -240,7 +240,7 @@ class Node:
 
 
 _KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "BackSpace": 0xFF08, "Delete": 0xFFFF,
-            "Home": 0xFF50, "End": 0xFF57}
+            "Home": 0xFF50, "End": 0xFF57, "F5": 0xFFC2}
 
 
 def press_key(keysym_name):
