@@ -1,5 +1,6 @@
-"""Payment orders as an accountant makes them: the invoices due, F5 on one of them, the batch for the
-bank with its questions, and the bank's file in the bank folder."""
+"""Carriers' invoices as an accountant handles them: the received invoice of an order with the IBAN of
+its account, and the payment order: the invoices due, F5 on one of them, the batch for the bank
+with its questions, and the bank's file in the bank folder."""
 
 import os
 import shutil
@@ -10,9 +11,10 @@ import driver
 from harness import MAIN_WINDOW, E2ETestCase
 
 SUPPLIER = "Dodavatel"
+NUMBER = "číslo"
 
 
-class PaymentOrderFlows(E2ETestCase):
+class CarrierInvoiceFlows(E2ETestCase):
     def test_batch_for_the_bank(self):
         self.db = self.database("e2e/orders.sql", "payments/toorder.sql")
         bank = tempfile.mkdtemp(prefix="dorva-e2e-kb-")
@@ -53,6 +55,31 @@ class PaymentOrderFlows(E2ETestCase):
         self.assertTrue(files[0].startswith("0100_") and files[0].endswith(".kpc"))
         driver.wait_column(grid, SUPPLIER, ["Gama bez účtu", "Delta"])
         window.find("push button", "zpět").click()
+        self.quit_main_window()
+
+    def test_received_invoice_of_an_order(self):
+        window = self.open_main_window()
+        self.db.sql("UPDATE obj SET CISLOFAKT = '250100007', NC = 1000 WHERE CISLOC = '202500002'")
+        window.find("push button", "aktualizuj").click()
+        grid = window.find("table", "objednávky")
+        table = driver.wait_column(grid, NUMBER, ["3", "2", "1"])
+        table.click_row(table.row_where(NUMBER, "2"))
+
+        self.app.menu("Hlavní nabídka", "Přijatá faktura")
+        dialog = self.app.window("Přijatá faktura")
+        self.assertEqual(driver.unnamed_controls(dialog), [])
+        self.assertEqual(dialog.find("text", "celkem").text, "1 210,00")
+        dialog.find("text", "VS").type("D-2025-17")
+        dialog.find("text", "účet").type("19-2000145399/0800")
+        dialog.find("push button", "IBAN").click()
+        driver.wait_until(lambda: dialog.find("text", "IBAN účtu").text == "CZ6508000000192000145399",
+                          "the IBAN of the account")
+        write = dialog.find("push button", "zapsat fakturu")
+        self.assertFalse(write.enabled)
+        dialog.find("check box", "účet zkontrolován").click()
+        write.click()
+        driver.wait_until(lambda: self.db.sql("SELECT CFAKT, IBAN, NCSD FROM pri_fakt WHERE CISLOC = '202500002'")
+                          == [["D-2025-17", "CZ6508000000192000145399", "1210.00"]], "the received invoice")
         self.quit_main_window()
 
 
