@@ -68,38 +68,44 @@ int PaymentOrderStore::lastBatch() {
 }
 
 int PaymentOrderStore::writeBatch(const BankSettings& bank, const QDate& payDate) {
-    // The series starts after the batches stored before it was numbered; afterwards the server's
-    // numbering alone decides, so two workstations never get the same number.
-    const int start = lastBatch() + 1;
-    Db::Transaction tx(db_);
-    db_.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (0, 'PRIK', ?, ?)"),
-             {start, tables_.cisloPC()});
-    const int n = db_.scalar(QStringLiteral("SELECT @CisDo")).toInt();
-    db_.exec(QStringLiteral(
-                 "INSERT INTO saldo_prikaz (PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, "
-                 "BUCET, BKOD_BANKY, PRIKAZDATUM, PRIKAZCISLO, KOD_BANKY, UCET) "
-                 "SELECT CAST(CISLOC AS UNSIGNED), D_ADRESA, UCET, CFAKT, PC, MENA, ?, ?, ?, NOW(), ?, "
-                 "RIGHT(TRIM(UCET), 4), TRIM(LEFT(TRIM(UCET), GREATEST(CHAR_LENGTH(TRIM(UCET)) - 5, 0))) "
-                 "FROM ") +
-                 t_ + QStringLiteral(" WHERE PC <> 0 ORDER BY SPLATNOST, D_ADRESA, id"),
-             {payDate, bank.account, bank.bankCode, n});
-    tx.commit();
-    return n;
+    // Run again from the start when it loses to another workstation's transaction.
+    return retryOnConflict(db_, [&] {
+        // The series starts after the batches stored before it was numbered; afterwards the
+        // server's numbering alone decides, so two workstations never get the same number.
+        const int start = lastBatch() + 1;
+        Db::Transaction tx(db_);
+        db_.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (0, 'PRIK', ?, ?)"),
+                 {start, tables_.cisloPC()});
+        const int n = db_.scalar(QStringLiteral("SELECT @CisDo")).toInt();
+        db_.exec(QStringLiteral(
+                     "INSERT INTO saldo_prikaz (PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, "
+                     "BUCET, BKOD_BANKY, PRIKAZDATUM, PRIKAZCISLO, KOD_BANKY, UCET) "
+                     "SELECT CAST(CISLOC AS UNSIGNED), D_ADRESA, UCET, CFAKT, PC, MENA, ?, ?, ?, NOW(), ?, "
+                     "RIGHT(TRIM(UCET), 4), TRIM(LEFT(TRIM(UCET), GREATEST(CHAR_LENGTH(TRIM(UCET)) - 5, 0))) "
+                     "FROM ") +
+                     t_ + QStringLiteral(" WHERE PC <> 0 ORDER BY SPLATNOST, D_ADRESA, id"),
+                 {payDate, bank.account, bank.bankCode, n});
+        tx.commit();
+        return n;
+    });
 }
 
 void PaymentOrderStore::deleteBatch(int n) {
-    Db::Transaction tx(db_);
-    const int paid =
-        db_.scalar(QStringLiteral("SELECT COUNT(DATUMUHR) FROM saldo_prikaz FORCE INDEX (PRIKAZCISLO) "
-                                  "WHERE PRIKAZCISLO = ? FOR UPDATE"),
-                   {n})
-            .toInt();
-    if (paid > 0)
-        throw Refusal(QStringLiteral("Dávku č. ") + QString::number(n) +
-                      QStringLiteral(" nelze smazat: banka z ní již uhradila ") + QString::number(paid) +
-                      QStringLiteral(" plateb.\rPo smazání by se uhrazené faktury jevily jako neuhrazené."));
-    db_.exec(QStringLiteral("DELETE FROM saldo_prikaz WHERE PRIKAZCISLO = ?"), {n});
-    tx.commit();
+    retryOnConflict(db_, [&] {
+        Db::Transaction tx(db_);
+        const int paid =
+            db_.scalar(QStringLiteral("SELECT COUNT(DATUMUHR) FROM saldo_prikaz FORCE INDEX (PRIKAZCISLO) "
+                                      "WHERE PRIKAZCISLO = ? FOR UPDATE"),
+                       {n})
+                .toInt();
+        if (paid > 0)
+            throw Refusal(
+                QStringLiteral("Dávku č. ") + QString::number(n) +
+                QStringLiteral(" nelze smazat: banka z ní již uhradila ") + QString::number(paid) +
+                QStringLiteral(" plateb.\rPo smazání by se uhrazené faktury jevily jako neuhrazené."));
+        db_.exec(QStringLiteral("DELETE FROM saldo_prikaz WHERE PRIKAZCISLO = ?"), {n});
+        tx.commit();
+    });
 }
 
 QSqlQuery PaymentOrderStore::listing() {
