@@ -15,6 +15,7 @@
 #include "invoicing/ui/wire.h"
 #include "orders/ui/wire.h"
 #include "payments/ui/wire.h"
+#include "payments/ui/wireBalances.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     wireOrders(form, session, form);
     // "/ES" as the first argument opens the payment-order listing's template in the editor.
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
+    wireBalances(form, session, form);
 
     instance.setWindow(&form);
     form.show();

@@ -1,5 +1,6 @@
 #include "payments/SaldoStore.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSqlRecord>
 
@@ -92,7 +93,62 @@ SqlStatement SaldoStore::listStatement(const RowCondition& condition, const QStr
                 (descending ? QStringLiteral(" DESC") : QString());
     else if (kind_ == Kind::Received)
         order = QStringLiteral(" ORDER BY CFAKTVF");
-    return {QStringLiteral("SELECT * FROM ") + table() + condition.whereSql() + order, condition.binds()};
+    QStringList select;
+    for (const QString& f : gridFields())
+        select << sqlIdentifier(f);
+    select << QStringLiteral("id");
+    if (kind_ == Kind::Received)
+        select << QStringLiteral("CISLOC"); // the key of the lines
+    return {QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                table() + condition.whereSql() + order,
+            condition.binds()};
+}
+
+QStringList SaldoStore::gridFields() const {
+    if (kind_ == Kind::Issued)
+        return {QStringLiteral("CFAKT"),     QStringLiteral("ICO"),     QStringLiteral("DICO"),
+                QStringLiteral("ODB1"),      QStringLiteral("ODB2"),    QStringLiteral("ODB3"),
+                QStringLiteral("ODBPSC"),    QStringLiteral("ODB4"),    QStringLiteral("SPLATNOST"),
+                QStringLiteral("VYSTAVENI"), QStringLiteral("PLNENI"),  QStringLiteral("SUMA_ZV"),
+                QStringLiteral("SUMA_DPHV"), QStringLiteral("SUMA_FA"), QStringLiteral("ZAOK"),
+                QStringLiteral("MENA"),      QStringLiteral("UHRADA"),  QStringLiteral("DATUMUHR"),
+                QStringLiteral("KURZ"),      QStringLiteral("UCET"),    QStringLiteral("IBAN")};
+    return {QStringLiteral("CFAKTVF"), QStringLiteral("CISOBJ"),   QStringLiteral("DATUM"),
+            QStringLiteral("CFAKT"),   QStringLiteral("D_id"),     QStringLiteral("D_ADRESA"),
+            QStringLiteral("NCSD"),    QStringLiteral("MENA"),     QStringLiteral("PRIKAZANO"),
+            QStringLiteral("UHRADA"),  QStringLiteral("DATUMUHR"), QStringLiteral("SPLATNOST"),
+            QStringLiteral("UCET"),    QStringLiteral("IBAN"),     QStringLiteral("BIC")};
+}
+
+QString SaldoStore::title(const QString& field) const {
+    if (kind_ == Kind::Received) {
+        static const QHash<QString, QString> received{
+            {QStringLiteral("CFAKTVF"), QStringLiteral("vydaná fa")},
+            {QStringLiteral("CISOBJ"), QStringLiteral("Objed.")},
+            {QStringLiteral("CFAKT"), QStringLiteral("VS")},
+            {QStringLiteral("NCSD"), QStringLiteral("částka")},
+            {QStringLiteral("MENA"), QStringLiteral("měna")},
+            {QStringLiteral("PRIKAZANO"), QStringLiteral("v příkazu")},
+        };
+        return received.value(field, field);
+    }
+    static const QHash<QString, QString> titles{
+        {QStringLiteral("ODBPSC"), QStringLiteral("PSČ")},
+        {QStringLiteral("SUMA_ZV"), QStringLiteral("základ")},
+        {QStringLiteral("SUMA_DPHV"), QStringLiteral("dph")},
+        {QStringLiteral("SUMA_FA"), QStringLiteral("suma Fa")},
+        {QStringLiteral("ZAOK"), QStringLiteral("zaokrouhleno")},
+        {QStringLiteral("MENA"), QStringLiteral("měna")},
+        {QStringLiteral("UHRADA"), QStringLiteral("uhrazeno")},
+        {QStringLiteral("DATUMUHR"), QStringLiteral("datum úhrady")},
+        {QStringLiteral("KURZ"), QStringLiteral("kurz")},
+    };
+    return titles.value(field, field);
+}
+
+bool SaldoStore::wholeAmount(const QString& field) const {
+    return kind_ == Kind::Received && (field == QLatin1String("NCSD") || field == QLatin1String("UHRADA") ||
+                                       field == QLatin1String("PRIKAZANO"));
 }
 
 bool SaldoStore::isOpen(const QVariant& uhrada, const QVariant& amount) {

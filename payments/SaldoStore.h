@@ -50,9 +50,15 @@ public:
     // "1 234 CZK  56 EUR": whole units with thousands separators.
     static QString totalsCaption(const Totals& totals);
 
-    // The list's statement: every column of the table under the condition, in the sort order
-    // (a field of the table, checked against its columns) or by default (issued: the database's
-    // order, received: by CFAKTVF).
+    // The grid's fields in display order, and the title of each ("" shows the field's name).
+    QStringList gridFields() const;
+    QString title(const QString& field) const;
+    // The fields shown as whole amounts after every reload of the received-invoice list.
+    bool wholeAmount(const QString& field) const;
+
+    // The list's statement: the grid's fields and the key id (last) under the condition, in the
+    // sort order (a field of the table, checked against its columns) or by default (issued: the
+    // database's order, received: by CFAKTVF).
     SqlStatement listStatement(const RowCondition& condition, const QString& sortField = {},
                                bool descending = false);
     QStringList columns();

@@ -1,0 +1,43 @@
+#pragma once
+#include "common/Db.h"
+
+#include <QSqlQueryModel>
+#include <QStringList>
+
+#include <functional>
+
+class SaldoStore;
+
+// A read-only grid model over one statement: dates in Czech form, amounts by their column's
+// format (decimals, or whole units where the window asks so), the titles given by the window.
+class SaldoQueryModel : public QSqlQueryModel {
+    Q_OBJECT
+public:
+    struct Format {
+        QString field;
+        QString title;
+        int decimals = -1; // -1: shown as the database gives it
+    };
+
+    SaldoQueryModel(Db& db, QList<Format> columns, QObject* parent = nullptr);
+
+    // Runs the statement (the columns in the order given, anything after them hidden).
+    void load(const SqlStatement& statement);
+    // An empty list.
+    void clearRows();
+    // The red mark of a row's key cell; unset: none.
+    std::function<bool(int row)> marked;
+    int markedColumn = 0;
+
+    QVariant raw(int row, const QString& field) const;
+    int columnOf(const QString& field) const;
+    const QList<Format>& columns() const { return columns_; }
+    void setDecimals(const QString& field, int decimals);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    Db& db_;
+    QList<Format> columns_;
+};

@@ -1,0 +1,46 @@
+#pragma once
+#include "payments/ui/SaldoWindow.h"
+
+class SaldoQueryModel;
+
+// "vydané faktury": the balance of issued invoices with the payments and the lines of the
+// current invoice, both print forms and the payment entry for the current invoice.
+class TFsaldo : public SaldoWindow {
+    Q_OBJECT
+public:
+    TFsaldo(Session& session, Picker& picker, QWidget* parent = nullptr);
+
+    void Button4Click(); // "zápis úhrady"
+
+    QTableView* DBGrid2 = nullptr; // úhrady
+    QTableView* DBGrid3 = nullptr; // řádky faktury
+    QPushButton* Button4 = nullptr;
+    SaldoQueryModel* payments() const { return payments_; }
+    SaldoQueryModel* lines() const { return lines_; }
+
+protected:
+    void loadDetails() override;
+    void clearDetails() override;
+
+private:
+    SaldoQueryModel* payments_ = nullptr;
+    SaldoQueryModel* lines_ = nullptr;
+};
+
+// "přijaté faktury": the balance of received invoices with the issued-invoice lines of the same
+// order and one print button.
+class TFsaldoP : public SaldoWindow {
+    Q_OBJECT
+public:
+    TFsaldoP(Session& session, Picker& picker, QWidget* parent = nullptr);
+
+    QTableView* DBGrid3 = nullptr; // řádky faktury
+    SaldoQueryModel* lines() const { return lines_; }
+
+protected:
+    void loadDetails() override;
+    void clearDetails() override;
+
+private:
+    SaldoQueryModel* lines_ = nullptr;
+};

@@ -1,0 +1,37 @@
+#include "payments/ui/wireBalances.h"
+
+#include "core/OrderListHost.h"
+#include "core/Session.h"
+#include "core/ui/MenuActions.h"
+#include "core/ui/TFhledat.h"
+#include "payments/ui/TFsaldo.h"
+#include "payments/ui/TFuhrada.h"
+#include "payments/ui/TFzbanky.h"
+
+#include <QMainWindow>
+
+void wireBalances(QMainWindow& main, Session& session, OrderListHost& list) {
+    auto* hledat = new TFhledat(session, &main);
+    wireAction(main, QStringLiteral("SaldoVF"), session.dialogs, [&main, &session, hledat] {
+        TFsaldo w(session, *hledat, &main);
+        w.exec();
+    });
+    wireAction(main, QStringLiteral("SaldoPF"), session.dialogs, [&main, &session, hledat] {
+        TFsaldoP w(session, *hledat, &main);
+        w.exec();
+    });
+    wireAction(main, QStringLiteral("UhradaZBanky"), session.dialogs, [&main, &session] {
+        TFzbanky w(session, &main);
+        w.exec();
+    });
+    wireAction(main, QStringLiteral("ZapisUhrady"), session.dialogs, [&main, &session, &list] {
+        const QString cisloc = list.currentCisloc();
+        {
+            TFuhrada w(session, &main);
+            w.setVs(list.currentValue(QStringLiteral("cfakt")).toString());
+            w.recorded = [&list, cisloc] { list.reloadAndMoveTo(cisloc); };
+            w.exec();
+        }
+        list.reloadAndMoveTo(cisloc);
+    });
+}

@@ -1,0 +1,285 @@
+#include "AccessibleNames.h"
+#include "GpcLines.h"
+#include "ScriptedPicker.h"
+#include "TestSession.h"
+#include "common/IniFile.h"
+#include "payments/ui/SaldoModels.h"
+#include "payments/ui/TFsaldo.h"
+#include "payments/ui/TFuhrada.h"
+#include "payments/ui/TFzbanky.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+int rowOf(SaldoQueryModel* m, const QString& field, const QString& value) {
+    while (m->canFetchMore())
+        m->fetchMore();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->raw(r, field).toString() == value)
+            return r;
+    return -1;
+}
+
+bool red(SaldoQueryModel* m, const QString& cfakt) {
+    const QModelIndex i = m->index(rowOf(m, u"CFAKT"_s, cfakt), m->columnOf(u"CFAKT"_s));
+    return i.data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red);
+}
+
+void showActive(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+} // namespace
+
+// The balance windows, the payment entry and the statement import window offscreen, on the real
+// database with scripted boxes and a recording process runner.
+class TstPaymentWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void issuedBalance();
+    void issuedPrintAndSettings();
+    void receivedBalance();
+    void paymentEntryTwoInARow();
+    void paymentEntryUnknownSymbol();
+    void statementImportWindow();
+};
+
+void TstPaymentWindows::issuedBalance() {
+    TestSession t(u"w_saldo"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    ScriptedPicker picker;
+    TFsaldo w(t.session, picker);
+    w.show();
+    QCOMPARE(w.windowTitle(), u"vydané faktury"_s);
+    QVERIFY_CONTROLS_NAMED(&w);
+    QCOMPARE(w.Button1->text(), u"4\u00a0251 CZK  400 EUR"_s);
+    QCOMPARE(w.model()->rowCount(), 5);
+    QVERIFY(!red(w.model(), u"230100223"_s));
+    QVERIFY(red(w.model(), u"230100227"_s)); // one haléř overpaid
+    QCOMPARE(w.model()->headerData(w.model()->columnOf(u"ZAOK"_s), Qt::Horizontal).toString(),
+             u"zaokrouhleno"_s);
+
+    // The current invoice's payments under both symbols and its lines.
+    w.DBGrid1->setCurrentIndex(w.model()->index(rowOf(w.model(), u"CFAKT"_s, u"230100223"_s), 0));
+    QCOMPARE(w.payments()->rowCount(), 2);
+    QCOMPARE(w.payments()->index(0, 1).data().toString(), u"600,00"_s);
+    QCOMPARE(w.lines()->index(0, 1).data().toString(), u"Praha - Brno"_s);
+
+    w.ComboBox1->setCurrentIndex(1);
+    emit w.ComboBox1->activated(1);
+    QCOMPARE(w.model()->rowCount(), 4);
+    QVERIFY(rowOf(w.model(), u"CFAKT"_s, u"230100227"_s) >= 0);
+
+    // A date change while its box is clear does not reload; ticked, it does.
+    t.session.db.exec(
+        u"INSERT INTO fakt (CFAKT, VYSTAVENI, ZAOK, MENA) VALUES ('230100228', '2023-05-01', 5, 'CZK')"_s);
+    w.DateEdit2->setDate(QDate(2023, 3, 1));
+    QCOMPARE(w.model()->rowCount(), 4);
+    w.CheckBox3->click();
+    QCOMPARE(w.model()->rowCount(), 1); // 230100224 only
+    w.DateEdit2->setDate(QDate(2023, 12, 31));
+    QCOMPARE(w.model()->rowCount(), 5);
+
+    // Search: the pick-list of issued invoices under the condition, then the chosen invoice.
+    const QString id = t.session.db.scalar(u"SELECT id FROM fakt WHERE CFAKT = '230100224'"_s).toString();
+    picker.answers << id;
+    w.DBGrid1->setCurrentIndex(w.model()->index(0, w.model()->columnOf(u"ODB1"_s)));
+    w.PopupMenu1->search(w.model()->columnOf(u"ODB1"_s));
+    QCOMPARE(picker.requests.last().mode, 12);
+    QCOMPARE(picker.requests.last().caption, u"    vyhledat v ODB1"_s);
+    QCOMPARE(w.currentField(u"CFAKT"_s).toString(), u"230100224"_s);
+    QCOMPARE(w.lines()->rowCount(), 1);
+}
+
+void TstPaymentWindows::issuedPrintAndSettings() {
+    TestSession t(u"w_saldo_print"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    ScriptedPicker picker;
+    {
+        TFsaldo w(t.session, picker);
+        w.show();
+        // Ticked, nothing selected: the whole selection.
+        w.CheckBox1->click();
+        QVERIFY(w.Button1->font().strikeOut());
+        w.DBGrid1->clearSelection();
+        w.Button1->click();
+        QCOMPARE(t.processes.runs.last().arguments, (QStringList{u"/SEST2"_s, u" where true"_s}));
+        QVERIFY(!t.processes.runs.last().hidden && t.processes.runs.last().wait);
+        QCOMPARE(t.processes.runs.last().program, t.session.programFolder + u"fosk"_s);
+        // Two rows marked: exactly those.
+        auto* sel = w.DBGrid1->selectionModel();
+        sel->clearSelection();
+        for (const QString& c : {u"230100224"_s, u"230100226"_s})
+            sel->select(w.model()->index(rowOf(w.model(), u"CFAKT"_s, c), 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.Button2->click();
+        QCOMPARE(t.processes.runs.last().arguments,
+                 (QStringList{u"/SEST4"_s,
+                              u" where true AND (cfakt=9 or CFAKT='230100224' or CFAKT='230100226')"_s}));
+        w.CheckBox1->click();
+        QVERIFY(!w.Button1->font().strikeOut());
+        w.CheckBox2->setChecked(true);
+        w.DateEdit1->setDate(QDate(2023, 2, 1));
+        w.reject();
+    }
+    IniFile ini(t.file(u"dorva.ini"_s));
+    QCOMPARE(ini.readString(u"TFsaldo"_s, u"CheckBox2_Checked"_s, {}), u"True"_s);
+    QVERIFY(QFile::exists(t.file(u"saldo.slo"_s)));
+    // Restored on the next showing.
+    TFsaldo again(t.session, picker);
+    again.show();
+    QVERIFY(again.CheckBox2->isChecked());
+    QCOMPARE(again.DateEdit1->date(), QDate(2023, 2, 1));
+    QCOMPARE(again.model()->rowCount(), 4);
+}
+
+void TstPaymentWindows::receivedBalance() {
+    TestSession t(u"w_saldop"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    ScriptedPicker picker;
+    TFsaldoP w(t.session, picker);
+    w.show();
+    QCOMPARE(w.windowTitle(), u"přijaté faktury"_s);
+    QVERIFY_CONTROLS_NAMED(&w);
+    QVERIFY(!w.Button2->isVisible());
+    QCOMPARE(w.Button1->text(), u"800 CZK  300 EUR"_s);
+    // Wholly in a payment order and still red.
+    QVERIFY(red(w.model(), u"D-77"_s));
+    QVERIFY(!red(w.model(), u"D-78"_s));
+    QCOMPARE(w.model()
+                 ->index(rowOf(w.model(), u"CFAKT"_s, u"D-77"_s), w.model()->columnOf(u"PRIKAZANO"_s))
+                 .data()
+                 .toString(),
+             u"800"_s);
+    w.DBGrid1->setCurrentIndex(w.model()->index(rowOf(w.model(), u"CFAKT"_s, u"D-77"_s), 0));
+    QCOMPARE(w.lines()->index(0, 1).data().toString(), u"Praha - Brno"_s);
+    w.CheckBox1->click();
+    w.DBGrid1->selectionModel()->select(w.model()->index(0, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.Button1->click();
+    const QString id = w.model()->raw(0, u"id"_s).toString();
+    QCOMPARE(t.processes.runs.last().arguments,
+             (QStringList{u"/SEST3"_s, u" where true AND (id=0 or id='"_s + id + u"')"_s}));
+}
+
+void TstPaymentWindows::paymentEntryTwoInARow() {
+    TestSession t(u"w_uhrada"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    TFuhrada w(t.session);
+    int recorded = 0;
+    w.recorded = [&] { ++recorded; };
+    w.setVs(u"230100224"_s);
+    showActive(w);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    QVERIFY(!w.Button1->isEnabled());
+    QTest::keyClick(w.Edit1, Qt::Key_Return); // Enter moves on as Tab
+    QCOMPARE(w.Edit2->text(), u"Beta a.s."_s);
+    QCOMPARE(w.Edit4->text(), u"2\u00a0500,50"_s);
+    QCOMPARE(w.Edit8->text(), u"2\u00a0500,50"_s);
+    QCOMPARE(w.DateEdit1->date(), QDate(2024, 6, 14));
+    QCOMPARE(QApplication::focusWidget(), w.Edit8);
+    QVERIFY(w.Button1->isEnabled());
+    w.Edit8->setText(u"1 000,25"_s);
+    w.Edit10->setText(u"77"_s);
+    w.Button1->click();
+    QCOMPARE(recorded, 1);
+    QVERIFY(w.Edit1->text().isEmpty() && w.Edit2->text().isEmpty());
+    QCOMPARE(w.Edit9->text(), u"1,0000"_s);
+    QVERIFY(!w.Button1->isEnabled());
+    // The second payment, the window still open; the rest proposed is what is left now.
+    w.Edit1->setText(u"230100224"_s);
+    w.Edit1->setFocus();
+    QTest::keyClick(w.Edit1, Qt::Key_Tab);
+    QCOMPARE(w.Edit8->text(), u"1\u00a0500,25"_s);
+    w.Button1->click();
+    QCOMPARE(t.session.db
+                 .scalar(u"SELECT GROUP_CONCAT(CONCAT(D, '/', CISDOK) ORDER BY Id) FROM saldo_b "
+                         "WHERE VS = '230100224'"_s)
+                 .toString(),
+             u"1000.25/77,1500.25/"_s);
+    QCOMPARE(
+        t.session.db.scalar(u"SELECT CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = '230100224'"_s).toString(),
+        u"2500.50"_s);
+    QVERIFY(t.dialogs.calls().isEmpty());
+}
+
+void TstPaymentWindows::paymentEntryUnknownSymbol() {
+    TestSession t(u"w_uhrada_vs"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    TFuhrada w(t.session);
+    QVERIFY_CONTROLS_NAMED(&w);
+    w.setVs(u"0230100224"_s);
+    showActive(w);
+    QTest::keyClick(w.Edit1, Qt::Key_Tab);
+    QCOMPARE(t.dialogs.calls().size(), 1);
+    QCOMPARE(t.dialogs.last().text, u"tento VS nenalezen"_s);
+    QVERIFY(w.Edit1->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    // Towards "zpět": no look-up, no message.
+    w.Edit1->setText(u"999"_s);
+    w.Button2->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(t.dialogs.calls().size(), 1);
+}
+
+void TstPaymentWindows::statementImportWindow() {
+    TestSession t(u"w_zbanky"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    QTemporaryDir source;
+    {
+        TFzbanky w(t.session);
+        w.show();
+        QVERIFY_CONTROLS_NAMED(&w);
+        QCOMPARE(w.windowTitle(), u"Zpracování výpisu z banky"_s);
+        QVERIFY(QDir(t.file(u"GPC_ZAL"_s)).exists());
+        QCOMPARE(w.DirectoryEdit1->text(), u"Vyberte zdroj"_s);
+        w.DirectoryEdit1->setText(source.path());
+        w.Button1->click();
+        QCOMPARE(t.dialogs.last().text, u"soubor z banky nenalezen"_s);
+        w.reject();
+    }
+    IniFile ini(t.file(u"dorva.ini"_s));
+    QCOMPARE(ini.readString(u"TFzbanky"_s, u"DirectoryEdit1_Text"_s, {}), source.path());
+
+    QStringList lines{gpc::header(u"0000000123456789"_s, u"012"_s, u"010723"_s)};
+    gpc::Item item;
+    item.vs10 = u"0230100224"_s;
+    item.amount12 = u"000000250050"_s;
+    lines << gpc::item(item);
+    gpc::write(source.filePath(u"b.gpc"_s), gpc::bytes(lines));
+    gpc::write(source.filePath(u"a.txt"_s), "x");
+    TFzbanky w(t.session);
+    w.show();
+    QCOMPARE(w.DirectoryEdit1->text(), source.path());
+    w.Button2->click();
+    QCOMPARE(t.dialogs.last().text, u"nebyl označen soubor úhrad z banky"_s);
+    w.Button1->click();
+    QCOMPARE(w.FileListBox1->count(), 1);
+    w.FileListBox1->setCurrentRow(0);
+    t.dialogs.answer(mrOk);
+    w.Button2->click();
+    QCOMPARE(t.dialogs.last().text, u"soubor z banky zpracován"_s);
+    QCOMPARE(w.FileListBox1->count(), 0);
+    QCOMPARE(t.processes.runs.last().arguments, (QStringList{u"/VYPIS"_s, u"DU"_s}));
+    QVERIFY(QFile::exists(t.file(u"GPC_ZAL/b.gpc"_s)));
+    QVERIFY(!QFile::exists(source.filePath(u"b.gpc"_s)));
+    QCOMPARE(
+        t.session.db.scalar(u"SELECT CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = '230100224'"_s).toString(),
+        u"2500.50"_s);
+}
+
+QTEST_MAIN(TstPaymentWindows)
+#include "tst_paymentwindows.moc"
