@@ -4,17 +4,19 @@
 // Needs the DORVA_TEST_DB_* server (./test or scripts/testdb.sh).
 #include "common/Clock.h"
 #include "common/Db.h"
+#include "printer/fosk/DocumentVariables.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportDataset.h"
 #include "support/TestDb.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTextStream>
 
 #include <cstdio>
@@ -133,22 +135,38 @@ void insertInvoice(TestDb& db, int lines) {
              QStringLiteral("Přeprava Brno – Žilina, zakázka %1").arg(i)});
 }
 
-// The HTML our engine renders for a template and query, as one page source for the peer.
-QString renderedHtml(Db& db, const QString& templatePath, const QString& sql) {
+// The HTML our engine renders for a template and query, as one page source for the peer, made as
+// fair as a browser engine allows: the charset declared, the cell borders our layout draws for the
+// table attribute border="0.5" (a browser reads it as 0, no borders), the table header repeated on
+// every page. The running footer goes to the peer's own footer. (Asking the peer to keep rows whole
+// at page breaks, as our pages do, makes it take minutes; it is not asked.)
+QString renderedHtml(Db& db, const QString& templatePath, const QString& name, const QString& sql,
+                     QString* footer) {
     db.connection().setNumericalPrecisionPolicy(QSql::HighPrecision);
     QSqlQuery q = db.exec(sql);
     const SystemClock clock;
     Report r(clock);
     r.loadFromFile(templatePath);
-    r.setDataset(ReportDataset::fromQuery(QStringLiteral("frxDBDataset1"), q));
+    ReportDataset rows = ReportDataset::fromQuery(QStringLiteral("frxDBDataset1"), q);
+    if (name == QLatin1String("sest1"))
+        FoskJobs::addOrderListColumns(rows);
+    if (name == QLatin1String("fa1"))
+        DocumentVariables::setInvoice(r, rows, DorvaIni::FirmDetails{});
+    r.setDataset(rows);
     r.setVariable(QStringLiteral("titul"), QStringLiteral("všechny objednávky"));
     QString error;
     const auto p = r.prepare(&error);
     if (!p)
         qFatal("%s", qPrintable(error));
     QString html = p->bodyHtml;
-    html.replace(PreparedReport::kPageMarker, QStringLiteral("1"))
-        .replace(PreparedReport::kPageCountMarker, QStringLiteral("1"));
+    html.replace(QStringLiteral("<head>"), QStringLiteral("<head><meta charset=\"utf-8\"><style>"
+                                                          "table[border] { border: 0.5px solid #999999; } "
+                                                          "table[border] td { border: 0.5px solid #999999; } "
+                                                          "thead { display: table-header-group; } "
+                                                          "body { font-family: 'DejaVu Sans'; }</style>"));
+    *footer = QTextDocumentFragment::fromHtml(p->footerHtml).toPlainText().trimmed();
+    footer->replace(PreparedReport::kPageMarker, QStringLiteral("[page]"))
+        .replace(PreparedReport::kPageCountMarker, QStringLiteral("[topage]"));
     return html;
 }
 
@@ -159,7 +177,7 @@ QString ratio(double a, double b) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv); // the report engine measures text
     const int orders = argc > 1 ? atoi(argv[1]) : 20000;
     TestDb db(QStringLiteral("bench_print"));
     insertOrders(db, orders);
@@ -215,12 +233,18 @@ int main(int argc, char** argv) {
             const QString html = dir.path() + u'/' + c.templ + QStringLiteral(".html");
             QFile f(html);
             f.open(QIODevice::WriteOnly);
+            QString footer;
             f.write(renderedHtml(db.db(),
                                  prog + QStringLiteral("fr3/") + c.templ + QLatin1String(kTemplateSuffix),
-                                 c.sql)
+                                 c.templ, c.sql, &footer)
                         .toUtf8());
             f.close();
+            // A4 with our margins, the running footer on every page.
             QStringList args{QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("A4")};
+            for (const char* side : {"-T", "-B", "-L", "-R"})
+                args << QLatin1String(side) << QStringLiteral("12mm");
+            args << QStringLiteral("--footer-right") << footer << QStringLiteral("--footer-font-size")
+                 << QStringLiteral("7");
             if (c.landscape)
                 args << QStringLiteral("-O") << QStringLiteral("Landscape");
             args << html << dir.path() + u'/' + c.templ + QStringLiteral("-wk.pdf");

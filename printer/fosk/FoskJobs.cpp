@@ -181,21 +181,20 @@ FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, co
     return Result::Done;
 }
 
+void FoskJobs::addOrderListColumns(ReportDataset& rows) {
+    for (const char* column : {"d_adresa", "p_adresa"}) {
+        const int c = rows.columnIndex(QLatin1String(column));
+        if (c < 0)
+            continue;
+        rows.addColumn(
+            QLatin1String(column).left(1) + QStringLiteral("_firma"), ReportDataset::Kind::Text,
+            [&rows, c](qsizetype r) { return ReportFormat::nameAndTown(rows.row(r).value(c).toString()); });
+    }
+}
+
 FoskJobs::Result FoskJobs::orderList(const QString& condition, const QString& title) {
-    // A row in one or two lines: the carrier and the payer by name and town.
-    const auto names = [](ReportDataset& rows) {
-        for (const char* column : {"d_adresa", "p_adresa"}) {
-            const int c = rows.columnIndex(QLatin1String(column));
-            if (c < 0)
-                continue;
-            rows.addColumn(QLatin1String(column).left(1) + QStringLiteral("_firma"),
-                           ReportDataset::Kind::Text, [&rows, c](qsizetype r) {
-                               return ReportFormat::nameAndTown(rows.row(r).value(c).toString());
-                           });
-        }
-    };
     return list(QStringLiteral("obj"), QStringLiteral("cisloc"), QStringLiteral("sest1"), condition, &title,
-                names);
+                &FoskJobs::addOrderListColumns);
 }
 
 FoskJobs::Result FoskJobs::invoiceListFull(const QString& condition) {

@@ -53,6 +53,9 @@ public:
     // the last four characters of the number.
     static QString invoiceOutputName(const QString& cfakt, const QString& caseReference, const QDate& today);
     QString templatePath(const QString& name) const;
+    // The order list's own columns: the carrier and the payer by name and town (d_firma, p_firma),
+    // so that a row takes one or two lines.
+    static void addOrderListColumns(ReportDataset& rows);
     // The statement import's match code in words ("OK" -> "souhlasí"); other text as it is.
     static QString matchResultText(const QString& code);
 

@@ -35,14 +35,14 @@ int BodyPager::pageCount() const {
     return pages;
 }
 
-std::shared_ptr<QTextDocument> BodyPager::document(const BodyChunk& c) const {
+std::shared_ptr<QTextDocument> BodyPager::document(const BodyChunk& c, QPaintDevice* metrics) const {
     if (!split_)
         return whole_;
-    return pageDocument(*split_, c.from, c.count, c.first, c.last);
+    return pageDocument(*split_, c.from, c.count, c.first, c.last, true, metrics);
 }
 
-std::shared_ptr<QTextDocument> BodyPager::unpagedDocument(const BodyChunk& c) const {
-    return pageDocument(*split_, c.from, c.count, c.first, c.last, false);
+std::shared_ptr<QTextDocument> BodyPager::unpagedDocument(const BodyChunk& c, QPaintDevice* metrics) const {
+    return pageDocument(*split_, c.from, c.count, c.first, c.last, false, metrics);
 }
 
 void BodyPager::calibrate(const SplitBody& split) {
@@ -161,8 +161,8 @@ BodyPager::Fit BodyPager::fitting(QTextDocument* doc, QTextTable* table, int hea
 }
 
 std::shared_ptr<QTextDocument> BodyPager::pageDocument(const SplitBody& split, qsizetype from,
-                                                       qsizetype count, bool first, bool last,
-                                                       bool paged) const {
+                                                       qsizetype count, bool first, bool last, bool paged,
+                                                       QPaintDevice* metrics) const {
     QString html = split.start;
     if (first)
         html += split.before;
@@ -174,11 +174,11 @@ std::shared_ptr<QTextDocument> BodyPager::pageDocument(const SplitBody& split, q
         html += split.after;
     html += split.end;
     const int index = first ? split.tablesBefore : 0;
-    std::shared_ptr<QTextDocument> doc =
-        makeDocument(html, device_, width_, paged ? pageHeight_ : -1, [&](QTextDocument* d) {
-            if (QTextTable* table = topLevelTable(d, index))
-                applyWidths(table);
-        });
+    std::shared_ptr<QTextDocument> doc = makeDocument(html, metrics ? metrics : device_, width_,
+                                                      paged ? pageHeight_ : -1, [&](QTextDocument* d) {
+                                                          if (QTextTable* table = topLevelTable(d, index))
+                                                              applyWidths(table);
+                                                      });
     return doc;
 }
 

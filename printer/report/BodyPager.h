@@ -46,12 +46,18 @@ public:
 
     const std::vector<BodyChunk>& chunks() const { return chunks_; }
 
-    // The document a chunk's pages are drawn from.
-    std::shared_ptr<QTextDocument> document(const BodyChunk& c) const;
+    // Whether the body is a table paged row by row: its chunks' documents are then made one by one,
+    // each on its own, and may be made in other threads (with a device of the same kind and
+    // resolution for the metrics); otherwise every chunk is drawn from the one whole document.
+    bool pagedByRows() const { return split_.has_value(); }
+
+    // The document a chunk's pages are drawn from, laid out for `metrics` (the pager's device when
+    // null).
+    std::shared_ptr<QTextDocument> document(const BodyChunk& c, QPaintDevice* metrics = nullptr) const;
 
     // A chunk's rows as one unpaged document: drawn scaled down when a page fitted by measured row
     // heights turns out longer than the page, so that no row is lost or moved to a page of its own.
-    std::shared_ptr<QTextDocument> unpagedDocument(const BodyChunk& c) const;
+    std::shared_ptr<QTextDocument> unpagedDocument(const BodyChunk& c, QPaintDevice* metrics = nullptr) const;
 
 private:
     // From this many rows on, the middle pages are fitted by measured row heights.
@@ -79,7 +85,8 @@ private:
     Fit fitting(QTextDocument* doc, QTextTable* table, int headerRows) const;
 
     std::shared_ptr<QTextDocument> pageDocument(const SplitBody& split, qsizetype from, qsizetype count,
-                                                bool first, bool last, bool paged = true) const;
+                                                bool first, bool last, bool paged = true,
+                                                QPaintDevice* metrics = nullptr) const;
 
     // Gives the table the fixed column widths; false when there are none for it.
     bool applyWidths(QTextTable* table) const;

@@ -9,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void rowNeverSplitsAcrossPages();
     void longListsStayInsideThePage_data();
     void longListsStayInsideThePage();
+    void threadedPagesMatchOneThread();
     void portraitAndAuthor();
     void presenterWritesPreviewOrReportsError();
 };
@@ -333,6 +335,39 @@ void TstReport::longListsStayInsideThePage() {
     }
     QCOMPARE(keys, rows);   // every row once, none lost at a page break
     QVERIFY(dates >= rows); // each date whole, never broken inside
+}
+
+// The PDF writer's pages are laid out in worker threads; a printer's in the one thread. Both give
+// the same words at the same places on the same pages.
+void TstReport::threadedPagesMatchOneThread() {
+    Report r(kClock);
+    r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/sest1.html"));
+    r.setDataset(wideListRows(r.templateText(), QStringLiteral("cisloc"), 600));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QTemporaryDir dir;
+    const QString threaded = dir.filePath(QStringLiteral("threaded.pdf"));
+    QVERIFY(ReportRenderer::writePdf(*p, threaded));
+    const QString serial = dir.filePath(QStringLiteral("serial.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(serial);
+        printer.setResolution(ReportRenderer::kResolution);
+        ReportRenderer::paint(*p, &printer);
+    }
+    const QList<PdfWord> a = pdfWords(threaded);
+    const QList<PdfWord> b = pdfWords(serial);
+    QVERIFY(a.size() > 600);
+    QCOMPARE(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QCOMPARE(a.at(i).text, b.at(i).text);
+        QCOMPARE(a.at(i).pageNo, b.at(i).pageNo);
+        QVERIFY2(qAbs(a.at(i).box.left() - b.at(i).box.left()) < 0.01 &&
+                     qAbs(a.at(i).box.top() - b.at(i).box.top()) < 0.01,
+                 qPrintable(a.at(i).text));
+    }
 }
 
 void TstReport::portraitAndAuthor() {
