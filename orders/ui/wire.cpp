@@ -19,7 +19,11 @@ public:
     OrdersWiring(QMainWindow& main, Session& session, OrderListHost& list)
         : QObject(&main), store(session.db, session.cisloPC), hledat(new TFhledat(session, &main)),
           editor(session, store, *hledat), vstup(new TFvstup(session, editor, &main)),
-          commands(session, list, editor, [this](OrderEditor&) { vstup->run(); }) {}
+          commands(session, list, editor, [this](OrderEditor&) { vstup->run(); }) {
+        // "nový" / "opravit" of the payer and "Vytvořit fakturu" are connected here
+        // (editor.setPayerBook, editor.setInvoiceFromOrder) once the payer address book and
+        // the invoice window exist; until then those buttons do nothing / stay disabled.
+    }
 
     OrderStore store;
     TFhledat* hledat;

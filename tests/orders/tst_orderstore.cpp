@@ -322,6 +322,39 @@ private Q_SLOTS:
         QCOMPARE(r.editor.focus, u"P_ICO"_s);
     }
 
+    void goodsTypesAndDateTexts() {
+        TestSession t(u"ord_codes"_s);
+        loadFixture(t);
+        t.db.db().exec(u"INSERT INTO datum2_n (id, N_DATUM2) VALUES (5, 'do 12:00')"_s);
+        EditorRig r(t);
+        r.store.prepareNew();
+        r.editor.begin(0, {}, {}, {}, {}, false);
+        r.picker.answers << u"palety"_s << u"5"_s << QString();
+        r.editor.pickGoods();
+        QCOMPARE(r.picker.requests.last().mode, 4);
+        QCOMPARE(r.picker.requests.last().caption, u"    vyhledat typ"_s);
+        QCOMPARE(r.editor.value(u"POPIS"_s).toString(), u"palety"_s);
+        r.editor.pickDateText(StopSide::Unloading);
+        QCOMPARE(r.picker.requests.last().mode, 2);
+        QCOMPARE(r.editor.value(u"V_DATUM2"_s).toString(), u"do 12:00"_s);
+        QCOMPARE(r.editor.focus, u"V_DATUM2"_s);
+        r.editor.pickDateText(StopSide::Loading); // nothing chosen: the field stays
+        QCOMPARE(r.editor.value(u"N_DATUM2"_s).toString(), QString());
+
+        // Stored only on Yes.
+        r.editor.setValue(u"N_DATUM2"_s, u"ráno"_s);
+        t.dialogs.answerNo();
+        r.editor.saveDateText(StopSide::Loading);
+        t.dialogs.answerYes();
+        r.editor.saveDateText(StopSide::Loading);
+        QCOMPARE(t.dialogs.last().text, u"uložit doplňující text?"_s);
+        t.dialogs.answerYes();
+        r.editor.saveGoods();
+        QCOMPARE(t.dialogs.last().text, u"uložit typ zboží?"_s);
+        QCOMPARE(one(t, u"SELECT COUNT(*) FROM datum2_n WHERE N_DATUM2 = 'ráno'"_s), u"1"_s);
+        QCOMPARE(one(t, u"SELECT COUNT(*) FROM typzbozi WHERE POPIS = 'palety'"_s), u"1"_s);
+    }
+
     void currenciesAndRates() {
         TestSession t(u"ord_rates"_s);
         loadFixture(t);

@@ -118,6 +118,11 @@ private Q_SLOTS:
         r.steps = [&] {
             TFvstup& w = r.w;
             QVERIFY_CONTROLS_NAMED(&w);
+            // F7 from any field: the carrier pick-list.
+            QTest::keyClick(w.P_OBJED, Qt::Key_F7);
+            QCOMPARE(r.e.picker.requests.size(), 1);
+            QCOMPARE(r.e.picker.requests.last().caption, u"    vyhledat partnera"_s);
+            QVERIFY(QApplication::focusWidget() == w.D_RAAL);
             // Enter moves on in the single-line fields.
             w.N_DATUM->setFocus();
             QTest::keyClick(w.N_DATUM, Qt::Key_Return);
