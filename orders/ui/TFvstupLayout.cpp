@@ -239,6 +239,14 @@ void TFvstup::build() {
         if (auto* e = findChild<QLineEdit*>(QLatin1String(name)))
             e->installEventFilter(this);
 
+    // The fields one after another in tab order, the buttons after them: Enter in the carrier's
+    // code goes on to its address (and looks the code up), not to the "?" beside it.
+    const QList<QWidget*> chain{DATUM,        D_RAAL,  D_ADRESA,    D_TELEFON, D_EMAIL,   EditNC,  MENA,
+                                SPLATNOSTDNI, POPIS,   P_ICO,       P_ADRESA,  P_TELEFON, P_EMAIL, EditPC,
+                                MENAP,        P_OBJED, EditProvize, N_DATUM,   N_DATUM2,  V_DATUM, V_DATUM2};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+
     auto on = [this](QPushButton* b, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [this, f] { act(f); });
     };
@@ -275,6 +283,12 @@ void TFvstup::build() {
             [this] { act([this] { editor_.chooseCurrency(false, MENA->currentText()); }); });
     connect(MENAP, &QComboBox::activated, this,
             [this] { act([this] { editor_.chooseCurrency(true, MENAP->currentText()); }); });
+    // The year follows the date as soon as it changes (typed, from the calendar, or set by an
+    // assistive tool without the field ever having the focus).
+    connect(DATUM, &QDateEdit::dateChanged, this, [this] {
+        if (!syncing_)
+            act([this] { editor_.leaveDatum(); });
+    });
     connect(D_ADRESA, &QLineEdit::textChanged, this,
             [this](const QString& t) { PanelAdresa->setVisible(t.size() >= 90); });
 }

@@ -99,6 +99,20 @@ private Q_SLOTS:
         QCOMPARE(r.list.movedTo, QStringList{u"202400005"_s});
     }
 
+    // Enter in the code field moves on to the address, and leaving looks the carrier up.
+    void enterInTheCarrierCode() {
+        Rig r(u"vstup_enter"_s);
+        r.steps = [&] {
+            r.w.DATUM->setDate(QDate(2025, 5, 5));
+            QCOMPARE(r.w.ROK->text(), u"2025"_s);
+            r.type(r.w.D_RAAL, u"ab12"_s);
+            QTest::keyClick(r.w.D_RAAL, Qt::Key_Return);
+            QCOMPARE(r.w.D_id->text(), u"1"_s);
+            QVERIFY(QApplication::focusWidget() == r.w.POPIS);
+        };
+        r.commands.novyDoklad();
+    }
+
     void lookupSkippedTowardsZpet() {
         Rig r(u"vstup_zpet"_s);
         r.steps = [&] {

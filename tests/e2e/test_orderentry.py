@@ -1,0 +1,45 @@
+"""An order entered as a dispatcher enters it: "Nový doklad", the carrier by its code, the payer
+from the pick-list, one loading and one unloading place, "Zapsat"; the order PDF is made and the
+list stands on the new order."""
+
+import driver
+from harness import E2ETestCase
+
+NUMBER = "číslo"
+
+
+class OrderEntryFlows(E2ETestCase):
+    def test_new_order_written(self):
+        window = self.open_main_window("e2e/orders.sql", "e2e/orderentry.sql")
+        grid = window.find("table", "objednávky")
+        driver.wait_column(grid, NUMBER, ["3", "2", "1"])
+
+        self.app.menu("Hlavní nabídka", "Nový doklad")
+        editor = self.app.window("zadání OBJ")
+        self.assertEqual(driver.unnamed_controls(editor), [])
+        self.assertEqual(editor.find("text", "dni splatnosti").text, "60")
+        editor.find("spin button", "datum").set_text("5.5.2025")
+        # Enter leaves the code field: the carrier is looked up by it.
+        editor.find("text", "Dopravce raal").type("ab12", enter=True)
+        driver.wait_until(lambda: editor.find("text", "adresa dopravce").text == "Dopravce Květnový",
+                          "the carrier found by its code")
+
+        editor.find("push button", "vyhledat plátce").click()
+        picker = self.app.window("vyhledat partnera")
+        picker.find("push button", "převzít").click()
+        driver.wait_until(lambda: editor.find("text", "Plátce IČO").text == "12345678", "the payer taken")
+
+        editor.find("text", "místo nakládky").type("Praha")
+        editor.find("push button", "vložit - přidat nakládky").click()
+        editor.find("text", "místo vykládky").type("Berlin")
+        editor.find("push button", "vložit - přidat vykládky").click()
+        driver.wait_until(lambda: editor.find("table", "vykládky").table().row_count == 1, "the unloading stop")
+        editor.find("push button", "Zapsat").click()
+
+        # The print program makes the order's PDF; the list then stands on the new order.
+        driver.wait_for_file(self.folder.file("obj.pdf"), complete=driver.pdf_complete)
+        driver.wait_column(grid, NUMBER, ["4", "3", "2", "1"])
+        driver.wait_until(lambda: grid.table().current_row() == 0, "the cursor on the new order")
+        self.assertEqual(self.db.sql("SELECT CISLOC, D_RAAL, P_ICO, N_TXT, V_MISTO FROM obj WHERE CISOBJ = 4"),
+                         [["202500004", "AB12", "12345678", "1. Praha", "Berlin"]])
+        self.quit_main_window()
