@@ -355,6 +355,48 @@ private Q_SLOTS:
         QCOMPARE(one(t, u"SELECT COUNT(*) FROM typzbozi WHERE POPIS = 'palety'"_s), u"1"_s);
     }
 
+    // "Vytvořit fakturu" only when correcting an order without an invoice number; a written
+    // invoice closes the editor without touching its result.
+    void invoiceButtonRules_data() {
+        QTest::addColumn<QString>("cisloc");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("zapsat");
+        QTest::newRow("new") << u""_s << 0 << false << true;
+        QTest::newRow("correction, not invoiced") << u"202400001"_s << 1 << true << true;
+        QTest::newRow("correction, invoiced") << u"202400004"_s << 1 << false << false;
+    }
+    void invoiceButtonRules() {
+        QFETCH(QString, cisloc);
+        QFETCH(int, mode);
+        QFETCH(bool, enabled);
+        QFETCH(bool, zapsat);
+        TestSession t(u"ord_faktura"_s);
+        loadFixture(t);
+        EditorRig r(t);
+        int invoiced = 0;
+        r.editor.setInvoiceFromOrder([&](OrderEditor&) { return ++invoiced == 2; });
+        if (cisloc.isEmpty())
+            r.store.prepareNew();
+        else
+            r.store.prepareCopyOf(cisloc);
+        const QString mark = one(t, u"SELECT CISLOFAKT FROM obj WHERE CISLOC = ?"_s, {cisloc});
+        r.editor.begin(mode, {}, {}, {}, mark, !cisloc.isEmpty());
+        QCOMPARE(r.editor.fakturaEnabled, enabled);
+        QCOMPARE(r.editor.zapsatEnabled, zapsat);
+        if (!enabled) {
+            QVERIFY(!r.editor.vytvoritFakturu());
+            QCOMPARE(invoiced, 0);
+        } else {
+            QVERIFY(!r.editor.vytvoritFakturu()); // no invoice written: the editor stays open
+            QVERIFY(r.editor.fakturaEnabled);
+            QVERIFY(r.editor.vytvoritFakturu());
+            QCOMPARE(r.editor.tag, mode);
+        }
+        r.editor.close();
+        QVERIFY(r.editor.fakturaEnabled);
+    }
+
     void currenciesAndRates() {
         TestSession t(u"ord_rates"_s);
         loadFixture(t);

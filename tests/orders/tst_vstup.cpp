@@ -164,6 +164,14 @@ private Q_SLOTS:
         r.commands.novyDoklad();
     }
 
+    void workstationA2OpensMaximised() {
+        Rig plain(u"vstup_du"_s);
+        Rig a2(u"vstup_a2"_s, u"A2"_s);
+        QVERIFY(a2.w.windowState() & Qt::WindowMaximized);
+        QVERIFY(!(plain.w.windowState() & Qt::WindowMaximized));
+        QCOMPARE(qRound(a2.w.font().pointSizeF() * 120), qRound(plain.w.font().pointSizeF() * 100));
+    }
+
     void correctionMode() {
         Rig r(u"vstup_oprava"_s);
         r.list.cisloc = u"202400001"_s;
