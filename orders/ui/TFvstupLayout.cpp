@@ -27,6 +27,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
+// maxLength: the width of the column the field is bound to, so that a save never fails on it.
 QLineEdit* field(QWidget* parent, const char* name, const QString& accessible, int maxLength = 0) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -100,8 +101,8 @@ void TFvstup::build() {
     PanelAdresa->setToolTip(QStringLiteral("adresa má 90 znaků"));
     upper->addWidget(D_ADRESA, row, 0, 1, 5);
     upper->addWidget(PanelAdresa, row++, 5);
-    D_TELEFON = field(this, "D_TELEFON", QStringLiteral("telefon dopravce"));
-    D_EMAIL = field(this, "D_EMAIL", QStringLiteral("e-mail dopravce"));
+    D_TELEFON = field(this, "D_TELEFON", QStringLiteral("telefon dopravce"), 50);
+    D_EMAIL = field(this, "D_EMAIL", QStringLiteral("e-mail dopravce"), 100);
     label(QStringLiteral("telefon"), D_TELEFON, row, 0);
     upper->addWidget(D_TELEFON, row, 1, 1, 2);
     label(QStringLiteral("e-mail"), D_EMAIL, row, 3);
@@ -128,7 +129,7 @@ void TFvstup::build() {
     upper->addWidget(ButtonTypUlozit, row++, 5);
 
     // Payer.
-    P_ICO = field(this, "P_ICO", QStringLiteral("Plátce IČO"));
+    P_ICO = field(this, "P_ICO", QStringLiteral("Plátce IČO"), 10);
     ButtonP = button(this, "ButtonP", QStringLiteral("?"), QStringLiteral("vyhledat plátce"));
     ButtonPnovy = button(this, "ButtonPnovy", QStringLiteral("nový"), QStringLiteral("nový plátce"));
     ButtonPopravit =
@@ -138,10 +139,10 @@ void TFvstup::build() {
     upper->addWidget(ButtonP, row, 2);
     upper->addWidget(ButtonPnovy, row, 3);
     upper->addWidget(ButtonPopravit, row++, 4);
-    P_ADRESA = field(this, "P_ADRESA", QStringLiteral("adresa plátce"));
+    P_ADRESA = field(this, "P_ADRESA", QStringLiteral("adresa plátce"), 250);
     upper->addWidget(P_ADRESA, row++, 0, 1, 6);
-    P_TELEFON = field(this, "P_TELEFON", QStringLiteral("telefon plátce"));
-    P_EMAIL = field(this, "P_EMAIL", QStringLiteral("e-mail plátce"));
+    P_TELEFON = field(this, "P_TELEFON", QStringLiteral("telefon plátce"), 50);
+    P_EMAIL = field(this, "P_EMAIL", QStringLiteral("e-mail plátce"), 50);
     ButtonPemail = button(this, "ButtonPemail", QStringLiteral("?"), QStringLiteral("vybrat e-mail plátce"));
     label(QStringLiteral("telefon"), P_TELEFON, row, 0);
     upper->addWidget(P_TELEFON, row, 1);
@@ -150,7 +151,7 @@ void TFvstup::build() {
     upper->addWidget(ButtonPemail, row++, 5);
     EditPC = amount(this, "EditPC", QStringLiteral("cena plátce"));
     MENAP = currency(this, "MENAP", QStringLiteral("měna plátce"));
-    P_OBJED = field(this, "P_OBJED", QStringLiteral("objednávka"));
+    P_OBJED = field(this, "P_OBJED", QStringLiteral("objednávka"), 50);
     label(QStringLiteral("cena"), EditPC, row, 0);
     upper->addWidget(EditPC, row, 1);
     upper->addWidget(MENAP, row, 2);
@@ -189,10 +190,10 @@ void TFvstup::build() {
                      4);
         QLineEdit* d =
             field(panel, n ? "N_DATUM" : "V_DATUM",
-                  n ? QStringLiteral("datum a čas nakládky") : QStringLiteral("datum a čas vykládky"));
-        QLineEdit* d2 = field(panel, n ? "N_DATUM2" : "V_DATUM2",
-                              n ? QStringLiteral("doplňující text nakládky")
-                                : QStringLiteral("doplňující text vykládky"));
+                  n ? QStringLiteral("datum a čas nakládky") : QStringLiteral("datum a čas vykládky"), 50);
+        QLineEdit* d2 = field(
+            panel, n ? "N_DATUM2" : "V_DATUM2",
+            n ? QStringLiteral("doplňující text nakládky") : QStringLiteral("doplňující text vykládky"), 100);
         QPushButton* pick =
             button(panel, n ? "ButtonNd2" : "ButtonVd2", QStringLiteral("?"),
                    n ? QStringLiteral("vyhledat text nakládky") : QStringLiteral("vyhledat text vykládky"));
