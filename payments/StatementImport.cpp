@@ -31,7 +31,33 @@ QString currencyName(const QString& code) {
     return code;
 }
 
-constexpr int kRowsPerInsert = 500;
+// The payment triggers' per-row totals switched off for this session while it lasts (when on),
+// and on again however the booking ends.
+class DeferredTotals {
+public:
+    DeferredTotals(Db& db, bool on) : db_(db), on_(on) {
+        if (on_)
+            db_.exec(QStringLiteral("SET @uhrady_odlozit = 1"));
+    }
+    ~DeferredTotals() {
+        try {
+            end();
+        } catch (const DbError&) {
+            // the connection is gone, and the session variable with it
+        }
+    }
+    void end() {
+        if (on_)
+            db_.exec(QStringLiteral("SET @uhrady_odlozit = 0"));
+        on_ = false;
+    }
+
+private:
+    Db& db_;
+    bool on_;
+};
+
+constexpr int kRowsPerInsert = 2000;
 constexpr int kDuplicateKey = 1062;
 } // namespace
 
@@ -68,6 +94,9 @@ QString StatementImport::bookedMessage(const GpcStatement& s) {
 
 Result<GpcStatement> StatementImport::load(const QString& path) {
     db_.batch(tables_.bankStatement());
+    // The matched invoice of a row, for booking its payment; never copied to saldo_vypis.
+    db_.exec(QStringLiteral("ALTER TABLE ") + tables_.sqlTable(QStringLiteral("vyp")) +
+             QStringLiteral(" ADD COLUMN idFAKT INT(11) NOT NULL DEFAULT 0"));
     const Result<GpcStatement> read = readGpcFile(path);
     if (!read)
         return read;
@@ -118,17 +147,22 @@ void StatementImport::match() {
     // Per credit the invoices whose number, zero-filled to ten characters, is its symbol; the
     // unpaid rest in DECIMAL arithmetic on the server.
     const QString table = tables_.sqlTable(QStringLiteral("vyp"));
+    // The invoices are found through the ten suffixes of the symbol on the key of CFAKT.
+    QStringList suffixes;
+    for (int i = 1; i <= 10; ++i)
+        suffixes << QStringLiteral("SUBSTRING(s.VS, %1)").arg(i);
     db_.exec(
         QStringLiteral("UPDATE ") + table +
-        QStringLiteral(" v LEFT JOIN (SELECT LPAD(f.CFAKT, 10, '0') AS k, COUNT(*) AS n, "
-                       "MIN(f.ZAOK - f.UHRADA) AS zbytek, MIN(f.ODB1) AS odb FROM fakt f "
-                       "JOIN (SELECT DISTINCT VS FROM ") +
-        table +
-        QStringLiteral(" WHERE TYP = '2') s ON LPAD(f.CFAKT, 10, '0') = s.VS GROUP BY k) m ON m.k = v.VS "
+        QStringLiteral(" v LEFT JOIN (SELECT s.VS AS k, COUNT(*) AS n, MIN(f.ZAOK - f.UHRADA) AS zbytek, "
+                       "MIN(f.ODB1) AS odb, MIN(f.id) AS fid FROM (SELECT DISTINCT VS FROM ") +
+        table + QStringLiteral(" WHERE TYP = '2') s JOIN fakt f ON f.CFAKT IN (") +
+        suffixes.join(QStringLiteral(", ")) +
+        QStringLiteral(") AND LPAD(f.CFAKT, 10, '0') = s.VS GROUP BY s.VS) m ON m.k = v.VS "
                        "SET v.PORCIS = IF(m.n = 1, 2, v.PORCIS), "
                        "v.POPIS = IF(m.n = 1, IF(v.CASTKA = m.zbytek, 'OK', 'castkaNEsouhlasiZApsano'), "
                        "'nenalezenVS'), "
-                       "v.PLATCE_OK = IF(m.n = 1 AND v.CASTKA = m.zbytek, m.odb, v.PLATCE_OK) "
+                       "v.PLATCE_OK = IF(m.n = 1 AND v.CASTKA = m.zbytek, m.odb, v.PLATCE_OK), "
+                       "v.idFAKT = IF(m.n = 1, m.fid, 0) "
                        "WHERE v.TYP = '2'"));
 }
 
@@ -165,13 +199,42 @@ Result<void> StatementImport::book(const GpcStatement& s) {
                            "BKOD_BANKY, CISDOK, KURZ) SELECT VS, DATUMUHR, %1, CISLOVYPISU, "
                            "DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, KURZ FROM ") +
             w + QStringLiteral(" WHERE TYP = '%2' AND PORCIS = 2 ORDER BY id");
+        // The payments' invoices, locked before any payment row is written (the order every
+        // payment write keeps). When each is still the one matched, the payments go in without
+        // their per-row totals and every invoice's total moves once; otherwise the triggers do it.
+        const QString booked = QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT <> 0");
+        const int expected =
+            db_.scalar(QStringLiteral("SELECT COUNT(DISTINCT idFAKT) FROM ") + w + booked).toInt();
+        QSqlQuery locked = db_.exec(
+            QStringLiteral("SELECT f.id FROM fakt f JOIN (SELECT DISTINCT idFAKT, VS FROM ") + w + booked +
+            QStringLiteral(") p ON f.id = p.idFAKT AND LPAD(f.CFAKT, 10, '0') = LPAD(p.VS, "
+                           "10, '0') ORDER BY f.id FOR UPDATE"));
+        int found = 0;
+        while (locked.next())
+            ++found;
+        const bool setBased =
+            found == expected &&
+            !db_.scalar(QStringLiteral("SELECT 1 FROM ") + w +
+                        QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0 LIMIT 1"))
+                 .isValid();
+        DeferredTotals deferred(db_, setBased);
         db_.exec(payment.arg(QStringLiteral("CASTKA"), QStringLiteral("2")));
+        db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("1")));
+        if (setBased) {
+            db_.exec(
+                QStringLiteral("UPDATE fakt f JOIN (SELECT idFAKT, SUM(IF(TYP = '2', CASTKA, -CASTKA)) AS d, "
+                               "MAX(DATUMUHR) AS datum FROM ") +
+                w + booked +
+                QStringLiteral(" GROUP BY idFAKT) p ON f.id = p.idFAKT SET f.UHRADA = f.UHRADA + p.d, "
+                               "f.DATUMUHR = IF(f.DATUMUHR IS NULL OR p.datum > f.DATUMUHR, p.datum, "
+                               "f.DATUMUHR)"));
+        }
+        deferred.end();
         db_.exec(QStringLiteral(
                      "INSERT INTO saldo_b_dod (DATUM, CASTKAMD, VS, PORCIS, CISLOVYPISU, DATUMVY, BUCET, "
                      "BKOD_BANKY, CISDOKLADU, MENA, KURZ, CASTKACZK) SELECT DATUMUHR, CASTKA, VS, PORCIS, "
                      "CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, MENA, KURZ, CASTKACZK FROM ") +
                  w + QStringLiteral(" WHERE TYP = '1' AND PORCIS > 2 ORDER BY id"));
-        db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("1")));
         db_.exec(
             QStringLiteral("UPDATE saldo_prikaz p JOIN ") + w +
             QStringLiteral(" v ON v.idPRIKAZU = p.id SET p.DATUMUHR = v.DATUMUHR WHERE v.idPRIKAZU <> 0"));

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void matching();
     void booksStatementAndArchivesFile();
     void foreignItemsAtFirmRate();
+    void paidTotalsAsTheRoutinesCountThem();
     void refusedFileLeavesNothing();
     void secondImportRefused();
     void twoWorkstationsBookOnce();
@@ -278,6 +279,36 @@ void TstGpcImport::foreignItemsAtFirmRate() {
     // EUR at the firm's rate (399.99 x 25.125 = 10 049.748 75); no USD rate known: 1.
     QCOMPARE(got, (QStringList{u"EUR 25.125000 10049.75 castkaNEsouhlasiZApsano"_s,
                                u"USD 1.000000 100.00 nenalezenVS"_s, u"999 1.000000 100.00 nenalezenVS"_s}));
+}
+
+void TstGpcImport::paidTotalsAsTheRoutinesCountThem() {
+    TestSession t(u"gpc_totals"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    gpc::Item late = credit(u"0230100223"_s, u"000000000100"_s);
+    late.ddmmyy = u"200623"_s;
+    gpc::Item refund = credit(u"0230100227"_s, u"000000000001"_s);
+    refund.typ = u"1"_s;
+    const QString path =
+        fileIn(t, u"t.GPC"_s,
+               gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000100000"_s),
+                                          credit(u"0230100224"_s, u"000000050025"_s), late, refund})));
+    StatementImport imp(db, t.session.cisloPC);
+    const Result<GpcStatement> s = imp.load(path);
+    QVERIFY(s.ok());
+    // A debit booked against an invoice (set otherwise) is a negative payment.
+    db.exec(
+        u"UPDATE tmpDUvyp SET PORCIS = 2, idFAKT = (SELECT id FROM fakt WHERE CFAKT = '230100227') WHERE TYP = '1'"_s);
+    QVERIFY(imp.book(*s));
+    const QString totals =
+        u"SELECT GROUP_CONCAT(CONCAT(CFAKT, ' ', UHRADA, ' ', IFNULL(DATUMUHR, '-')) ORDER BY CFAKT) "
+        "FROM fakt"_s;
+    const QString booked = db.scalar(totals).toString();
+    QCOMPARE(booked, u"230100223 1001.00 2023-06-20,230100224 1500.25 2023-06-15,230100225 0.00 -,"
+                     "230100226 0.00 -,230100227 750.00 2023-06-15"_s);
+    QCOMPARE(db.scalar(u"SELECT @uhrady_odlozit"_s).toInt(), 0);
+    db.exec(u"CALL prepocti_uhrady()"_s);
+    QCOMPARE(db.scalar(totals).toString(), booked);
 }
 
 void TstGpcImport::refusedFileLeavesNothing() {
