@@ -58,6 +58,22 @@ void FoskJobs::exportAndCopy(Report& report, const QString& pdfName, const QStri
         copyFile(pdf, targetPath); // a failed copy is not reported
 }
 
+void FoskJobs::storePdf(int typ, const QString& popis, const QString& number, const QString& pdfName) {
+    QFile file(ctx_.programFolder + pdfName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Soubor nelze číst: ") + file.fileName());
+    const QByteArray content = file.readAll();
+    file.close();
+    // The earlier document of this number goes in the same step: a failed insert keeps it.
+    Db::Transaction tx(db_);
+    db_.exec(QStringLiteral("DELETE FROM doklady WHERE typ = ? AND cislodokladu = ?"), {typ, number});
+    db_.exec(QStringLiteral("INSERT INTO doklady (typ, popis, cislodokladu, obsah) VALUES (?, ?, ?, ?)"),
+             {typ, popis, number, content});
+    tx.commit();
+}
+
 bool FoskJobs::isDocumentNumber(const QString& number) {
     if (number.isEmpty() || number.size() > kMaxDocumentNumberLength)
         return false;
@@ -109,6 +125,9 @@ FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseRefe
     const QString outName = invoiceOutputName(cfakt, caseReference, today);
     presenter_.show(report);
     exportAndCopy(report, QStringLiteral("fa.pdf"), folder + outName + QStringLiteral(".pdf"));
+    // The invoice itself is kept for every workstation; a corrective document is not the invoice.
+    if (caseReference.isEmpty())
+        storePdf(2, QStringLiteral("FaV"), cfakt, QStringLiteral("fa.pdf"));
     return Result::Done;
 }
 
@@ -144,6 +163,7 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
     exportAndCopy(report, QStringLiteral("obj.pdf"),
                   DorvaIni::withSeparator(ctx_.orderPdfFolder) + QStringLiteral("Urma_objednavka_") + cisobj +
                       QStringLiteral(".pdf"));
+    storePdf(1, QStringLiteral("OBJ"), cisloc, QStringLiteral("obj.pdf"));
     return Result::Done;
 }
 

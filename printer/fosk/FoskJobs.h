@@ -65,6 +65,8 @@ private:
                 const std::function<void(ReportDataset&)>& adjust = {});
     Result refuse(const QString& why);
     void exportAndCopy(Report& report, const QString& pdfName, const QString& targetPath);
+    // Stores the exported PDF in doklady as the one document of this kind and number.
+    void storePdf(int typ, const QString& popis, const QString& number, const QString& pdfName);
 
     Db& db_;
     ReportPresenter& presenter_;

@@ -123,6 +123,7 @@ private Q_SLOTS:
     void databaseErrorStillEnds();
     void deliveryNoteReplacesOnlyItsOwnRow();
     void deliveryNoteMissingFileKeepsStoredNote();
+    void orderAndInvoicePdfsStoredOncePerNumber();
     void unknownSwitchShowsTestWindow();
     void connectionFailureRunsNoJob();
 
@@ -590,15 +591,15 @@ void TstFosk::deliveryNoteReplacesOnlyItsOwnRow() {
     QByteArray first("%PDF-1.4 first\0\xff\x01", 17);
     store(first);
     store(QByteArray("%PDF-1.4 second note"));
-    QSqlQuery q = db_->db().exec(
-        QStringLiteral("SELECT typ, cislodokladu, popis, obsah FROM doklady ORDER BY typ, cislodokladu"));
+    QSqlQuery q = db_->db().exec(QStringLiteral(
+        "SELECT typ, cislodokladu, popis, IF(typ = 1, '', obsah) FROM doklady "
+        "WHERE typ = 3 OR (typ = 1 AND cislodokladu = '202100860') ORDER BY typ, cislodokladu"));
     QList<QStringList> rows;
     while (q.next())
         rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                             QString::fromLatin1(q.value(3).toByteArray())};
     const QList<QStringList> expected = {
-        {QStringLiteral("1"), QStringLiteral("202100860"), QStringLiteral("OBJ"),
-         QStringLiteral("order pdf")},
+        {QStringLiteral("1"), QStringLiteral("202100860"), QStringLiteral("OBJ"), QString()},
         {QStringLiteral("3"), QStringLiteral("202100860"), QStringLiteral("DL"),
          QStringLiteral("%PDF-1.4 second note")},
         {QStringLiteral("3"), QStringLiteral("202100861"), QStringLiteral("DL"),
@@ -620,6 +621,42 @@ void TstFosk::deliveryNoteMissingFileKeepsStoredNote() {
             .toByteArray(),
         QByteArray("other order note"));
     QCOMPARE(db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM doklady WHERE typ = 3")).toInt(), before);
+}
+
+// The order and invoice jobs keep their PDF in doklady: printed again, the row is replaced; a
+// corrective document leaves the invoice's own PDF as it was.
+void TstFosk::orderAndInvoicePdfsStoredOncePerNumber() {
+    ProgramFolder prog(*db_);
+    const auto stored = [&](int typ, const QString& number) {
+        QSqlQuery q = db_->db().exec(
+            QStringLiteral("SELECT popis, obsah FROM doklady WHERE typ = ? AND cislodokladu = ?"),
+            {typ, number});
+        QStringList popis;
+        QByteArray content;
+        while (q.next()) {
+            popis << q.value(0).toString();
+            content = q.value(1).toByteArray();
+        }
+        return std::pair{popis, content};
+    };
+    const auto bytes = [&](const QString& name) {
+        QFile f(prog.path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(prog.run({QStringLiteral("/PDFOBJ"), QStringLiteral("202100861")}));
+        QVERIFY(prog.run({QStringLiteral("/FAPDF"), QStringLiteral("230100224")}));
+    }
+    QCOMPARE(prog.messages(), QString());
+    const QByteArray invoicePdf = bytes(QStringLiteral("fa.pdf"));
+    QVERIFY(invoicePdf.startsWith("%PDF-"));
+    QCOMPARE(stored(1, QStringLiteral("202100861")),
+             std::pair(QStringList{QStringLiteral("OBJ")}, bytes(QStringLiteral("obj.pdf"))));
+    QCOMPARE(stored(2, QStringLiteral("230100224")),
+             std::pair(QStringList{QStringLiteral("FaV")}, invoicePdf));
+    QVERIFY(prog.run({QStringLiteral("/FAPDF"), QStringLiteral("230100224"), QStringLiteral("PŘ-1")}));
+    QVERIFY(bytes(QStringLiteral("fa.pdf")) != invoicePdf);
+    QCOMPARE(stored(2, QStringLiteral("230100224")).second, invoicePdf);
 }
 
 void TstFosk::unknownSwitchShowsTestWindow() {
