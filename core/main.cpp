@@ -12,6 +12,7 @@
 #include "core/ui/Unit1.h"
 #include "core/ui/jednainstance.h"
 #include "core/ui/wire.h"
+#include "documents/ui/wire.h"
 #include "invoicing/ui/wire.h"
 #include "orders/ui/wire.h"
 #include "payments/ui/wire.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     // "/ES" as the first argument opens the payment-order listing's template in the editor.
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
     wireBalances(form, session, form);
+    wireDocuments(form, session, form);
 
     instance.setWindow(&form);
     form.show();

@@ -1,0 +1,92 @@
+#include "documents/StoredDocuments.h"
+
+#include "common/Db.h"
+#include "common/DorvaIni.h"
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/Refusal.h"
+#include "core/Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+
+std::optional<QByteArray> StoredDocuments::fetch(Kind kind, const QString& number) const {
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT obsah FROM doklady WHERE typ = ? AND cislodokladu = ? ORDER BY id LIMIT 1"),
+        {int(kind), number});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toByteArray();
+}
+
+void writeFileWhole(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Refusal(QStringLiteral("Soubor nelze vytvořit: ") + QDir::toNativeSeparators(path) +
+                      QStringLiteral("\n") + file.errorString());
+    if (file.write(content) != content.size() || !file.commit())
+        throw Refusal(QStringLiteral("Soubor nelze zapsat: ") + QDir::toNativeSeparators(path) +
+                      QStringLiteral("\n") + file.errorString());
+}
+
+DocumentCommands::DocumentCommands(Session& session, std::function<void(bool)> busy)
+    : session_(session), busy_(std::move(busy)) {}
+
+QString DocumentCommands::invoiceFolder() const {
+    return DorvaIni::withSeparator(DorvaIni::documentFolder(
+        IniFile(session_.programFolder + QStringLiteral("dorva.ini")), DorvaIni::Folder::InvoicePdf));
+}
+
+QString DocumentCommands::printProgram() const {
+    return session_.programFolder + QStringLiteral("fosk.exe");
+}
+
+void DocumentCommands::openOrderPdf(const QString& cisloc) {
+    busy(true);
+    const auto pdf = StoredDocuments(session_.db).fetch(StoredDocuments::Order, cisloc);
+    if (!pdf) {
+        busy(false);
+        throw Refusal(QStringLiteral("PDF OBJ nenalezeno"));
+    }
+    const QString path = session_.programFolder + QStringLiteral("obj.pdf");
+    writeFileWhole(path, *pdf);
+    busy(false);
+    session_.processes.openDocument(path);
+}
+
+void DocumentCommands::openInvoicePdf(const QString& cislofakt) {
+    busy(true);
+    const QString folder = invoiceFolder();
+    // An order without invoice has no number: nothing stored under an empty number counts.
+    const auto pdf = cislofakt.isEmpty()
+                         ? std::nullopt
+                         : StoredDocuments(session_.db).fetch(StoredDocuments::Invoice, cislofakt);
+    if (!pdf) {
+        busy(false);
+        throw Refusal(QStringLiteral("PDF faktury vydané nenalezeno"));
+    }
+    const QString path = folder + QStringLiteral("fa") + cislofakt + QStringLiteral(".pdf");
+    writeFileWhole(path, *pdf);
+    busy(false);
+    session_.processes.openDocument(path);
+}
+
+void DocumentCommands::storeDeliveryNote(const QString& cisloc, const std::function<QString()>& chooseFile) {
+    const QString aux = session_.programFolder + QStringLiteral("dl.pdf");
+    QFile::remove(aux);
+    if (QFileInfo::exists(aux))
+        throw Refusal(QStringLiteral("Pomocný soubor PDF obsazen\nNelze pokračovat"));
+    const QString chosen = chooseFile();
+    if (chosen.isEmpty())
+        return;
+    QDir::setCurrent(session_.programFolder);
+    if (!copyFile(chosen, aux))
+        throw Refusal(QStringLiteral("Soubor nelze zkopírovat: ") + QDir::toNativeSeparators(chosen));
+    busy(true);
+    session_.processes.run(printProgram(), {QStringLiteral("/PDFDL"), cisloc}, false, true);
+    busy(false);
+    QFile::remove(aux);
+}

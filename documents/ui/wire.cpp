@@ -1,0 +1,78 @@
+#include "documents/ui/wire.h"
+
+#include "common/ui/Guard.h"
+#include "core/OrderListHost.h"
+#include "core/Session.h"
+#include "documents/StoredDocuments.h"
+
+#include <QAbstractItemModel>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+void waitCursor(bool on) {
+    if (on)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else if (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+QString invoiceNumber(const OrderListHost& list) {
+    const QString cislofakt = list.currentValue(QStringLiteral("CISLOFAKT")).toString();
+    return cislofakt == QLatin1String("N") ? QString() : cislofakt;
+}
+
+} // namespace
+
+void wireDocuments(QMainWindow& main, Session& session, OrderListHost& list,
+                   std::function<QString(QWidget*)> chooseFile) {
+    if (!chooseFile)
+        chooseFile = [](QWidget* parent) {
+            return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("pdf (*.pdf)"));
+        };
+    auto* obj = main.findChild<QPushButton*>(QStringLiteral("ButtonOBJ"));
+    auto* dl = main.findChild<QPushButton*>(QStringLiteral("ButtonDL"));
+    auto* fav = main.findChild<QPushButton*>(QStringLiteral("ButtonFaV"));
+    auto* grid = main.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    if (!obj || !dl || !fav || !grid) {
+        qWarning("wireDocuments: the main window lacks its document buttons or its grid");
+        return;
+    }
+    auto commands = std::make_shared<DocumentCommands>(session, &waitCursor);
+    QObject::connect(obj, &QPushButton::clicked, &main, [&session, &list, commands] {
+        guarded(session.dialogs, [&] {
+            if (!list.currentCisloc().isEmpty())
+                commands->openOrderPdf(list.currentCisloc());
+        });
+    });
+    QObject::connect(fav, &QPushButton::clicked, &main, [&session, &list, commands] {
+        guarded(session.dialogs, [&] { commands->openInvoicePdf(invoiceNumber(list)); });
+    });
+    QObject::connect(dl, &QPushButton::clicked, &main, [&main, &session, &list, commands, chooseFile] {
+        guarded(session.dialogs, [&] {
+            const QString cisloc = list.currentCisloc();
+            if (!cisloc.isEmpty())
+                commands->storeDeliveryNote(cisloc, [&] { return chooseFile(&main); });
+        });
+    });
+
+    // The buttons follow the current order: an order for "OBJ" and "CMR, DL", an invoice for "FaV".
+    const auto follow = [&list, obj, dl, fav] {
+        const bool order = !list.currentCisloc().isEmpty();
+        obj->setEnabled(order);
+        dl->setEnabled(order);
+        fav->setEnabled(order && !invoiceNumber(list).isEmpty());
+    };
+    if (auto* m = grid->model()) {
+        QObject::connect(m, &QAbstractItemModel::modelReset, &main, follow, Qt::QueuedConnection);
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, &main, follow, Qt::QueuedConnection);
+    }
+    if (auto* s = grid->selectionModel())
+        QObject::connect(s, &QItemSelectionModel::currentChanged, &main, follow);
+    follow();
+}

@@ -1,0 +1,270 @@
+// The document buttons: stored PDFs fetched whole and opened, the missing ones reported, and the
+// delivery note stored by the real print program through "dl.pdf".
+#include "common/IniFile.h"
+#include "documents/StoredDocuments.h"
+#include "documents/ui/wire.h"
+#include "support/TestSession.h"
+
+#include "common/ui/Guard.h"
+#include "core/OrderListHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+void store(TestSession& t, int typ, const QString& number, const QByteArray& content) {
+    t.db.db().exec(
+        QStringLiteral("INSERT INTO doklady (typ, popis, cislodokladu, obsah) VALUES (?, '', ?, ?)"),
+        {typ, number, content});
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size());
+}
+
+QStringList lines(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+}
+
+// Runs the print program for real (copied into the program folder) and records the call.
+class ForwardingRunner : public RecordingProcessRunner {
+public:
+    ProcessStatus run(const QString& program, const QStringList& arguments, bool hidden, bool wait) override {
+        RecordingProcessRunner::run(program, arguments, hidden, wait);
+        return real.run(program, arguments, hidden, wait);
+    }
+    QProcessRunner real;
+};
+
+// The main window as the wiring sees it: the five buttons, the grid and the current order.
+class FakeMain : public QMainWindow, public OrderListHost {
+public:
+    FakeMain() {
+        auto* central = new QWidget(this);
+        for (const char* name : {"ButtonOBJ", "ButtonFaP", "ButtonDL", "ButtonFaV", "Button3"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name), central);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setEnabled(false);
+        }
+        grid = new QTableView(central);
+        grid->setObjectName(QStringLiteral("DBGrid1"));
+        model.setColumnCount(2);
+        grid->setModel(&model);
+        setCentralWidget(central);
+    }
+    void addOrder(const QString& cisloc, const QString& cislofakt) {
+        model.appendRow({new QStandardItem(cisloc), new QStandardItem(cislofakt)});
+    }
+    QString currentCisloc() const override {
+        const int row = grid->currentIndex().row();
+        return row < 0 ? QString() : model.item(row, 0)->text();
+    }
+    QVariant currentValue(const QString& field) const override {
+        const int row = grid->currentIndex().row();
+        if (row < 0)
+            return {};
+        return field == QLatin1String("CISLOFAKT") ? model.item(row, 1)->text() : QVariant();
+    }
+    void reloadAndMoveTo(const QString&) override {}
+    QPushButton* button(const char* name) { return findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+    QStandardItemModel model;
+    QTableView* grid;
+};
+
+} // namespace
+
+class TstStoredDocuments : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void orderPdfWrittenWholeAndOpened();
+    void invoicePdfIntoItsFolder();
+    void missingDocumentsReported_data();
+    void missingDocumentsReported();
+    void unwritableTargetReported();
+    void deliveryNoteReplacedThroughPrintProgram();
+    void buttonsFollowTheCurrentOrder();
+};
+
+// The first stored row is fetched and replaces the earlier obj.pdf; the viewer opens that file.
+void TstStoredDocuments::orderPdfWrittenWholeAndOpened() {
+    TestSession t(QStringLiteral("docs_obj"));
+    const QByteArray first("%PDF-1.4 first\0\xff\x01 order", 24);
+    store(t, 1, QStringLiteral("202100860"), first);
+    store(t, 1, QStringLiteral("202100860"), "%PDF second copy");
+    store(t, 2, QStringLiteral("202100860"), "%PDF invoice of the same number");
+    writeFile(t.file(QStringLiteral("obj.pdf")), "an older, much longer fetched order document");
+    DocumentCommands c(t.session);
+    c.openOrderPdf(QStringLiteral("202100860"));
+    QCOMPARE(readAll(t.file(QStringLiteral("obj.pdf"))), first);
+    QCOMPARE(t.processes.opened, QStringList{t.file(QStringLiteral("obj.pdf"))});
+    QCOMPARE(QDir(t.session.programFolder).entryList(QDir::Files), QStringList{QStringLiteral("obj.pdf")});
+}
+
+void TstStoredDocuments::invoicePdfIntoItsFolder() {
+    TestSession t(QStringLiteral("docs_fav"));
+    const QString folder = t.file(QStringLiteral("faktury"));
+    QVERIFY(QDir().mkpath(folder));
+    IniFile ini(t.file(QStringLiteral("dorva.ini")));
+    ini.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit2_Text"), folder);
+    QVERIFY(ini.save());
+    store(t, 2, QStringLiteral("230100223"), "%PDF invoice");
+    DocumentCommands c(t.session);
+    c.openInvoicePdf(QStringLiteral("230100223"));
+    const QString path = folder + QStringLiteral("/fa230100223.pdf");
+    QCOMPARE(readAll(path), QByteArray("%PDF invoice"));
+    QCOMPARE(t.processes.opened, QStringList{path});
+}
+
+void TstStoredDocuments::missingDocumentsReported_data() {
+    QTest::addColumn<int>("button"); // 1 "OBJ", 2 "FaV"
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("OBJ, only a delivery note stored")
+        << 1 << QStringLiteral("202100861") << QStringLiteral("PDF OBJ nenalezeno");
+    QTest::newRow("FaV, other invoice stored")
+        << 2 << QStringLiteral("230100224") << QStringLiteral("PDF faktury vydané nenalezeno");
+    QTest::newRow("FaV, order not invoiced")
+        << 2 << QString() << QStringLiteral("PDF faktury vydané nenalezeno");
+}
+
+void TstStoredDocuments::missingDocumentsReported() {
+    QFETCH(int, button);
+    QFETCH(QString, number);
+    QFETCH(QString, message);
+    TestSession t(QStringLiteral("docs_missing"));
+    store(t, 3, QStringLiteral("202100861"), "%PDF note");
+    store(t, 2, QStringLiteral("230100223"), "%PDF invoice");
+    store(t, 2, QString(), "%PDF stored without a number");
+    DocumentCommands c(t.session);
+    QVERIFY(!guarded(t.dialogs, [&] {
+        if (button == 1)
+            c.openOrderPdf(number);
+        else
+            c.openInvoicePdf(number);
+    }));
+    QCOMPARE(t.dialogs.calls().size(), 1);
+    QCOMPARE(t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+    QCOMPARE(t.dialogs.last().text, message);
+    QVERIFY(t.processes.opened.isEmpty());
+    QVERIFY(QDir(t.session.programFolder).entryList(QDir::Files).isEmpty());
+}
+
+// The invoice folder is missing: the system's reason is shown and no viewer starts.
+void TstStoredDocuments::unwritableTargetReported() {
+    TestSession t(QStringLiteral("docs_nofolder"));
+    IniFile ini(t.file(QStringLiteral("dorva.ini")));
+    ini.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit2_Text"),
+                    t.file(QStringLiteral("nic")));
+    QVERIFY(ini.save());
+    store(t, 2, QStringLiteral("230100223"), "%PDF invoice");
+    DocumentCommands c(t.session);
+    QVERIFY(!guarded(t.dialogs, [&] { c.openInvoicePdf(QStringLiteral("230100223")); }));
+    QVERIFY(t.dialogs.last().text.startsWith(QStringLiteral("Soubor nelze vytvořit: ")));
+    QVERIFY(t.processes.opened.isEmpty());
+}
+
+// "CMR, DL" with the real print program: the earlier note replaced, dl.pdf gone after; a
+// cancelled dialog leaves the note; a dl.pdf that cannot be deleted stops before the dialog.
+void TstStoredDocuments::deliveryNoteReplacedThroughPrintProgram() {
+    TestSession t(QStringLiteral("docs_dl"));
+    t.writeIni();
+    QVERIFY(QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk"), t.file(QStringLiteral("fosk"))));
+    t.db.db().exec(QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC) VALUES ('2021', 860, '202100860')"));
+    store(t, 3, QStringLiteral("202100860"), "old note");
+    store(t, 3, QStringLiteral("202100861"), "other order note");
+    ForwardingRunner runner;
+    Session s{t.session.db, t.session.cisloPC, t.dialogs, runner, t.clock, t.session.programFolder};
+    DocumentCommands c(s);
+    const auto notes = [&] {
+        QStringList rows;
+        QSqlQuery q = t.db.db().exec(
+            QStringLiteral("SELECT cislodokladu, obsah FROM doklady WHERE typ = 3 ORDER BY cislodokladu"));
+        while (q.next())
+            rows << q.value(0).toString() + u'=' + QString::fromLatin1(q.value(1).toByteArray());
+        return rows;
+    };
+    const QString chosen = t.file(QStringLiteral("CMR 860.pdf"));
+    writeFile(chosen, "%PDF-1.4 new CMR");
+
+    int asked = 0;
+    c.storeDeliveryNote(QStringLiteral("202100860"), [&] {
+        ++asked;
+        return QString();
+    });
+    QCOMPARE(asked, 1);
+    QVERIFY(runner.runs.isEmpty());
+    QCOMPARE(notes(), (QStringList{QStringLiteral("202100860=old note"),
+                                   QStringLiteral("202100861=other order note")}));
+
+    c.storeDeliveryNote(QStringLiteral("202100860"), [&] { return chosen; });
+    QCOMPARE(runner.runs.size(), 1);
+    QCOMPARE(runner.runs[0].program, t.file(QStringLiteral("fosk.exe")));
+    QCOMPARE(runner.runs[0].arguments, (QStringList{QStringLiteral("/PDFDL"), QStringLiteral("202100860")}));
+    QVERIFY(runner.runs[0].wait);
+    QCOMPARE(notes(), (QStringList{QStringLiteral("202100860=%PDF-1.4 new CMR"),
+                                   QStringLiteral("202100861=other order note")}));
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("dl.pdf"))));
+
+    // A dl.pdf that will not go (here a folder in its place, as a file held open elsewhere).
+    QVERIFY(QDir().mkpath(t.file(QStringLiteral("dl.pdf/x"))));
+    asked = 0;
+    QVERIFY(!guarded(t.dialogs, [&] {
+        c.storeDeliveryNote(QStringLiteral("202100860"), [&] {
+            ++asked;
+            return chosen;
+        });
+    }));
+    QCOMPARE(asked, 0);
+    QCOMPARE(lines(t.dialogs.last().text),
+             (QStringList{QStringLiteral("Pomocný soubor PDF obsazen"), QStringLiteral("Nelze pokračovat")}));
+    QCOMPARE(runner.runs.size(), 1);
+}
+
+// Without an order nothing is enabled; an order enables "OBJ" and "CMR, DL", its invoice "FaV";
+// "FaP" stays disabled. A click acts on the current order.
+void TstStoredDocuments::buttonsFollowTheCurrentOrder() {
+    TestSession t(QStringLiteral("docs_wire"));
+    store(t, 1, QStringLiteral("202100861"), "%PDF order 861");
+    FakeMain main;
+    main.addOrder(QStringLiteral("202100860"), QStringLiteral("N"));
+    main.addOrder(QStringLiteral("202100861"), QStringLiteral("230100223"));
+    main.addOrder(QStringLiteral("202100862"), QString());
+    wireDocuments(main, t.session, main, [](QWidget*) { return QString(); });
+    const auto states = [&] {
+        QString s;
+        for (const char* name : {"ButtonOBJ", "ButtonFaP", "ButtonDL", "ButtonFaV", "Button3"})
+            s += main.button(name)->isEnabled() ? u'1' : u'0';
+        return s;
+    };
+    QCOMPARE(states(), QStringLiteral("00000"));
+    const QList<std::pair<int, QString>> rows = {
+        {0, QStringLiteral("10100")}, {1, QStringLiteral("10110")}, {2, QStringLiteral("10100")}};
+    for (const auto& [row, expected] : rows) {
+        main.grid->setCurrentIndex(main.model.index(row, 0));
+        QCOMPARE(states(), expected);
+    }
+    main.grid->setCurrentIndex(main.model.index(1, 0));
+    main.button("ButtonOBJ")->click();
+    QCOMPARE(readAll(t.file(QStringLiteral("obj.pdf"))), QByteArray("%PDF order 861"));
+    QCOMPARE(t.processes.opened, QStringList{t.file(QStringLiteral("obj.pdf"))});
+    main.model.clear();
+    QTRY_COMPARE(states(), QStringLiteral("00000"));
+}
+
+QTEST_MAIN(TstStoredDocuments)
+#include "tst_storeddocuments.moc"
