@@ -24,10 +24,20 @@
 #include <QVBoxLayout>
 
 namespace {
+// Whole units where the received list asks for them, the issued invoice's amounts in haléře.
+int decimalsOf(const SaldoStore& store, const QString& field) {
+    if (store.wholeAmount(field))
+        return 0;
+    static const QStringList issued{QStringLiteral("SUMA_ZV"), QStringLiteral("SUMA_DPHV"),
+                                    QStringLiteral("SUMA_FA"), QStringLiteral("ZAOK"),
+                                    QStringLiteral("UHRADA")};
+    return store.kind() == SaldoStore::Kind::Issued && issued.contains(field) ? 2 : -1;
+}
+
 QList<SaldoQueryModel::Format> gridFormats(const SaldoStore& store) {
     QList<SaldoQueryModel::Format> out;
     for (const QString& f : store.gridFields())
-        out.append({f, store.title(f), store.wholeAmount(f) ? 0 : -1});
+        out.append({f, store.title(f), decimalsOf(store, f)});
     return out;
 }
 } // namespace
