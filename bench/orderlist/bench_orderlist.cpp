@@ -131,7 +131,11 @@ int main(int argc, char** argv) {
     };
 
     QList<double> ours, same, before, oursEnd, beforeEnd, sameEnd;
-    for (int round = 0; round < Rounds; ++round) {
+    // Round 0 warms the server's and the client's caches and is not counted.
+    for (int round = 0; round <= Rounds; ++round) {
+        if (round == 1)
+            for (auto* l : {&ours, &same, &before, &oursEnd, &beforeEnd, &sameEnd})
+                l->clear();
         ours << ms([&] {
             w.UdelejSQL();
             paint(*grid);

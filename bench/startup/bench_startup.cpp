@@ -122,7 +122,13 @@ int main(int argc, char** argv) {
 
     QList<double> ours, same, whole;
     long oursKb = 0, sameKb = 0, wholeKb = 0;
-    for (int round = 0; round < Rounds; ++round) {
+    // Round 0 warms the caches and is not counted.
+    for (int round = 0; round <= Rounds; ++round) {
+        if (round == 1) {
+            ours.clear();
+            same.clear();
+            whole.clear();
+        }
         const auto a = start(exe, {}, folder.path());
         const auto b =
             start(minimal, connection + QStringList{page.sql, QString::number(year)}, folder.path());
