@@ -123,10 +123,14 @@ QStringList OrderList::pageFields() const {
     return f;
 }
 
-QString OrderList::indexHint() const {
+QString OrderList::indexHint(bool wholeList) const {
+    if (!isId(sort_.column))
+        return {};
     // Walking the primary key backwards would read every later year first; the year's index
-    // (which ends in id) gives the same order, and a narrower index may still be chosen.
-    return isId(sort_.column) ? QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)") : QString();
+    // (which ends in id) gives the same order, and a narrower index may still be chosen for a
+    // page. Read whole, the server would rather sort the table than walk the index.
+    return wholeList ? QStringLiteral(" FORCE INDEX (ROK)")
+                     : QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)");
 }
 
 QString OrderList::orderBySql() const {
@@ -183,7 +187,7 @@ OrderList::Statement OrderList::pageStatement(const RowCondition& condition, con
         const QString keyset = keysetSql(*after, false, &s.binds);
         where = where.isEmpty() ? QStringLiteral(" WHERE true") + keyset : where + keyset;
     }
-    const QString hint = hasYearTerm(condition) ? indexHint() : QString();
+    const QString hint = hasYearTerm(condition) ? indexHint(limit <= 0 && !after) : QString();
     s.sql = QStringLiteral("SELECT ") + select.join(u',') + QStringLiteral(" FROM obj") + hint + where +
             orderBySql();
     if (limit > 0)
@@ -217,7 +221,7 @@ std::optional<qint64> OrderList::positionOf(const RowCondition& condition, const
     QVariantList countBinds = condition.binds();
     const QString where = (condition.isEmpty() ? QStringLiteral(" WHERE true") : condition.whereSql()) +
                           keysetSql(key, true, &countBinds);
-    const QString hint = hasYearTerm(condition) ? indexHint() : QString();
+    const QString hint = hasYearTerm(condition) ? indexHint(false) : QString();
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM obj") + hint + where, countBinds).toLongLong();
 }
 

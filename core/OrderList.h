@@ -104,7 +104,7 @@ private:
     // " AND (...)": the rows that come after `key` in list order (before it when `before`).
     QString keysetSql(const Key& key, bool before, QVariantList* binds) const;
     QString orderBySql() const;
-    QString indexHint() const;
+    QString indexHint(bool wholeList) const;
 
     Db& db_;
     QString cisloPC_;

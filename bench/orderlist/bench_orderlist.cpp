@@ -26,12 +26,13 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 
 // The list statement before the list was read in pages.
 const char* const WholeYearBefore =
@@ -95,6 +96,13 @@ int main(int argc, char** argv) {
     QSqlQueryModel plain, stops1, stops2;
     plainView.setModel(&plain);
     plainView.show();
+    // Both windows on screen, so that a repaint really paints.
+    if (!QTest::qWaitForWindowExposed(&w) || !QTest::qWaitForWindowExposed(&plainView)) {
+        std::fprintf(stderr, "the windows were not shown\n");
+        return 1;
+    }
+    plainView.resize(grid->size()); // the grid as the window's layout made it
+    QCoreApplication::processEvents();
     OrderList list(db, s.cisloPC);
     list.year = year;
     const RowCondition condition = list.condition();
@@ -130,32 +138,61 @@ int main(int argc, char** argv) {
         paint(*grid);
     };
 
-    QList<double> ours, same, before, oursEnd, beforeEnd, sameEnd;
-    // Round 0 warms the server's and the client's caches and is not counted.
-    for (int round = 0; round <= Rounds; ++round) {
-        if (round == 1)
-            for (auto* l : {&ours, &same, &before, &oursEnd, &beforeEnd, &sameEnd})
-                l->clear();
-        ours << ms([&] {
+    // Each figure starts from empty models: letting go of the rows read before is left out.
+    // The plain model reading the whole year as before runs last: walking the primary key it
+    // pushes the year's index out of the server's cache on the larger database.
+    auto empty = [&] {
+        model->clear();
+        plain.clear();
+    };
+    // Medians of Rounds runs after one run that warms the caches and is not counted.
+    auto measure = [&](const std::function<void()>& work) {
+        QList<double> times;
+        for (int round = 0; round <= Rounds; ++round) {
+            empty();
+            const double t = ms(work);
+            if (round > 0)
+                times << t;
+        }
+        return median(times);
+    };
+    // Ours and the plain model alternate, round 0 not counted.
+    auto pair = [&](const std::function<void()>& a, const std::function<void()>& b) {
+        QList<double> ta, tb;
+        for (int round = 0; round <= Rounds; ++round) {
+            empty();
+            const double x = ms(a);
+            empty();
+            const double y = ms(b);
+            if (round > 0) {
+                ta << x;
+                tb << y;
+            }
+        }
+        return std::pair{median(ta), median(tb)};
+    };
+    const auto [ours, same] = pair(
+        [&] {
             w.UdelejSQL();
             paint(*grid);
-        });
-        same << ms(samePlain);
-        before << ms([&] { wholePlain(QString::fromLatin1(WholeYearBefore), {year}, false); });
-        oursEnd << ms([&] {
+        },
+        samePlain);
+    int listed = 0;
+    const auto [oursEnd, sameEnd] = pair(
+        [&] {
             w.UdelejSQL();
             ctrlEnd();
-        });
-        beforeEnd << ms([&] { wholePlain(QString::fromLatin1(WholeYearBefore), {year}, true); });
-        sameEnd << ms([&] { wholePlain(wholeYear.sql, wholeYear.binds, true); });
-    }
-    const int listed = model->rowCount();
+            listed = model->rowCount();
+        },
+        [&] { wholePlain(wholeYear.sql, wholeYear.binds, true); });
+    const double before = measure([&] { wholePlain(QString::fromLatin1(WholeYearBefore), {year}, false); });
+    const double beforeEnd = measure([&] { wholePlain(QString::fromLatin1(WholeYearBefore), {year}, true); });
     const qint64 total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj")).toLongLong();
 
     std::printf("order list, year %d: %d of %lld orders (median of %d)\n", year, listed, total, Rounds);
-    line("rebuild, first screen / same statements", median(ours), median(same), "about 1");
-    line("first screen / whole year as before", median(ours), median(before), "at most 0.1");
-    line("jump to the end / whole year as before", median(oursEnd), median(beforeEnd), "within 1.2");
-    line("jump to the end / whole year, same statement", median(oursEnd), median(sameEnd), "about 1");
+    line("rebuild, first screen / same statements", ours, same, "about 1");
+    line("first screen / whole year as before", ours, before, "at most 0.1");
+    line("jump to the end / whole year as before", oursEnd, beforeEnd, "within 1.2");
+    line("jump to the end / whole year, same statement", oursEnd, sameEnd, "about 1");
     return listed > 0 ? 0 : 1;
 }
