@@ -138,10 +138,11 @@ void insertInvoice(TestDb& db, int lines) {
 // The HTML our engine renders for a template and query, as one page source for the peer, made as
 // fair as a browser engine allows: the charset declared, the cell borders our layout draws for the
 // table attribute border="0.5" (a browser reads it as 0, no borders), the table header repeated on
-// every page. The running footer goes to the peer's own footer. (Asking the peer to keep rows whole
-// at page breaks, as our pages do, makes it take minutes; it is not asked.)
+// every page. The running footer goes to the peer's own footer. With `borders` false the cells
+// have none: the peer is many times slower with cell borders, so both are reported. (Asking the
+// peer to keep rows whole at page breaks, as our pages do, is slower still; it is not asked.)
 QString renderedHtml(Db& db, const QString& templatePath, const QString& name, const QString& sql,
-                     QString* footer) {
+                     bool borders, QString* footer) {
     db.connection().setNumericalPrecisionPolicy(QSql::HighPrecision);
     QSqlQuery q = db.exec(sql);
     const SystemClock clock;
@@ -159,11 +160,13 @@ QString renderedHtml(Db& db, const QString& templatePath, const QString& name, c
     if (!p)
         qFatal("%s", qPrintable(error));
     QString html = p->bodyHtml;
-    html.replace(QStringLiteral("<head>"), QStringLiteral("<head><meta charset=\"utf-8\"><style>"
-                                                          "table[border] { border: 0.5px solid #999999; } "
-                                                          "table[border] td { border: 0.5px solid #999999; } "
-                                                          "thead { display: table-header-group; } "
-                                                          "body { font-family: 'DejaVu Sans'; }</style>"));
+    html.replace(QStringLiteral("<head>"),
+                 QStringLiteral("<head><meta charset=\"utf-8\"><style>") +
+                     (borders ? QStringLiteral("table[border] { border: 0.5px solid #999999; } "
+                                               "table[border] td { border: 0.5px solid #999999; } ")
+                              : QString()) +
+                     QStringLiteral("thead { display: table-header-group; } "
+                                    "body { font-family: 'DejaVu Sans'; }</style>"));
     *footer = QTextDocumentFragment::fromHtml(p->footerHtml).toPlainText().trimmed();
     footer->replace(PreparedReport::kPageMarker, QStringLiteral("[page]"))
         .replace(PreparedReport::kPageCountMarker, QStringLiteral("[topage]"));
@@ -219,8 +222,8 @@ int main(int argc, char** argv) {
          false},
     };
     QTextStream out(stdout);
-    out << "case | fosk s | fosk peak MiB | wkhtmltopdf s | wkhtmltopdf peak MiB | time ratio | memory "
-           "ratio\n";
+    out << "case | fosk s | fosk peak MiB | then wkhtmltopdf with the same cell borders, and without them: "
+           "s | peak MiB | time ratio | memory ratio\n";
     for (const Case& c : cases) {
         const Run ours = measure(prog + QStringLiteral("fosk"), c.args, env);
         if (!ours.ok)
@@ -230,31 +233,33 @@ int main(int argc, char** argv) {
         if (wk.isEmpty()) {
             line += QStringLiteral(" | - | - | - | -   (wkhtmltopdf not installed: peer skipped)");
         } else {
-            const QString html = dir.path() + u'/' + c.templ + QStringLiteral(".html");
-            QFile f(html);
-            f.open(QIODevice::WriteOnly);
-            QString footer;
-            f.write(renderedHtml(db.db(),
-                                 prog + QStringLiteral("fr3/") + c.templ + QLatin1String(kTemplateSuffix),
-                                 c.templ, c.sql, &footer)
-                        .toUtf8());
-            f.close();
-            // A4 with our margins, the running footer on every page.
-            QStringList args{QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("A4")};
-            for (const char* side : {"-T", "-B", "-L", "-R"})
-                args << QLatin1String(side) << QStringLiteral("12mm");
-            args << QStringLiteral("--footer-right") << footer << QStringLiteral("--footer-font-size")
-                 << QStringLiteral("7");
-            if (c.landscape)
-                args << QStringLiteral("-O") << QStringLiteral("Landscape");
-            args << html << dir.path() + u'/' + c.templ + QStringLiteral("-wk.pdf");
-            const Run peer = measure(wk, args, {});
-            line += QStringLiteral(" | ") + QString::number(peer.seconds, 'f', 2) + QStringLiteral(" | ") +
-                    QString::number(peer.peakKiB / 1024.0, 'f', 1) + QStringLiteral(" | ") +
-                    ratio(ours.seconds, peer.seconds) + QStringLiteral(" | ") +
-                    ratio(double(ours.peakKiB), double(peer.peakKiB));
-            if (!peer.ok)
-                line += QStringLiteral("   (wkhtmltopdf failed)");
+            for (const bool borders : {true, false}) {
+                const QString html = dir.path() + u'/' + c.templ + QStringLiteral(".html");
+                QFile f(html);
+                f.open(QIODevice::WriteOnly);
+                QString footer;
+                f.write(renderedHtml(db.db(),
+                                     prog + QStringLiteral("fr3/") + c.templ + QLatin1String(kTemplateSuffix),
+                                     c.templ, c.sql, borders, &footer)
+                            .toUtf8());
+                f.close();
+                // A4 with our margins, the running footer on every page.
+                QStringList args{QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("A4")};
+                for (const char* side : {"-T", "-B", "-L", "-R"})
+                    args << QLatin1String(side) << QStringLiteral("12mm");
+                args << QStringLiteral("--footer-right") << footer << QStringLiteral("--footer-font-size")
+                     << QStringLiteral("7");
+                if (c.landscape)
+                    args << QStringLiteral("-O") << QStringLiteral("Landscape");
+                args << html << dir.path() + u'/' + c.templ + QStringLiteral("-wk.pdf");
+                const Run peer = measure(wk, args, {});
+                line += QStringLiteral(" | ") + QString::number(peer.seconds, 'f', 2) +
+                        QStringLiteral(" | ") + QString::number(peer.peakKiB / 1024.0, 'f', 1) +
+                        QStringLiteral(" | ") + ratio(ours.seconds, peer.seconds) + QStringLiteral(" | ") +
+                        ratio(double(ours.peakKiB), double(peer.peakKiB));
+                if (!peer.ok)
+                    line += QStringLiteral(" (failed)");
+            }
         }
         out << line << "\n";
         out.flush();
