@@ -6,6 +6,7 @@
 #include "core/ui/TFhledat.h"
 #include "invoicing/ReceivedInvoiceCommand.h"
 #include "invoicing/ui/TFprifak.h"
+#include "invoicing/ui/TFucty.h"
 
 #include <QMainWindow>
 
@@ -22,5 +23,9 @@ void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
         prifak->edit(command.store());
         command.finish();
         list.reloadAndMoveTo(cisloc);
+    });
+    wireAction(main, QStringLiteral("KurzMeny"), session.dialogs, [&session, &main] {
+        TFucty window(session, &main);
+        window.exec();
     });
 }

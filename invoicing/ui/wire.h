@@ -4,5 +4,6 @@ class OrderListHost;
 class QMainWindow;
 struct Session;
 
-// "Přijatá faktura" on the current order of the list, with its window created once here.
+// "Přijatá faktura" on the current order of the list, with its window created once here, and
+// "Kurz, měny" with its window created for each opening.
 void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list);

@@ -1,0 +1,262 @@
+#include "HttpsTestServer.h"
+#include "TestSession.h"
+#include "invoicing/BankAccountsStore.h"
+#include "invoicing/ui/TFucty.h"
+
+#include "core/OrderListHost.h"
+#include "invoicing/ui/wire.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRows =
+    u"INSERT INTO faktbu (id, BANKA, UCET, IBAN, BIC, MENA, KURZ) VALUES "
+    "(1, 'KB', '208-6613095841/0100', 'CZ5801000002086613095841', 'KOMBCZPP', 'CZK', 1), "
+    "(2, 'KB', '43-1234567890/0100', 'CZ1201000000431234567890', 'KOMBCZPP', 'EUR', 25.125)"_s;
+
+// faktbu as "id|BANKA|UCET|IBAN|BIC|MENA|KURZ" lines in id order.
+QStringList table(TestSession& t) {
+    QStringList lines;
+    QSqlQuery q =
+        t.session.db.select(u"SELECT id, BANKA, UCET, IBAN, BIC, MENA, CAST(KURZ AS CHAR) FROM faktbu ORDER BY id"_s);
+    while (q.next()) {
+        QStringList f;
+        for (int c = 0; c < 7; ++c)
+            f << q.value(c).toString();
+        lines << f.join(u'|');
+    }
+    return lines;
+}
+
+class NoList : public OrderListHost {
+public:
+    QString currentCisloc() const override { return {}; }
+    QVariant currentValue(const QString&) const override { return {}; }
+    void reloadAndMoveTo(const QString&) override {}
+};
+
+void setCell(TFucty& w, int row, int column, const QString& text) {
+    w.DBGrid1->item(row, column)->setText(text);
+}
+
+} // namespace
+
+// The bank-account table written as a whole in one transaction and its window offscreen: edits,
+// new and deleted rows, a currency twice refused, the ČNB rate fetched into the EUR row.
+class TstUcty : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void storeWritesRowsAsAWhole();
+    void refusedRowsWriteNothing_data();
+    void refusedRowsWriteNothing();
+    void windowShowsAndStoresGrid();
+    void closingWithoutSavingStoresNothing();
+    void cnbRateIntoEurRow();
+    void failedCnbFetchLeavesRate();
+    void menuOpensWindow();
+
+private:
+    void writeKurzy(TestSession& t, const QString& url) {
+        QFile ini(t.file(u"dorva.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Append));
+        ini.write(u"[Kurzy]\r\nURL=%1\r\nCAFile=%2\r\n"_s.arg(url, certs_.caFile()).toUtf8());
+    }
+
+    TestCertificates certs_;
+    HttpsTestServer server_;
+};
+
+void TstUcty::initTestCase() {
+    clearProxyEnvironment();
+    QVERIFY(certs_.make());
+    QVERIFY(server_.start(certs_));
+    server_.writeMap({u"200 * "_s + fixturePath(u"invoicing/cnb_denni_kurz.txt"_s)});
+}
+
+void TstUcty::storeWritesRowsAsAWhole() {
+    TestSession t(u"ucty_store"_s);
+    t.db.execSql(kRows);
+    BankAccountsStore store(t.session.db);
+    QList<BankAccountRow> rows = store.load();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].kurz, u"25.125"_s);
+    QCOMPARE(rows[0].kurz, u"1"_s);
+    // EUR row edited with a decimal comma and a six-place rate, CZK row deleted, USD row added.
+    rows[1].kurz = u"24,335123"_s;
+    rows[1].banka = u"ČSOB"_s;
+    rows.removeFirst();
+    rows << BankAccountRow{0, u"Fio"_s, u"2001234567/2010"_s, QString(), QString(), u"usd"_s, u"21.5"_s};
+    QVERIFY(store.save(rows));
+    const QStringList got = table(t);
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0], u"2|ČSOB|43-1234567890/0100|CZ1201000000431234567890|KOMBCZPP|EUR|24.335123"_s);
+    QVERIFY2(got[1].endsWith(u"|Fio|2001234567/2010|||USD|21.500000"_s), qPrintable(got[1]));
+}
+
+void TstUcty::refusedRowsWriteNothing_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("currency twice") << 0 << int(TFucty::MENA) << u"eur"_s
+                                    << u"Měna EUR je v tabulce dvakrát"_s;
+    QTest::newRow("no currency") << 1 << int(TFucty::MENA) << u" "_s << u"Řádek 2 nemá vyplněnou měnu"_s;
+    QTest::newRow("rate not a number") << 1 << int(TFucty::KURZ) << u"25.1x"_s << u"kurz „25.1x“ není"_s;
+    QTest::newRow("rate negative") << 1 << int(TFucty::KURZ) << u"-1"_s << u"není kladné číslo"_s;
+    QTest::newRow("IBAN too long") << 0 << int(TFucty::IBAN) << QString(30, u'1')
+                                   << u"IBAN smí mít nejvýše 29"_s;
+}
+
+// Refused in the window: the message shown, the window left open, the table as it was.
+void TstUcty::refusedRowsWriteNothing() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TestSession t(u"ucty_refused"_s);
+    t.db.execSql(kRows);
+    const QStringList before = table(t);
+    TFucty w(t.session);
+    w.show();
+    setCell(w, 1, TFucty::BANKA, u"changed"_s);
+    setCell(w, row, column, text);
+    w.Button1->click();
+    QCOMPARE(t.dialogs.calls().size(), 1);
+    QCOMPARE(t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+    QVERIFY2(t.dialogs.last().text.contains(message), qPrintable(t.dialogs.last().text));
+    QVERIFY(w.isVisible());
+    QCOMPARE(table(t), before);
+}
+
+void TstUcty::windowShowsAndStoresGrid() {
+    TestSession t(u"ucty_window"_s);
+    t.db.execSql(kRows);
+    TFucty w(t.session);
+    w.show();
+    QCOMPARE(w.windowTitle(), u"Baknovní účty, měna, kurz"_s);
+    const int widths[] = {250, 220, 200, 110, 40, 70};
+    for (int c = 0; c < TFucty::ColumnCount; ++c)
+        QCOMPARE(w.DBGrid1->columnWidth(c), widths[c]);
+    QCOMPARE(w.DBGrid1->rowCount(), 2);
+    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"25.125"_s);
+    QCOMPARE(w.DBGrid1->item(0, TFucty::MENA)->textAlignment(), int(Qt::AlignCenter));
+
+    // A rate typed into an open cell editor is taken by "Uložit"; Insert adds a row below, an
+    // empty added row is not stored.
+    w.DBGrid1->setFocus();
+    w.DBGrid1->setCurrentCell(1, TFucty::KURZ);
+    w.DBGrid1->editItem(w.DBGrid1->item(1, TFucty::KURZ));
+    auto* editor = w.DBGrid1->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"24,5"_s);
+    w.Button1->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QVERIFY(t.dialogs.calls().isEmpty());
+    QCOMPARE(table(t).value(1), u"2|KB|43-1234567890/0100|CZ1201000000431234567890|KOMBCZPP|EUR|24.500000"_s);
+
+    TFucty again(t.session);
+    again.show();
+    again.DBGrid1->setFocus();
+    again.DBGrid1->setCurrentCell(1, 0);
+    QTest::keyClick(again.DBGrid1, Qt::Key_Insert);
+    QCOMPARE(again.DBGrid1->rowCount(), 3);
+    QCOMPARE(again.DBGrid1->currentRow(), 2);
+    again.Button1->click();
+    QCOMPARE(table(t).size(), 2);
+
+    // Ctrl+Delete asks and removes the row.
+    TFucty third(t.session);
+    third.show();
+    third.DBGrid1->setFocus();
+    third.DBGrid1->setCurrentCell(0, 0);
+    t.dialogs.answerYes();
+    QTest::keyClick(third.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(third.DBGrid1->rowCount(), 1);
+    third.Button1->click();
+    QCOMPARE(table(t).size(), 1);
+    QVERIFY(table(t).value(0).startsWith(u"2|"_s));
+}
+
+void TstUcty::closingWithoutSavingStoresNothing() {
+    TestSession t(u"ucty_close"_s);
+    t.db.execSql(kRows);
+    const QStringList before = table(t);
+    TFucty w(t.session);
+    w.show();
+    setCell(w, 1, TFucty::KURZ, u"30"_s);
+    w.reject();
+    QCOMPARE(table(t), before);
+}
+
+void TstUcty::cnbRateIntoEurRow() {
+    TestSession t(u"ucty_cnb"_s, QDateTime(QDate(2026, 12, 18), QTime(14, 35)));
+    t.db.execSql(kRows);
+    writeKurzy(t, server_.baseUrl() + u"/denni_kurz.txt"_s);
+    TFucty w(t.session);
+    w.show();
+    w.Button2->click();
+    QVERIFY(t.dialogs.calls().isEmpty());
+    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"24.335"_s);
+    QCOMPARE(w.DBGrid1->item(0, TFucty::KURZ)->text(), u"1"_s);
+    QCOMPARE(server_.requests().value(0).value(u"target"_s).toString(), u"/denni_kurz.txt?date=18.12.2026"_s);
+    // Fetched, not yet stored.
+    QVERIFY(table(t).value(1).endsWith(u"|25.125000"_s));
+    w.Button1->click();
+    QVERIFY(table(t).value(1).endsWith(u"|24.335000"_s));
+}
+
+void TstUcty::failedCnbFetchLeavesRate() {
+    TestSession t(u"ucty_cnb_fail"_s);
+    t.db.execSql(kRows);
+    writeKurzy(t, u"https://127.0.0.1:1/denni_kurz.txt"_s);
+    TFucty w(t.session);
+    w.show();
+    w.Button2->click();
+    QCOMPARE(t.dialogs.calls().size(), 1);
+    QCOMPARE(t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+    QVERIFY(t.dialogs.last().text.contains(u"kurz zůstává beze změny"_s));
+    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"25.125"_s);
+}
+
+void TstUcty::menuOpensWindow() {
+    TestSession t(u"ucty_menu"_s);
+    t.db.execSql(kRows);
+    QMainWindow main;
+    auto* action = main.menuBar()->addAction(u"Kurz, měny"_s);
+    action->setObjectName(u"KurzMeny"_s);
+    action->setEnabled(false);
+    NoList list;
+    wireInvoicing(main, t.session, list);
+    QVERIFY(action->isEnabled());
+    int shownRows = -1;
+    QTimer::singleShot(0, &main, [&] {
+        auto* w = qobject_cast<TFucty*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        shownRows = w->DBGrid1->rowCount();
+        w->reject();
+    });
+    action->trigger();
+    QCOMPARE(shownRows, 2);
+    // Created for the opening and gone after it.
+    QVERIFY(!main.findChild<TFucty*>());
+}
+
+QTEST_MAIN(TstUcty)
+#include "tst_ucty.moc"
