@@ -20,8 +20,8 @@ QString rateText(const QString& typed) {
 
 QList<BankAccountRow> BankAccountsStore::load() {
     QList<BankAccountRow> rows;
-    QSqlQuery q =
-        db_.select(QStringLiteral("SELECT id, BANKA, UCET, IBAN, BIC, MENA, CAST(KURZ AS CHAR) FROM faktbu ORDER BY id"));
+    QSqlQuery q = db_.select(QStringLiteral(
+        "SELECT id, BANKA, UCET, IBAN, BIC, MENA, CAST(KURZ AS CHAR) FROM faktbu ORDER BY id"));
     while (q.next()) {
         BankAccountRow r;
         r.id = q.value(0).toInt();

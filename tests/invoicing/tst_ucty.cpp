@@ -30,8 +30,8 @@ const QString kRows =
 // faktbu as "id|BANKA|UCET|IBAN|BIC|MENA|KURZ" lines in id order.
 QStringList table(TestSession& t) {
     QStringList lines;
-    QSqlQuery q =
-        t.session.db.select(u"SELECT id, BANKA, UCET, IBAN, BIC, MENA, CAST(KURZ AS CHAR) FROM faktbu ORDER BY id"_s);
+    QSqlQuery q = t.session.db.select(
+        u"SELECT id, BANKA, UCET, IBAN, BIC, MENA, CAST(KURZ AS CHAR) FROM faktbu ORDER BY id"_s);
     while (q.next()) {
         QStringList f;
         for (int c = 0; c < 7; ++c)
