@@ -52,7 +52,11 @@ start)
   fi
   port=$(free_port)
   echo "$port" >"$portf"
+  # The server's temporary files stay in its own folder: a clean-up of /tmp by anyone else must
+  # not pull them away from under a running statement.
+  mkdir -p "$dir/tmp"
   mariadbd --no-defaults "${runas[@]}" --datadir="$data" --socket="$sock" --pid-file="$pidf" \
+    --tmpdir="$dir/tmp" \
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/error.log" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
     --innodb-buffer-pool-size=512M --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
