@@ -15,6 +15,7 @@
 #include "documents/ui/wire.h"
 #include "invoicing/ui/wire.h"
 #include "orders/ui/wire.h"
+#include "partners/ui/wire.h"
 #include "payments/ui/wire.h"
 #include "payments/ui/wireBalances.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     wireCore(form, session, form);
     wireInvoicing(form, session, form);
     wireOrders(form, session, form);
+    wirePartners(form, session);
     // "/ES" as the first argument opens the payment-order listing's template in the editor.
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
     wireBalances(form, session, form);
