@@ -1,9 +1,9 @@
 #include "partners/PayerBook.h"
 
-PayerBook::PayerBook(Session& session, PayerRequest request, int payerId)
+PayerAddressBook::PayerAddressBook(Session& session, PayerRequest request, int payerId)
     : AddressBook(session, spec()), request_(request), payerId_(payerId) {}
 
-AddressTable::Spec PayerBook::spec() {
+AddressTable::Spec PayerAddressBook::spec() {
     return {QStringLiteral("platce"),
             {QStringLiteral("ICO"), QStringLiteral("DIC"), QStringLiteral("ADR1"), QStringLiteral("ADR2"),
              QStringLiteral("ADR3"), QStringLiteral("ADRPSC"), QStringLiteral("ADR5"), QStringLiteral("DNI"),
@@ -14,7 +14,7 @@ AddressTable::Spec PayerBook::spec() {
             QStringLiteral("P_EMAIL")};
 }
 
-int PayerBook::start() {
+int PayerAddressBook::start() {
     load();
     if (request_ == PayerRequest::Add) {
         beginAdd();
@@ -28,18 +28,18 @@ int PayerBook::start() {
     return -1;
 }
 
-int PayerBook::save(const AddressRow& values) {
+int PayerAddressBook::save(const AddressRow& values) {
     const int id = AddressBook::save(values);
     if (request_ != PayerRequest::Browse)
         answer_ = id;
     return id;
 }
 
-void PayerBook::cancel() {
+void PayerAddressBook::cancel() {
     AddressBook::cancel();
     request_ = PayerRequest::Browse;
 }
 
-QString PayerBook::longAddress(const QString& adr1, const QString& adr2) {
+QString PayerAddressBook::longAddress(const QString& adr1, const QString& adr2) {
     return adr1 + QStringLiteral(", ") + adr2;
 }

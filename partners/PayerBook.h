@@ -7,9 +7,9 @@ enum class PayerRequest { Browse, Add, Correct };
 
 // The payer address book "Číselník plátců" (table platce) without widgets: the request and its
 // answer on top of the common address-book rules.
-class PayerBook : public AddressBook {
+class PayerAddressBook : public AddressBook {
 public:
-    PayerBook(Session& session, PayerRequest request = PayerRequest::Browse, int payerId = 0);
+    PayerAddressBook(Session& session, PayerRequest request = PayerRequest::Browse, int payerId = 0);
 
     static AddressTable::Spec spec();
 

@@ -90,8 +90,8 @@ void TFadresar::afterSave(int) {
 }
 
 void TFadresar::DlouhaAdresaClick() {
-    ADRESA->setPlainText(PayerBook::longAddress(lineEdit(QStringLiteral("ADR1"))->text(),
-                                                lineEdit(QStringLiteral("ADR2"))->text()));
+    ADRESA->setPlainText(PayerAddressBook::longAddress(lineEdit(QStringLiteral("ADR1"))->text(),
+                                                       lineEdit(QStringLiteral("ADR2"))->text()));
 }
 
 void TFadresar::AresClick() {

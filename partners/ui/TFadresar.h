@@ -12,7 +12,7 @@ struct Session;
 // Correct, or nullopt (browsing, "Zpět", or an edit cancelled in the panel).
 std::optional<int> showPayerBook(QWidget* parent, Session& session, PayerRequest request, int payerId = 0);
 
-// "Číselník plátců": the payers' list and edit panel over PayerBook, with "Ares" (the company
+// "Číselník plátců": the payers' list and edit panel over PayerAddressBook, with "Ares" (the company
 // register through mi_ravo), "dlouhá adresa na OBJ" and the title-click search.
 class TFadresar : public AddressBookWindow {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     void DlouhaAdresaClick(); // "dlouhá adresa na OBJ"
     void DBGrid1TitleClick(int column) override;
 
-    const PayerBook& book() const { return payers_; }
+    const PayerAddressBook& book() const { return payers_; }
     std::optional<int> answer() const { return payers_.answer(); }
 
     QPushButton* Button7 = nullptr; // "Ares"
@@ -37,6 +37,6 @@ protected:
     void afterSave(int id) override;
 
 private:
-    PayerBook payers_;
+    PayerAddressBook payers_;
     bool shown_ = false;
 };

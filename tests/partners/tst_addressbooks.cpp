@@ -87,7 +87,7 @@ void TstAddressBooks::aresRunsToolAndReplacesFields() {
     // An unknown IČO: the register answers with empty fields, which clear the row's.
     f.tool.answer = FakeLookupTool::karesor(u"Šťastná Žaneta"_s, QString(), QString(), QString(), QString(),
                                             QString(), QString());
-    PayerBook book(f.session, PayerRequest::Correct, 1);
+    PayerAddressBook book(f.session, PayerRequest::Correct, 1);
     QCOMPARE(book.start(), 0);
     AddressRow row = book.edited();
     AresFill::apply(row, AresFill::lookUp(f.session, u"12\" \"x"_s));
@@ -138,7 +138,7 @@ void TstAddressBooks::requestsAndAnswers() {
     Fixture f(u"requests"_s);
     {
         // Payer 1 is corrected, not taken for a new one.
-        PayerBook book(f.session, PayerRequest::Correct, 1);
+        PayerAddressBook book(f.session, PayerRequest::Correct, 1);
         QCOMPARE(book.start(), 0);
         QVERIFY(book.editing());
         QCOMPARE(book.edited().value(u"id"_s), u"1"_s);
@@ -151,7 +151,7 @@ void TstAddressBooks::requestsAndAnswers() {
         QCOMPARE(f.value(u"SELECT COUNT(*) FROM platce"_s), u"2"_s);
     }
     {
-        PayerBook book(f.session, PayerRequest::Add);
+        PayerAddressBook book(f.session, PayerRequest::Add);
         QCOMPARE(book.start(), 2);
         AddressRow row = book.edited();
         row[u"ICO"_s] = u"12345678"_s;
@@ -164,23 +164,23 @@ void TstAddressBooks::requestsAndAnswers() {
     }
     {
         // A payer that does not exist: the window browses.
-        PayerBook book(f.session, PayerRequest::Correct, 99);
+        PayerAddressBook book(f.session, PayerRequest::Correct, 99);
         QCOMPARE(book.start(), -1);
         QVERIFY(!book.editing());
     }
     {
-        PayerBook book(f.session, PayerRequest::Browse);
+        PayerAddressBook book(f.session, PayerRequest::Browse);
         QCOMPARE(book.start(), -1);
         QVERIFY(book.beginCorrect(1));
         book.save(book.edited());
         QVERIFY(!book.closeAfterSave());
-        QCOMPARE(PayerBook::longAddress(u"Alfa"_s, u"Brno"_s), u"Alfa, Brno"_s);
+        QCOMPARE(PayerAddressBook::longAddress(u"Alfa"_s, u"Brno"_s), u"Alfa, Brno"_s);
     }
 }
 
 void TstAddressBooks::cancelledRequestAnswersNothing() {
     Fixture f(u"cancel"_s);
-    PayerBook book(f.session, PayerRequest::Correct, 2);
+    PayerAddressBook book(f.session, PayerRequest::Correct, 2);
     QCOMPARE(book.start(), 1);
     book.cancel();
     QVERIFY(!book.editing());
@@ -195,7 +195,7 @@ void TstAddressBooks::cancelledRequestAnswersNothing() {
 
 void TstAddressBooks::saveErrorKeepsEdit() {
     Fixture f(u"save_error"_s);
-    PayerBook book(f.session, PayerRequest::Correct, 1);
+    PayerAddressBook book(f.session, PayerRequest::Correct, 1);
     book.start();
     AddressRow row = book.edited();
     row[u"ADRPSC"_s] = u"1234567890"_s; // longer than the column
@@ -206,7 +206,7 @@ void TstAddressBooks::saveErrorKeepsEdit() {
 
 void TstAddressBooks::emailIntoAllOrders() {
     Fixture f(u"email"_s);
-    PayerBook book(f.session);
+    PayerAddressBook book(f.session);
     book.start();
     f.t.dialogs.answerNo();
     QVERIFY(!book.copyEmailToOrders(1, u"nova@alfa.cz"_s));
