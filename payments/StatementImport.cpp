@@ -147,17 +147,22 @@ void StatementImport::match() {
     // Per credit the invoices whose number, zero-filled to ten characters, is its symbol; the
     // unpaid rest in DECIMAL arithmetic on the server.
     const QString table = tables_.sqlTable(QStringLiteral("vyp"));
-    // The invoices are found through the ten suffixes of the symbol on the key of CFAKT.
-    QStringList suffixes;
-    for (int i = 1; i <= 10; ++i)
-        suffixes << QStringLiteral("SUBSTRING(s.VS, %1)").arg(i);
+    // An invoice number without a leading zero is the symbol without its leading zeros (a look-up
+    // on the key of CFAKT); the few numbers that begin with "0" are compared padded.
+    const QString credits =
+        QStringLiteral("(SELECT DISTINCT VS FROM ") + table + QStringLiteral(" WHERE TYP = '2') s");
+    const QString fields =
+        QStringLiteral("SELECT s.VS AS k, f.ZAOK - f.UHRADA AS zbytek, f.ODB1 AS odb, f.id AS fid FROM ");
     db_.exec(
         QStringLiteral("UPDATE ") + table +
-        QStringLiteral(" v LEFT JOIN (SELECT s.VS AS k, COUNT(*) AS n, MIN(f.ZAOK - f.UHRADA) AS zbytek, "
-                       "MIN(f.ODB1) AS odb, MIN(f.id) AS fid FROM (SELECT DISTINCT VS FROM ") +
-        table + QStringLiteral(" WHERE TYP = '2') s JOIN fakt f ON f.CFAKT IN (") +
-        suffixes.join(QStringLiteral(", ")) +
-        QStringLiteral(") AND LPAD(f.CFAKT, 10, '0') = s.VS GROUP BY s.VS) m ON m.k = v.VS "
+        QStringLiteral(" v LEFT JOIN (SELECT k, COUNT(*) AS n, MIN(zbytek) AS zbytek, MIN(odb) AS odb, "
+                       "MIN(fid) AS fid FROM (") +
+        fields + credits +
+        QStringLiteral(" JOIN fakt f ON f.CFAKT = TRIM(LEADING '0' FROM s.VS) WHERE LPAD(f.CFAKT, 10, '0') = "
+                       "s.VS UNION ALL ") +
+        fields + credits +
+        QStringLiteral(" JOIN fakt f ON f.CFAKT LIKE '0%' AND LPAD(f.CFAKT, 10, '0') = s.VS) c GROUP BY k) m "
+                       "ON m.k = v.VS "
                        "SET v.PORCIS = IF(m.n = 1, 2, v.PORCIS), "
                        "v.POPIS = IF(m.n = 1, IF(v.CASTKA = m.zbytek, 'OK', 'castkaNEsouhlasiZApsano'), "
                        "'nenalezenVS'), "

@@ -179,6 +179,11 @@ void TstGpcImport::matching_data() {
                                 << 0;
     QTest::newRow("symbol padded differently")
         << u"230100224 "_s << u"000000250050"_s << u"nenalezenVS"_s << 0 << QString() << 0;
+    // Numbers with leading zeros of their own, inserted by the case.
+    QTest::newRow("number with a leading zero")
+        << u"0000000777"_s << u"000000000777"_s << u"OK"_s << 2 << u"Nula"_s << 1;
+    QTest::newRow("two numbers padding alike")
+        << u"0000012345"_s << u"000000000500"_s << u"nenalezenVS"_s << 0 << QString() << 0;
 }
 
 void TstGpcImport::matching() {
@@ -187,6 +192,8 @@ void TstGpcImport::matching() {
     TestSession t(u"gpc_match"_s);
     t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
     Db& db = t.session.db;
+    db.exec(u"INSERT INTO fakt (CFAKT, ODB1, ZAOK, MENA) VALUES ('0777', 'Nula', 7.77, 'CZK'), "
+            "('12345', 'A', 5, 'CZK'), ('0012345', 'B', 5, 'CZK')"_s);
     const int before = count(db, u"SELECT COUNT(*) FROM saldo_b"_s);
     const QString path = fileIn(t, u"v.GPC"_s, gpc::bytes(statementLines({credit(vs, amount)})));
     StatementImport imp(db, t.session.cisloPC);
