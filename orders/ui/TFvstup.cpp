@@ -58,6 +58,12 @@ TFvstup::TFvstup(Session& session, OrderEditor& editor, QWidget* parent)
     connect(f7, &QShortcut::activated, this, [this] { act([this] { editor_.pickCarrier(); }); });
 }
 
+// The children go after this destructor; the focus moves they cause must not reach a window that is
+// no longer a TFvstup.
+TFvstup::~TFvstup() {
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void TFvstup::run() {
     FormShow();
     exec();

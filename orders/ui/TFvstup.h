@@ -23,6 +23,7 @@ class TFvstup : public QDialog {
     Q_OBJECT
 public:
     TFvstup(Session& session, OrderEditor& editor, QWidget* parent = nullptr);
+    ~TFvstup() override;
 
     // Shows the prepared editor state (before exec() or show()).
     void FormShow();
