@@ -9,7 +9,8 @@
 #include <QScreen>
 #include <QSpinBox>
 
-FormStorage::FormStorage(QString section, QWidget* window) : section_(std::move(section)), window_(window) {}
+FormStorage::FormStorage(QString section, QWidget* window)
+    : QObject(window), section_(std::move(section)), window_(window) {}
 
 void FormStorage::add(const QString& controlName, const QString& property) {
     items_.append({controlName, property});

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class IniFile;
@@ -8,7 +9,8 @@ class QWidget;
 // Keeps named control properties of a window in dorva.ini: section = the window's class name,
 // key = control name + "_" + property. Numbers in their shortest form, Booleans "True"/"False",
 // a date edit's text as shown. A value that cannot be read leaves the control as it is.
-class FormStorage {
+// The window owns it (a child object of the window), however it was created.
+class FormStorage : public QObject {
 public:
     FormStorage(QString section, QWidget* window);
     // Adds a control (found by object name below the window) and its property:
