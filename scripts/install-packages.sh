@@ -9,6 +9,7 @@ packages=(
   libkainjow-mustache-dev
   mariadb-server mariadb-client galera-4 rsync lsof
   poppler-utils fonts-dejavu-core
+  libqrencode-dev zbar-tools
   python3 python3-aiosmtpd python3-stdnum
   wkhtmltopdf
   xvfb dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 imagemagick procps

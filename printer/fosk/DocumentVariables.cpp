@@ -4,6 +4,10 @@
 #include "printer/report/ReportDataset.h"
 #include "printer/report/ReportFormat.h"
 
+#include "common/QrPayment.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QSet>
 #include <QSqlField>
 
@@ -24,6 +28,31 @@ Decimal minus(const Decimal& a, const Decimal& b) {
 
 QString plain(const Decimal& d) {
     return d.rescaled(2).toPlain();
+}
+
+// The QR code as a PNG data address: ten pixels a module with a quiet zone of four modules, so
+// that at the size the template prints it the image has well over 300 dots per inch.
+QString qrImage(const QString& text) {
+    const QrMatrix m = qrEncode(text);
+    if (m.size == 0)
+        return {};
+    constexpr int kPixels = 10;
+    constexpr int kQuiet = 4;
+    const int side = (m.size + 2 * kQuiet) * kPixels;
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(255);
+    for (int y = 0; y < m.size; ++y)
+        for (int x = 0; x < m.size; ++x)
+            if (m.dark(x, y))
+                for (int dy = 0; dy < kPixels; ++dy) {
+                    uchar* line = image.scanLine((y + kQuiet) * kPixels + dy);
+                    std::fill_n(line + (x + kQuiet) * kPixels, kPixels, uchar(0));
+                }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
 } // namespace
@@ -72,6 +101,18 @@ void setInvoice(Report& report, const ReportDataset& invoice, const DorvaIni::Fi
         currency.isEmpty() || currency == QLatin1String("CZK") || rateColumn < 0
             ? QString()
             : QStringLiteral("Kurz %1/CZK: %2").arg(currency, invoice.formatted(0, rateColumn)));
+
+    // "qr_platba": the payment code of the amount to pay; empty without a valid IBAN.
+    QrPaymentData payment;
+    payment.iban = head("iban").toString();
+    payment.bic = head("bic").toString();
+    payment.amount = Money::fromVariant(head("zaok")).value_or(Money());
+    payment.currency = currency;
+    payment.variableSymbol = head("cfakt").toString().trimmed();
+    payment.due = head("splatnost").toDate();
+    payment.message = QStringLiteral("Faktura ") + payment.variableSymbol;
+    const QString descriptor = spdDescriptor(payment);
+    report.setVariable(QStringLiteral("qr_platba"), descriptor.isEmpty() ? QString() : qrImage(descriptor));
 }
 
 void setCorrection(Report& report, const ReportDataset& invoice, const std::optional<QSqlRecord>& previous,

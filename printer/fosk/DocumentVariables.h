@@ -22,7 +22,9 @@ void setFirm(Report& report, const DorvaIni::FirmDetails& firm);
 // - "zaokrouhleni": beside a 21 % supply SUMA_Z0 holds the rounding difference in CZK, shown as
 //   such and not as a base at 0 % (empty when zero);
 // - "osvobozeni": the legal reason of a 0 % supply (empty without one);
-// - "kurz_text": "Kurz EUR/CZK: …" for an invoice in another currency than CZK, else empty.
+// - "kurz_text": "Kurz EUR/CZK: …" for an invoice in another currency than CZK, else empty;
+// - "qr_platba": the QR payment code (IBAN, amount to pay, currency, invoice number as variable
+//   symbol, due date) as an image address for <img src>, empty without a valid IBAN.
 void setInvoice(Report& report, const ReportDataset& invoice, const DorvaIni::FirmDetails& firm);
 
 // The corrective tax document: "puvodni_vystaveni" (the original document's issue date),
