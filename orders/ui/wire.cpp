@@ -6,6 +6,7 @@
 #include "orders/OrderCommands.h"
 #include "orders/OrderEditor.h"
 #include "orders/OrderStore.h"
+#include "orders/ui/PayerBookLink.h"
 #include "orders/ui/TFvstup.h"
 
 #include <QAction>
@@ -20,9 +21,10 @@ public:
         : QObject(&main), store(session.db, session.cisloPC), hledat(new TFhledat(session, &main)),
           editor(session, store, *hledat), vstup(new TFvstup(session, editor, &main)),
           commands(session, list, editor, [this](OrderEditor&) { vstup->run(); }) {
-        // "nový" / "opravit" of the payer and "Vytvořit fakturu" are connected here
-        // (editor.setPayerBook, editor.setInvoiceFromOrder) once the payer address book and
-        // the invoice window exist; until then those buttons do nothing / stay disabled.
+        // "nový" / "opravit" of the payer open the payer address book over the editor and take
+        // the payer it saved. "Vytvořit fakturu" is connected here (editor.setInvoiceFromOrder)
+        // once the invoice window exists; until then it stays disabled.
+        editor.setPayerBook(payerBookOver(vstup, session));
     }
 
     OrderStore store;
