@@ -1,0 +1,170 @@
+#include "documents/SmtpSender.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct CurlFree {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+
+QString withoutControls(const QString& value) {
+    QString s = value;
+    for (QChar& ch : s)
+        if (ch.category() == QChar::Other_Control || ch == QChar::LineSeparator ||
+            ch == QChar::ParagraphSeparator)
+            ch = u' ';
+    return s;
+}
+
+bool plainAscii(const QString& s) {
+    for (QChar ch : s)
+        if (ch.unicode() < 0x20 || ch.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+QByteArray bracketed(const QString& address) {
+    return '<' + address.toLatin1() + '>';
+}
+
+} // namespace
+
+bool SmtpSender::isPlainAddress(const QString& address) {
+    if (address.isEmpty() || address.size() > 254 || !plainAscii(address))
+        return false;
+    for (QChar ch : address)
+        if (QStringLiteral(" ,;<>\"()[]\\:").contains(ch))
+            return false;
+    const qsizetype at = address.indexOf(u'@');
+    return at > 0 && at == address.lastIndexOf(u'@') && at < address.size() - 1;
+}
+
+QByteArray SmtpSender::encodeHeader(const QString& value) {
+    const QString s = withoutControls(value);
+    if (plainAscii(s))
+        return s.toLatin1();
+    // Encoded words of at most 75 characters: 45 bytes of UTF-8 give 60 of base64.
+    QList<QByteArray> words;
+    QByteArray chunk;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const qsizetype len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+        const QByteArray bytes = s.mid(i, len).toUtf8();
+        i += len - 1;
+        if (chunk.size() + bytes.size() > 45) {
+            words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
+            chunk.clear();
+        }
+        chunk += bytes;
+    }
+    if (!chunk.isEmpty())
+        words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
+    return words.join(' ');
+}
+
+QString SmtpSender::send(const SmtpAccount& account, const MailMessage& message) {
+    if (!isPlainAddress(message.fromAddress))
+        return QStringLiteral("Neplatná adresa odesílatele: ") + message.fromAddress;
+    if (message.to.isEmpty())
+        return QStringLiteral("Není zadán žádný adresát.");
+    for (const QString& to : message.to)
+        if (!isPlainAddress(to))
+            return QStringLiteral("Neplatná adresa příjemce: ") + withoutControls(to);
+    if (account.host.isEmpty())
+        return QStringLiteral("Není zadán server SMTP.");
+    // The host goes into the URL: a name or an IPv4 address, nothing that could change the URL.
+    for (QChar ch : account.host)
+        if (!(ch.isLetterOrNumber() && ch.unicode() < 0x80) && ch != u'.' && ch != u'-')
+            return QStringLiteral("Neplatný název serveru SMTP: ") + withoutControls(account.host);
+    for (const QString& path : message.attachments)
+        if (!QFileInfo(path).isReadable())
+            return QStringLiteral("Přílohu nelze číst: ") + path;
+
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    if (!curl)
+        return QStringLiteral("curl_easy_init selhalo");
+    CURL* h = curl.get();
+    char error[CURL_ERROR_SIZE] = {};
+    const QByteArray url = "smtps://" + account.host.toLatin1() + ':' + QByteArray::number(account.port);
+    const QByteArray user = account.user.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    const QByteArray ca = QFileInfo(account.caBundle).absoluteFilePath().toLocal8Bit();
+    const QByteArray from = bracketed(message.fromAddress);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!account.caBundle.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 120L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+
+    std::unique_ptr<curl_slist, CurlFree> rcpt;
+    QByteArrayList toHeader;
+    for (const QString& to : message.to) {
+        rcpt.reset(curl_slist_append(rcpt.release(), bracketed(to).constData()));
+        toHeader << to.toLatin1();
+    }
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+
+    std::unique_ptr<curl_slist, CurlFree> headers;
+    QByteArrayList lines;
+    lines << "From: " + (message.fromName.isEmpty() ? QByteArray() : encodeHeader(message.fromName) + ' ') +
+                 from;
+    lines << "To: " + toHeader.join(", ");
+    lines << "Subject: " + encodeHeader(message.subject);
+    lines << "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1();
+    for (const QByteArray& line : lines)
+        headers.reset(curl_slist_append(headers.release(), line.constData()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+    std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(h));
+    for (const QString& path : message.attachments) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        if (curl_mime_filedata(part, QFile::encodeName(path).constData()) != CURLE_OK)
+            return QStringLiteral("Přílohu nelze číst: ") + path;
+        curl_mime_type(part, "application/pdf");
+        curl_mime_encoder(part, "base64");
+    }
+    const QByteArray text = message.text.toUtf8();
+    curl_mimepart* part = curl_mime_addpart(mime.get());
+    curl_mime_data(part, text.constData(), size_t(text.size()));
+    curl_mime_type(part, "text/plain; charset=utf-8");
+    curl_mime_encoder(part, "quoted-printable");
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_OK)
+        return QString();
+    const QString detail = QString::fromUtf8(error).trimmed();
+    return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detail;
+}
+
+QString sendKeepingEventsProcessed(const SmtpAccount& account, const MailMessage& message) {
+    auto result =
+        std::async(std::launch::async, [account, message] { return SmtpSender::send(account, message); });
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return result.get();
+}

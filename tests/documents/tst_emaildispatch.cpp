@@ -1,0 +1,337 @@
+// The e-mail of an invoice against a local SMTP server with implicit TLS and login: what arrives
+// (envelope, headers, attachments, text), what fakt and email.ini keep, and the failures.
+#include "common/IniFile.h"
+#include "documents/EmailDispatch.h"
+#include "support/HttpsTestServer.h"
+#include "support/TestSession.h"
+
+#include "common/ui/Guard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+const QString kUser = QStringLiteral("faktury@dorva.test");
+const QString kPassword = QStringLiteral("Tajné-heslo 42");
+const QString kText = QStringLiteral("Dobrý den,\nv příloze zasíláme fakturu.\nS pozdravem Dorva\n");
+const QByteArray kInvoicePdf("%PDF-1.4 faktura \0\xff\x80 230100223", 32);
+
+class SmtpsServer {
+public:
+    ~SmtpsServer() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    bool start(const TestCertificates& certs, bool trusted = true) {
+        const QString name = trusted ? QStringLiteral("server") : QStringLiteral("selfsigned");
+        const QDir c(certs.folder());
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(DORVA_SOURCE_DIR "/tests/documents/smtps_server.py"),
+                        QStringLiteral("--cert"), c.filePath(name + QStringLiteral(".pem")),
+                        QStringLiteral("--key"), c.filePath(name + QStringLiteral(".key")),
+                        QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword,
+                        QStringLiteral("--out"), out_.path()});
+        if (!process_.waitForStarted(10000))
+            return false;
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(20000))
+                return false;
+        const QByteArray line = process_.readLine().trimmed();
+        port_ = line.startsWith("PORT ") ? line.mid(5).toInt() : 0;
+        return port_ > 0;
+    }
+    int port() const { return port_; }
+    QList<QJsonObject> messages() const {
+        QList<QJsonObject> list;
+        for (int n = 1;; ++n) {
+            QFile f(out_.filePath(QString::number(n) + QStringLiteral(".json")));
+            if (!f.open(QIODevice::ReadOnly))
+                return list;
+            list << QJsonDocument::fromJson(f.readAll()).object();
+        }
+    }
+
+private:
+    QProcess process_;
+    QTemporaryDir out_;
+    int port_ = 0;
+};
+
+QStringList strings(const QJsonValue& v) {
+    QStringList list;
+    for (const QJsonValue& x : v.toArray())
+        list << x.toString();
+    return list;
+}
+
+QByteArray partData(const QJsonObject& part) {
+    return QByteArray::fromBase64(part.value(QStringLiteral("data")).toString().toLatin1());
+}
+
+// An invoice with four addresses (1 and 3 ticked), its stored PDF, email.ini and the text.
+class Fixture {
+public:
+    explicit Fixture(int port, const QString& caFile) : t(QStringLiteral("email")) {
+        qputenv("DORVA_EMAIL_CA", caFile.toLocal8Bit());
+        for (const char* folder : {"fav", "dl"})
+            QDir().mkpath(t.file(QString::fromLatin1(folder)));
+        IniFile dorva(t.file(QStringLiteral("dorva.ini")));
+        dorva.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit2_Text"),
+                          t.file(QStringLiteral("fav")));
+        dorva.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit3_Text"),
+                          t.file(QStringLiteral("dl")));
+        dorva.save();
+        IniFile email(t.file(QStringLiteral("email.ini")));
+        email.writeString(QStringLiteral("email"), QStringLiteral("email"), kUser);
+        email.writeString(QStringLiteral("email"), QStringLiteral("jmeno"),
+                          QStringLiteral("Dorva Spedice – účtárna"));
+        email.writeString(QStringLiteral("email"), QStringLiteral("smtp"), QStringLiteral("localhost"));
+        email.writeString(QStringLiteral("email"), QStringLiteral("heslo"), kPassword);
+        email.writeString(QStringLiteral("email"), QStringLiteral("port"), QString::number(port));
+        email.save();
+        QFile text(t.file(QStringLiteral("email_txt.ini")));
+        text.open(QIODevice::WriteOnly);
+        text.write(kText.toUtf8());
+        text.close();
+        t.db.db().exec(QStringLiteral(
+            "INSERT INTO fakt (CFAKT, ODB1, EMAIL, EMAIL2, EMAIL3, EMAIL4, PMAIL, PMAIL2, PMAIL3, PMAIL4, "
+            "POZN) "
+            "VALUES ('230100223', 'Žďárská logistika a.s.', 'ucetni@zdar.test', 'sklad@zdar.test', "
+            "'reditel@zdar.test', 'jiny@zdar.test', 'A', 'N', 'A', 'N', 'poznámka')"));
+        t.db.db().exec(
+            QStringLiteral("INSERT INTO doklady (typ, popis, cislodokladu, obsah) VALUES (2, 'FaV', "
+                           "'230100223', ?)"),
+            {kInvoicePdf});
+        note = t.file(QStringLiteral("CMR 860.pdf"));
+        QFile n(note);
+        n.open(QIODevice::WriteOnly);
+        n.write("%PDF-1.4 CMR note \x01\x02");
+    }
+    QVariant fakt(const char* column) {
+        return t.db.db().scalar(QStringLiteral("SELECT ") + QLatin1String(column) +
+                                QStringLiteral(" FROM fakt WHERE CFAKT = '230100223'"));
+    }
+
+    TestSession t;
+    QString note;
+};
+
+} // namespace
+
+class TstEmailDispatch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void sendsToTheTickedAddresses_data();
+    void sendsToTheTickedAddresses();
+    void failedSendClearsSentKeepsLog_data();
+    void failedSendClearsSentKeepsLog();
+    void addressThatIsNotOnePlainAddressRefused_data();
+    void addressThatIsNotOnePlainAddressRefused();
+    void noStoredInvoicePdf();
+    void deliveryNoteAttachedAndRemoved();
+
+private:
+    TestCertificates certs_;
+};
+
+void TstEmailDispatch::initTestCase() {
+    clearProxyEnvironment();
+    QVERIFY(certs_.make());
+}
+
+void TstEmailDispatch::sendsToTheTickedAddresses_data() {
+    QTest::addColumn<bool>("withNote");
+    QTest::newRow("invoice only") << false;
+    QTest::newRow("with the delivery note") << true;
+}
+
+// Two of four addresses ticked, one changed for this message only; sent twice: two log blocks.
+void TstEmailDispatch::sendsToTheTickedAddresses() {
+    QFETCH(bool, withNote);
+    SmtpsServer server;
+    QVERIFY(server.start(certs_));
+    Fixture f(server.port(), certs_.caFile());
+    EmailDispatch d(f.t.session, 230100223);
+    QVERIFY(d.prepare());
+    QVERIFY(d.canSend());
+    QCOMPARE(d.heading(), QStringLiteral("odeslání e-mailu pro Žďárská logistika a.s."));
+    QCOMPARE(d.subject(), QStringLiteral("fa230100223"));
+    auto r = d.recipients();
+    QCOMPARE(r[0].address, QStringLiteral("ucetni@zdar.test"));
+    QVERIFY(r[0].ticked && !r[1].ticked && r[2].ticked && !r[3].ticked);
+    QCOMPARE(QFile(d.invoicePdf()).size(), kInvoicePdf.size());
+    if (withNote) {
+        d.attachDeliveryNote(f.note);
+        QCOMPARE(d.subject(), QStringLiteral("DL+fa230100223"));
+        QCOMPARE(d.deliveryNoteLabel(), QStringLiteral("CMR 860.pdf -> dl230100223.pdf"));
+    }
+    r[2].address = QStringLiteral("jinde@zdar.test");
+    QList<int> steps;
+    QVERIFY(d.send(r, d.subject(), [&](int s) { steps << s; }));
+    QCOMPARE(steps, (QList<int>{1, 2, 3, 4}));
+    QVERIFY(f.t.dialogs.calls().isEmpty());
+
+    const QList<QJsonObject> got = server.messages();
+    QCOMPARE(got.size(), 1);
+    const QJsonObject m = got[0];
+    QCOMPARE(m.value(QStringLiteral("login")).toString(), kUser);
+    QCOMPARE(m.value(QStringLiteral("from")).toString(), kUser);
+    QCOMPARE(strings(m.value(QStringLiteral("to"))),
+             (QStringList{QStringLiteral("ucetni@zdar.test"), QStringLiteral("jinde@zdar.test")}));
+    QCOMPARE(m.value(QStringLiteral("type")).toString(), QStringLiteral("multipart/mixed"));
+    QCOMPARE(m.value(QStringLiteral("subject")).toString(),
+             withNote ? QStringLiteral("DL+fa230100223") : QStringLiteral("fa230100223"));
+    QCOMPARE(m.value(QStringLiteral("header_from")).toString(),
+             QStringLiteral("Dorva Spedice – účtárna <faktury@dorva.test>"));
+    const QJsonArray parts = m.value(QStringLiteral("parts")).toArray();
+    QCOMPARE(parts.size(), withNote ? 3 : 2);
+    QCOMPARE(parts[0].toObject().value(QStringLiteral("filename")).toString(),
+             QStringLiteral("fa230100223.pdf"));
+    QCOMPARE(partData(parts[0].toObject()), kInvoicePdf);
+    if (withNote) {
+        QCOMPARE(parts[1].toObject().value(QStringLiteral("filename")).toString(),
+                 QStringLiteral("dl230100223.pdf"));
+        QFile n(f.note);
+        QVERIFY(n.open(QIODevice::ReadOnly));
+        QCOMPARE(partData(parts[1].toObject()), n.readAll());
+    }
+    const QJsonObject text = parts.last().toObject();
+    QCOMPARE(text.value(QStringLiteral("type")).toString(), QStringLiteral("text/plain"));
+    QCOMPARE(text.value(QStringLiteral("charset")).toString(), QStringLiteral("utf-8"));
+    QCOMPARE(QString::fromUtf8(partData(text)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), kText);
+
+    QStringList block{QStringLiteral("Odeslání e-mailu 230100223"), QStringLiteral("na adresy"),
+                      QStringLiteral("ucetni@zdar.test"), QStringLiteral("jinde@zdar.test"),
+                      QStringLiteral("příloha fa230100223.pdf")};
+    if (withNote)
+        block << QStringLiteral("příloha CMR 860.pdf -> dl230100223.pdf");
+    block << QStringLiteral("odeslán 14.06.2024 10:30:05") << QString(32, u'-');
+    const QString log = block.join(u'\n') + u'\n';
+    QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka") + log);
+    QVERIFY(!f.fakt("ODESLANO").isNull());
+    // The stored addresses and flags stay as they were.
+    QCOMPARE(f.fakt("CONCAT(EMAIL3, PMAIL, PMAIL2, PMAIL3, PMAIL4)").toString(),
+             QStringLiteral("reditel@zdar.testANAN"));
+    const IniFile ini(f.t.file(QStringLiteral("email.ini")));
+    QCOMPARE(ini.readString(QStringLiteral("email"), QStringLiteral("posledniDatum")),
+             QStringLiteral("14.06.2024 10:30:05"));
+    QCOMPARE(QFile::permissions(ini.path()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+
+    // A subject with Czech letters, long enough for two encoded words.
+    const QString czech =
+        QStringLiteral("Faktura č. 230100223 – Žďárská logistika a.s., přeprava Brno–Žilina");
+    QVERIFY(d.send(r, czech));
+    QCOMPARE(server.messages().size(), 2);
+    QCOMPARE(server.messages()[1].value(QStringLiteral("subject")).toString(), czech);
+    QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka") + log + log);
+    QVERIFY(!f.fakt("POZN").toString().contains(kPassword));
+}
+
+void TstEmailDispatch::failedSendClearsSentKeepsLog_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("login refused") << QStringLiteral("password");
+    QTest::newRow("certificate not trusted") << QStringLiteral("certificate");
+    QTest::newRow("no box ticked") << QStringLiteral("none");
+}
+
+void TstEmailDispatch::failedSendClearsSentKeepsLog() {
+    QFETCH(QString, failure);
+    SmtpsServer server;
+    QVERIFY(server.start(certs_, failure != QLatin1String("certificate")));
+    Fixture f(server.port(), certs_.caFile());
+    f.t.db.db().exec(
+        QStringLiteral("UPDATE fakt SET ODESLANO = '2024-06-01 08:00:00' WHERE CFAKT = '230100223'"));
+    if (failure == QLatin1String("password")) {
+        IniFile email(f.t.file(QStringLiteral("email.ini")));
+        email.writeString(QStringLiteral("email"), QStringLiteral("heslo"), QStringLiteral("špatné"));
+        email.save();
+    }
+    EmailDispatch d(f.t.session, 230100223);
+    QVERIFY(d.prepare());
+    auto r = d.recipients();
+    if (failure == QLatin1String("none"))
+        for (auto& x : r)
+            x.ticked = false;
+    QVERIFY(!d.send(r, d.subject()));
+    QCOMPARE(f.t.dialogs.calls().size(), 1);
+    QCOMPARE(f.t.dialogs.last().text, QStringLiteral("Email neodeslán !"));
+    QVERIFY(f.fakt("ODESLANO").isNull());
+    QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka"));
+    QVERIFY(!d.canSend());
+    QVERIFY(server.messages().isEmpty());
+    QVERIFY(IniFile(f.t.file(QStringLiteral("email.ini")))
+                .hasKey(QStringLiteral("email"), QStringLiteral("posledniDatum")));
+}
+
+void TstEmailDispatch::addressThatIsNotOnePlainAddressRefused_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("line break") << QStringLiteral("ucetni@zdar.test\r\nBcc: vsem@spam.test");
+    QTest::newRow("second address") << QStringLiteral("ucetni@zdar.test, druhy@zdar.test");
+    QTest::newRow("no @") << QStringLiteral("ucetni.zdar.test");
+    QTest::newRow("display name") << QStringLiteral("Účetní <ucetni@zdar.test>");
+}
+
+void TstEmailDispatch::addressThatIsNotOnePlainAddressRefused() {
+    QFETCH(QString, address);
+    SmtpsServer server;
+    QVERIFY(server.start(certs_));
+    Fixture f(server.port(), certs_.caFile());
+    EmailDispatch d(f.t.session, 230100223);
+    QVERIFY(d.prepare());
+    auto r = d.recipients();
+    r[2].address = address;
+    QVERIFY(!guarded(f.t.dialogs, [&] { d.send(r, d.subject()); }));
+    QVERIFY(f.t.dialogs.last().text.contains(QStringLiteral("není jedna platná e-mailová adresa")));
+    QVERIFY(!f.t.dialogs.last().text.contains(u'\n'));
+    QVERIFY(d.canSend());
+    QVERIFY(server.messages().isEmpty());
+    QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka"));
+    QVERIFY(!IniFile(f.t.file(QStringLiteral("email.ini")))
+                 .hasKey(QStringLiteral("email"), QStringLiteral("posledniDatum")));
+}
+
+void TstEmailDispatch::noStoredInvoicePdf() {
+    Fixture f(465, certs_.caFile());
+    f.t.db.db().exec(QStringLiteral("DELETE FROM doklady"));
+    EmailDispatch d(f.t.session, 230100223);
+    QVERIFY(!d.prepare());
+    QVERIFY(!d.canSend());
+    QCOMPARE(f.t.dialogs.last().text, QStringLiteral("PDF faktury vydané nenalezeno"));
+    QVERIFY(QDir(f.t.file(QStringLiteral("fav"))).isEmpty());
+}
+
+// Attaching then removing returns the subject; a note that cannot be removed is reported.
+void TstEmailDispatch::deliveryNoteAttachedAndRemoved() {
+    Fixture f(465, certs_.caFile());
+    EmailDispatch d(f.t.session, 230100223);
+    QVERIFY(d.prepare());
+    d.attachDeliveryNote(f.note);
+    QVERIFY(d.deliveryNoteAttached());
+    QVERIFY(QFile::exists(d.deliveryNotePdf()));
+    d.removeDeliveryNote();
+    QVERIFY(!d.deliveryNoteAttached());
+    QCOMPARE(d.subject(), QStringLiteral("fa230100223"));
+    QCOMPARE(d.deliveryNoteLabel(), QString());
+    QVERIFY(!QFile::exists(d.deliveryNotePdf()));
+
+    QVERIFY(!guarded(f.t.dialogs, [&] { d.attachDeliveryNote(f.t.file(QStringLiteral("nic.pdf"))); }));
+    QCOMPARE(f.t.dialogs.last().text.split(QRegularExpression(QStringLiteral("[\r\n]+"))),
+             (QStringList{QStringLiteral("DL soubor PDF neuložen"), QStringLiteral("Nelze pokračovat")}));
+    QVERIFY(!d.deliveryNoteAttached());
+}
+
+QTEST_MAIN(TstEmailDispatch)
+#include "tst_emaildispatch.moc"
