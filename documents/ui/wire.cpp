@@ -4,6 +4,7 @@
 #include "core/OrderListHost.h"
 #include "core/Session.h"
 #include "documents/StoredDocuments.h"
+#include "documents/ui/TFemail.h"
 
 #include <QAbstractItemModel>
 #include <QFileDialog>
@@ -38,8 +39,9 @@ void wireDocuments(QMainWindow& main, Session& session, OrderListHost& list,
     auto* obj = main.findChild<QPushButton*>(QStringLiteral("ButtonOBJ"));
     auto* dl = main.findChild<QPushButton*>(QStringLiteral("ButtonDL"));
     auto* fav = main.findChild<QPushButton*>(QStringLiteral("ButtonFaV"));
+    auto* email = main.findChild<QPushButton*>(QStringLiteral("Button3"));
     auto* grid = main.findChild<QTableView*>(QStringLiteral("DBGrid1"));
-    if (!obj || !dl || !fav || !grid) {
+    if (!obj || !dl || !fav || !email || !grid) {
         qWarning("wireDocuments: the main window lacks its document buttons or its grid");
         return;
     }
@@ -60,13 +62,29 @@ void wireDocuments(QMainWindow& main, Session& session, OrderListHost& list,
                 commands->storeDeliveryNote(cisloc, [&] { return chooseFile(&main); });
         });
     });
+    // "email FaV+DL": the window for the order's invoice, then the order's row read again.
+    QObject::connect(email, &QPushButton::clicked, &main, [&main, &session, &list, chooseFile] {
+        guarded(session.dialogs, [&] {
+            const QString cisloc = list.currentCisloc();
+            const QString cfakt = invoiceNumber(list);
+            if (cisloc.isEmpty() || cfakt.isEmpty())
+                return;
+            {
+                TFemail w(session, cfakt.toInt(), chooseFile, &main);
+                w.exec();
+            }
+            list.reloadAndMoveTo(cisloc);
+        });
+    });
 
-    // The buttons follow the current order: an order for "OBJ" and "CMR, DL", an invoice for "FaV".
-    const auto follow = [&list, obj, dl, fav] {
+    // The buttons follow the current order: an order for "OBJ" and "CMR, DL", an invoice for "FaV"
+    // and "email FaV+DL".
+    const auto follow = [&list, obj, dl, fav, email] {
         const bool order = !list.currentCisloc().isEmpty();
         obj->setEnabled(order);
         dl->setEnabled(order);
         fav->setEnabled(order && !invoiceNumber(list).isEmpty());
+        email->setEnabled(fav->isEnabled());
     };
     if (auto* m = grid->model()) {
         QObject::connect(m, &QAbstractItemModel::modelReset, &main, follow, Qt::QueuedConnection);

@@ -8,7 +8,7 @@ class QMainWindow;
 class QWidget;
 struct Session;
 
-// The document buttons of the main window: "OBJ", "CMR, DL", "FaV" (and "email FaV+DL"), each
+// The document buttons of the main window: "OBJ", "CMR, DL", "FaV" and "email FaV+DL", each
 // enabled while the current order allows it. chooseFile asks for the delivery note's PDF ("" when
 // cancelled); by default the open-file dialog.
 void wireDocuments(QMainWindow& main, Session& session, OrderListHost& list,

@@ -235,7 +235,8 @@ void TstStoredDocuments::deliveryNoteReplacedThroughPrintProgram() {
     QCOMPARE(runner.runs.size(), 1);
 }
 
-// Without an order nothing is enabled; an order enables "OBJ" and "CMR, DL", its invoice "FaV";
+// Without an order nothing is enabled; an order enables "OBJ" and "CMR, DL", its invoice "FaV"
+// and "email FaV+DL";
 // "FaP" stays disabled. A click acts on the current order.
 void TstStoredDocuments::buttonsFollowTheCurrentOrder() {
     TestSession t(QStringLiteral("docs_wire"));
@@ -253,7 +254,7 @@ void TstStoredDocuments::buttonsFollowTheCurrentOrder() {
     };
     QCOMPARE(states(), QStringLiteral("00000"));
     const QList<std::pair<int, QString>> rows = {
-        {0, QStringLiteral("10100")}, {1, QStringLiteral("10110")}, {2, QStringLiteral("10100")}};
+        {0, QStringLiteral("10100")}, {1, QStringLiteral("10111")}, {2, QStringLiteral("10100")}};
     for (const auto& [row, expected] : rows) {
         main.grid->setCurrentIndex(main.model.index(row, 0));
         QCOMPARE(states(), expected);

@@ -1,0 +1,52 @@
+#pragma once
+#include "documents/EmailDispatch.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+struct Session;
+
+// "odeslání e-mailu s fakturou a DL": the invoice of one order to the payer's ticked addresses,
+// optionally with a delivery note; over EmailDispatch. Modal, fixed size; prepared when shown.
+class TFemail : public QDialog {
+    Q_OBJECT
+public:
+    // chooseFile asks for the delivery note's PDF ("" when cancelled).
+    TFemail(Session& session, int cfakt, std::function<QString(QWidget*)> chooseFile,
+            QWidget* parent = nullptr, EmailDispatch::Sender sender = {});
+
+    EmailDispatch& dispatch() { return dispatch_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+    void showNote();
+
+    Session& session_;
+    EmailDispatch dispatch_;
+    std::function<QString(QWidget*)> chooseFile_;
+    bool shown_ = false;
+
+public:
+    // Controls with their designer names.
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit[4] = {};
+    QCheckBox* CheckBox[4] = {};
+    QLabel* Label6 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLabel* Label7 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+};

@@ -1,0 +1,115 @@
+// The e-mail window over its logic with a recording sender: the prepared controls, the delivery
+// note button, what "Odeslat" sends and what the window does after success and failure.
+#include "common/IniFile.h"
+#include "documents/ui/TFemail.h"
+#include "support/TestSession.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size());
+}
+
+void prepareInvoice(TestSession& t) {
+    IniFile dorva(t.file(QStringLiteral("dorva.ini")));
+    dorva.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit2_Text"), t.file(QString()));
+    dorva.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit3_Text"), t.file(QString()));
+    QVERIFY(dorva.save());
+    writeFile(t.file(QStringLiteral("email.ini")), "[email]\nemail=faktury@dorva.test\nsmtp=localhost\n");
+    writeFile(t.file(QStringLiteral("email_txt.ini")), "Dobrý den\n");
+    writeFile(t.file(QStringLiteral("CMR.pdf")), "%PDF cmr");
+    t.db.db().exec(
+        QStringLiteral("INSERT INTO fakt (CFAKT, ODB1, EMAIL, EMAIL2, PMAIL, PMAIL2) VALUES "
+                       "('230100223', 'Žďárská logistika a.s.', 'a@zdar.test', 'b@zdar.test', 'N', 'A')"));
+    t.db.db().exec(
+        QStringLiteral("INSERT INTO doklady (typ, cislodokladu, obsah) VALUES (2, '230100223', '%PDF')"));
+}
+
+} // namespace
+
+class TstFemail : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void preparedAttachedAndSent();
+    void failedSendKeepsWindowOpen();
+    void withoutInvoicePdfNothingToSend();
+};
+
+void TstFemail::preparedAttachedAndSent() {
+    TestSession t(QStringLiteral("femail"));
+    prepareInvoice(t);
+    QList<MailMessage> sent;
+    TFemail w(
+        t.session, 230100223, [&](QWidget*) { return t.file(QStringLiteral("CMR.pdf")); }, nullptr,
+        [&](const SmtpAccount&, const MailMessage& m) {
+            sent << m;
+            return QString();
+        });
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("odeslání e-mailu s fakturou a DL"));
+    QCOMPARE(w.Label2->text(), QStringLiteral("odeslání e-mailu pro Žďárská logistika a.s."));
+    QCOMPARE(w.Edit[1]->text(), QStringLiteral("b@zdar.test"));
+    QVERIFY(!w.CheckBox[0]->isChecked() && w.CheckBox[1]->isChecked());
+    QCOMPARE(w.Edit5->text(), QStringLiteral("fa230100223"));
+    QVERIFY(w.Button2->isEnabled());
+    QVERIFY(!w.ProgressBar1->isVisible());
+
+    w.Button1->click();
+    QCOMPARE(w.Button1->text(), QStringLiteral("odebrat DL"));
+    QCOMPARE(w.Label7->text(), QStringLiteral("CMR.pdf -> dl230100223.pdf"));
+    QCOMPARE(w.Edit5->text(), QStringLiteral("DL+fa230100223"));
+    w.Button1->click();
+    QCOMPARE(w.Button1->text(), QStringLiteral("připojit DL"));
+    QCOMPARE(w.Label7->text(), QString());
+    QCOMPARE(w.Edit5->text(), QStringLiteral("fa230100223"));
+    w.Button1->click();
+
+    w.Edit[1]->setText(QStringLiteral("jinak@zdar.test"));
+    w.CheckBox[0]->setChecked(true);
+    w.Edit5->setText(QStringLiteral("Faktura a CMR"));
+    w.Button2->click();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].to, (QStringList{QStringLiteral("a@zdar.test"), QStringLiteral("jinak@zdar.test")}));
+    QCOMPARE(sent[0].subject, QStringLiteral("Faktura a CMR"));
+    QCOMPARE(sent[0].attachments, (QStringList{t.file(QStringLiteral("fa230100223.pdf")),
+                                               t.file(QStringLiteral("dl230100223.pdf"))}));
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QVERIFY(t.dialogs.calls().isEmpty());
+}
+
+void TstFemail::failedSendKeepsWindowOpen() {
+    TestSession t(QStringLiteral("femail_fail"));
+    prepareInvoice(t);
+    TFemail w(t.session, 230100223, {}, nullptr,
+              [](const SmtpAccount&, const MailMessage&) { return QStringLiteral("Login denied"); });
+    w.show();
+    w.Button2->click();
+    QCOMPARE(t.dialogs.last().text, QStringLiteral("Email neodeslán !"));
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.Button2->isEnabled());
+    QVERIFY(!w.ProgressBar1->isVisible());
+}
+
+void TstFemail::withoutInvoicePdfNothingToSend() {
+    TestSession t(QStringLiteral("femail_nopdf"));
+    prepareInvoice(t);
+    t.db.db().exec(QStringLiteral("DELETE FROM doklady"));
+    TFemail w(t.session, 230100223, {});
+    w.show();
+    QCOMPARE(t.dialogs.last().text, QStringLiteral("PDF faktury vydané nenalezeno"));
+    QVERIFY(!w.Button2->isEnabled());
+    QVERIFY(w.Button3->isEnabled());
+}
+
+QTEST_MAIN(TstFemail)
+#include "tst_femail.moc"
