@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -135,6 +136,9 @@ QString SmtpSender::send(const SmtpAccount& account, const MailMessage& message)
     lines << "To: " + toHeader.join(", ");
     lines << "Subject: " + encodeHeader(message.subject);
     lines << "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1();
+    // Servers and filters expect a message id; the sender's domain keeps it unique to us.
+    lines << "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
+                 message.fromAddress.section(u'@', 1).toLatin1() + '>';
     for (const QByteArray& line : lines)
         headers.reset(curl_slist_append(headers.release(), line.constData()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());

@@ -49,7 +49,8 @@ class Store:
         with open(base + ".json", "w") as f:
             json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos, "login": login,
                        "type": msg.get_content_type(), "subject": str(msg["subject"]),
-                       "header_from": str(msg["from"]), "header_to": str(msg["to"]), "parts": parts}, f)
+                       "header_from": str(msg["from"]), "header_to": str(msg["to"]),
+                       "message_id": str(msg["message-id"]), "date": str(msg["date"]), "parts": parts}, f)
         return "250 OK"
 
 

@@ -194,6 +194,8 @@ void TstEmailDispatch::sendsToTheTickedAddresses() {
              withNote ? QStringLiteral("DL+fa230100223") : QStringLiteral("fa230100223"));
     QCOMPARE(m.value(QStringLiteral("header_from")).toString(),
              QStringLiteral("Dorva Spedice – účtárna <faktury@dorva.test>"));
+    QVERIFY(m.value(QStringLiteral("message_id")).toString().endsWith(QStringLiteral("@dorva.test>")));
+    QVERIFY(m.value(QStringLiteral("date")).toString() != QLatin1String("None"));
     const QJsonArray parts = m.value(QStringLiteral("parts")).toArray();
     QCOMPARE(parts.size(), withNote ? 3 : 2);
     QCOMPARE(parts[0].toObject().value(QStringLiteral("filename")).toString(),
