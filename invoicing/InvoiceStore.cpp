@@ -1,0 +1,126 @@
+#include "invoicing/InvoiceStore.h"
+
+#include "common/Db.h"
+#include "common/Refusal.h"
+#include "orders/Claims.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+InvoiceStore::InvoiceStore(Db& db, const QString& cisloPC) : db_(db), wc_(cisloPC) {}
+
+int InvoiceStore::prepareForPayer(const QString& cisloc) {
+    QSqlQuery q = db_.select(
+        QStringLiteral("SELECT id, P_PCR, cislofakt, MENAP, P_id FROM obj WHERE CISLOC = ?"), {cisloc});
+    if (!q.next())
+        throw Refusal(QStringLiteral("Doklad ") + cisloc + QStringLiteral(" již neexistuje."));
+    const int orderId = q.value(0).toInt();
+    if (q.value(1).toString() == QLatin1String("A"))
+        throw Refusal(QStringLiteral("Nelze. Použij generaci z dokladu. "));
+    if (!q.value(2).toString().isEmpty())
+        throw Refusal(QStringLiteral("Tento doklad je již vyfakturován. "));
+    const QString menap = q.value(3).toString();
+    const int payer = q.value(4).toInt();
+    Claims(db_, wc_.cisloPC()).claimPayerOrders(menap, payer);
+    const int days = db_.scalar(QStringLiteral("SELECT DNI FROM platce WHERE id = ?"), {payer}).toInt();
+
+    const QString f = wc_.sqlTable(QStringLiteral("f"));
+    const QString fr = wc_.sqlTable(QStringLiteral("fr"));
+    QList<SqlStatement> batch = wc_.invoiceLines() + wc_.issuedInvoiceHeader();
+    batch << SqlStatement{QStringLiteral("INSERT INTO ") + fr +
+                              QStringLiteral(
+                                  " (CISLOC, OBJEDNAVKA, TEXT, CENA, CISLOZ) "
+                                  "SELECT CISLOC, P_OBJED, CONCAT(RIGHT(N_MISTO, 45), ' - ', "
+                                  "RIGHT(V_MISTO, 45)), PC, RIGHT(CISLOC, 4) FROM obj "
+                                  "WHERE cislofakt = '' AND P_PCR <> 'A' AND MENAP = ? AND P_id = ? "
+                                  "AND pcpracuje = ? ORDER BY CISLOC"),
+                          {menap, payer, wc_.cisloPC()}}
+          << SqlStatement{QStringLiteral("INSERT INTO ") + f +
+                              QStringLiteral(
+                                  " (ICO, DICO, ODB1, ODB2, ODB3, ODBPSC, ODB4) "
+                                  "SELECT ICO, DIC, ADR1, ADR2, ADR3, ADRPSC, ADR5 FROM platce WHERE id = ?"),
+                          {payer}}
+          << SqlStatement{QStringLiteral("UPDATE ") + f +
+                              QStringLiteral(
+                                  " h JOIN obj o ON o.id = ? SET h.PLNENI = o.DATUM, h.MENA = o.MENAP, "
+                                  "h.EMAIL = o.P_EMAIL, h.VYSTAVENI = CURDATE(), "
+                                  "h.SPLATNOST = CURDATE() + INTERVAL ? DAY"),
+                          {orderId, days}}
+          << SqlStatement{
+                 QStringLiteral("UPDATE ") + f +
+                     QStringLiteral(" h JOIN faktbu b ON b.MENA = h.MENA SET h.KURZ = b.KURZ, "
+                                    "h.BANKA = b.BANKA, h.UCET = b.UCET, h.IBAN = b.IBAN, h.BIC = b.BIC"),
+                 {}};
+    db_.batch(batch);
+    setVat(21);
+    return days;
+}
+
+void InvoiceStore::setVat(int rate) {
+    // DECIMAL arithmetic of the server: ROUND on an exact value rounds halves away from zero.
+    db_.exec(
+        QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("fr")) +
+            QStringLiteral(
+                " SET DAN = ?, DPH = ROUND(CENA * ? / 100, 2), CELKEM = CENA + ROUND(CENA * ? / 100, 2)"),
+        {rate, rate, rate});
+}
+
+InvoiceTotals InvoiceStore::recompute() {
+    const QVariant sum = db_.scalar(QStringLiteral("SELECT COALESCE(SUM(CELKEM), 0) FROM ") +
+                                    wc_.sqlTable(QStringLiteral("fr")));
+    InvoiceTotals t;
+    t.sumaFa = Money::fromVariant(sum).value_or(Money());
+    t.zaok = roundHalfAway(t.sumaFa);
+    t.halere = t.zaok - t.sumaFa;
+    db_.exec(QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("f")) +
+                 QStringLiteral(" SET SUMA_FA = ?, ZAOK = ?, HALERE = ?"),
+             {t.sumaFa.toString(2), t.zaok.toString(2), t.halere.toString(2)});
+    return t;
+}
+
+void InvoiceStore::setHeader(const QDate& plneni, const QDate& vystaveni, const QDate& splatnost,
+                             const QString& kurz, const QString& objed) {
+    QString k = kurz.trimmed();
+    k.replace(u',', u'.');
+    db_.exec(QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("f")) +
+                 QStringLiteral(" SET PLNENI = ?, VYSTAVENI = ?, SPLATNOST = ?, KURZ = ?, OBJED = ?"),
+             {plneni, vystaveni, splatnost, k.isEmpty() ? QVariant() : QVariant(k), objed});
+}
+
+QString InvoiceStore::writeNew(bool vat21, int newPayerId) {
+    const QString f = wc_.sqlTable(QStringLiteral("f"));
+    const QString fr = wc_.sqlTable(QStringLiteral("fr"));
+    const QDate issued = db_.scalar(QStringLiteral("SELECT VYSTAVENI FROM ") + f).toDate();
+    const int year = issued.year();
+    const qint64 first = qint64(year % 100) * 10000000 + 100001;
+
+    WriteBack w(wc_);
+    w.dropLineMark();
+    w.add(QStringLiteral("UPDATE faktbu b JOIN ") + f +
+          QStringLiteral(" h ON h.MENA = b.MENA SET b.KURZ = h.KURZ"));
+    w.add(QStringLiteral("SET @N = (SELECT COALESCE(SUM(CENA), 0) FROM ") + fr + QStringLiteral(")"));
+    if (vat21)
+        w.add(QStringLiteral("UPDATE ") + f +
+              QStringLiteral(
+                  " SET SUMA_ZV = ROUND(@N * KURZ, 2), SUMA_DPHV = ROUND(ROUND(@N * KURZ, 2) * 0.21, 2), "
+                  "SUMA_Z0 = ROUND(HALERE * KURZ, 2)"));
+    else
+        w.add(QStringLiteral("UPDATE ") + f +
+              QStringLiteral(" SET SUMA_Z0 = ROUND(@N * KURZ, 2), SUMA_DPHV = 0, SUMA_ZV = 0"));
+    w.add(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (?, 'FA', ?, ?)"),
+          {year, first, wc_.cisloPC()});
+    w.add(QStringLiteral("UPDATE ") + f + QStringLiteral(" SET id = 0, CFAKT = @CisDo, ROKD = ?"),
+          {QString::number(year)});
+    w.add(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET id = 0, CFAKT = @CisDo"));
+    w.copyBack(QStringLiteral("f"), QStringLiteral("fakt"));
+    w.copyBack(QStringLiteral("fr"), QStringLiteral("fakt_rad"));
+    w.add(QStringLiteral("UPDATE obj o JOIN ") + fr +
+          QStringLiteral(" r ON r.CISLOC = o.CISLOC SET o.CISLOFAKT = r.CFAKT"));
+    if (newPayerId > 0)
+        w.add(QStringLiteral("UPDATE obj o JOIN ") + fr +
+                  QStringLiteral(" r ON r.CISLOC = o.CISLOC JOIN platce p ON p.id = ? "
+                                 "SET o.P_id = p.id, o.P_ico = p.ICO, o.P_adresa = p.ADRESA"),
+              {newPayerId});
+    w.run(db_);
+    return db_.scalar(QStringLiteral("SELECT CFAKT FROM ") + f).toString();
+}

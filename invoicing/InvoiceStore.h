@@ -1,0 +1,53 @@
+#pragma once
+#include "common/Money.h"
+#include "common/WorkingCopy.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class Db;
+
+// The totals of the working invoice in its own currency.
+struct InvoiceTotals {
+    Money sumaFa; // sum of the line totals
+    Money zaok;   // sumaFa rounded to whole units, halves away from zero
+    Money halere; // zaok - sumaFa
+};
+
+// All SQL of "Generace faktury": the payer's orders claimed, the working header "f" and lines "fr"
+// built from them, the line VAT and the totals, and the write of the invoice as one transaction.
+class InvoiceStore {
+public:
+    InvoiceStore(Db& db, const QString& cisloPC);
+
+    const WorkingCopy& tables() const { return wc_; }
+
+    // "Generace faktury" on an order of the list: refused (Refusal) for an order with per-stop
+    // prices or one already invoiced; otherwise the payer's uninvoiced orders in that order's
+    // payer currency are claimed and become the lines, at 21 % VAT, the header made from the payer,
+    // the order, today's date of the server plus the payer's days and the faktbu row of the
+    // currency. Returns the payer's due days.
+    int prepareForPayer(const QString& cisloc);
+
+    // Every line at rate 0 or 21: DAN, DPH (CENA * DAN / 100 to two places, halves away from
+    // zero) and CELKEM.
+    void setVat(int rate);
+    // SUMA_FA, ZAOK and HALERE of the header from the lines; returns them.
+    InvoiceTotals recompute();
+
+    // The header's dates and rate as the window holds them.
+    void setHeader(const QDate& plneni, const QDate& vystaveni, const QDate& splatnost, const QString& kurz,
+                   const QString& objed);
+
+    // Writes the working invoice as a new invoice in one transaction: the next number of the
+    // issue year's series, the recapitulation in CZK, fakt and fakt_rad, the orders marked, the
+    // currency's rate in faktbu and, with newPayerId above 0, the orders moved to that payer.
+    // A failure (DbError) leaves no number used, no row written and no order marked. Returns the
+    // invoice number.
+    QString writeNew(bool vat21, int newPayerId = 0);
+
+private:
+    Db& db_;
+    WorkingCopy wc_;
+};

@@ -1,0 +1,237 @@
+#include "TestSession.h"
+#include "common/Db.h"
+#include "common/Refusal.h"
+#include "invoicing/InvoiceStore.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(const QString& name) : t(name) {
+        t.db.execFile(fixturePath(u"invoicing/generate.sql"_s));
+    }
+    QString value(const QString& sql, const QVariantList& binds = {}) {
+        return t.session.db.scalar(sql, binds).toString();
+    }
+    QString header(const QString& column) {
+        return value(u"SELECT CAST("_s + column + u" AS CHAR) FROM "_s + store.tables().sqlTable(u"f"_s));
+    }
+    QStringList lines() {
+        QStringList l;
+        QSqlQuery q =
+            t.session.db.select(u"SELECT CISLOC, OBJEDNAVKA, TEXT, CENA, DAN, DPH, CELKEM, CISLOZ FROM "_s +
+                                store.tables().sqlTable(u"fr"_s) + u" ORDER BY CISLOC"_s);
+        while (q.next()) {
+            QStringList f;
+            for (int c = 0; c < 8; ++c)
+                f << q.value(c).toString();
+            l << f.join(u'|');
+        }
+        return l;
+    }
+    // Issue date 14.6.2024, supply and due dates as prepared, the given rate.
+    void issueIn2024(const QString& kurz) {
+        store.setHeader(QDate(2024, 6, 1), QDate(2024, 6, 14), QDate(2024, 7, 14), kurz, u"OBJ-X"_s);
+    }
+
+    TestSession t;
+    InvoiceStore store{t.session.db, t.session.cisloPC};
+};
+
+} // namespace
+
+// Invoice generation against the database: the payer's orders of one currency as lines, VAT and
+// totals in exact decimals, the write as one transaction with its number from the year's series.
+class TstInvoiceStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void preparesPayerOrdersOfRowCurrency();
+    void refusedOrders_data();
+    void refusedOrders();
+    void totalsRoundHalfAway_data();
+    void totalsRoundHalfAway();
+    void writesNumberedInvoice();
+    void eurRecapitulationInCzk();
+    void failedWriteLeavesNothing();
+    void twoWorkstations();
+};
+
+void TstInvoiceStore::preparesPayerOrdersOfRowCurrency() {
+    Fixture f(u"invstore_prepare"_s);
+    QCOMPARE(f.store.prepareForPayer(u"202400001"_s), 30);
+    // Only the CZK orders of payer 1 that are not invoiced and not priced per stop.
+    QCOMPARE(f.lines(), (QStringList{u"202400001|OBJ-1|Brno - Praha|1000|21|210|1210|0001"_s,
+                                     u"202400002|OBJ-2|Ostrava - Žilina|0.33|21|0.07|0.4|0002"_s}));
+    QCOMPARE(f.header(u"ICO"_s), u"27082440"_s);
+    QCOMPARE(f.header(u"ODB1"_s), u"Žďárská logistika a.s."_s);
+    QCOMPARE(f.header(u"ODB4"_s), u"Žďár nad Sázavou"_s);
+    QCOMPARE(f.header(u"PLNENI"_s), u"2024-06-01"_s);
+    QCOMPARE(f.header(u"EMAIL"_s), u"fakturace@zdarska.cz"_s);
+    QCOMPARE(f.header(u"IBAN"_s), u"CZ6508000000192000145399"_s);
+    QCOMPARE(f.header(u"MENA"_s), u"CZK"_s);
+    QCOMPARE(f.header(u"DATEDIFF(SPLATNOST, VYSTAVENI)"_s), u"30"_s);
+    QCOMPARE(f.header(u"VYSTAVENI"_s), f.value(u"SELECT CAST(CURDATE() AS CHAR)"_s));
+    // The orders of the lines are claimed by this workstation, the others not.
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CISLOC ORDER BY CISLOC) FROM obj WHERE pcpracuje = 'DU'"_s),
+             u"202400001,202400002"_s);
+    const InvoiceTotals t = f.store.recompute();
+    QCOMPARE(t.sumaFa.toString(2), u"1210.40"_s);
+    QCOMPARE(t.zaok.toString(2), u"1210.00"_s);
+    QCOMPARE(t.halere.toString(2), u"-0.40"_s);
+    QCOMPARE(f.header(u"HALERE"_s), u"-0.40"_s);
+    // "dph 0": no VAT on any line.
+    f.store.setVat(0);
+    QCOMPARE(f.store.recompute().sumaFa.toString(2), u"1000.33"_s);
+}
+
+void TstInvoiceStore::refusedOrders_data() {
+    QTest::addColumn<QString>("cisloc");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("per-stop prices") << u"202400004"_s << u"Nelze. Použij generaci z dokladu. "_s;
+    QTest::newRow("invoiced") << u"202400005"_s << u"Tento doklad je již vyfakturován. "_s;
+}
+
+void TstInvoiceStore::refusedOrders() {
+    QFETCH(QString, cisloc);
+    QFETCH(QString, message);
+    Fixture f(u"invstore_refused"_s);
+    try {
+        f.store.prepareForPayer(cisloc);
+        QFAIL("not refused");
+    } catch (const Refusal& r) {
+        QCOMPARE(r.text(), message);
+    }
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
+}
+
+void TstInvoiceStore::totalsRoundHalfAway_data() {
+    QTest::addColumn<QString>("cena");
+    QTest::addColumn<QString>("celkem");
+    QTest::addColumn<QString>("zaok");
+    QTest::addColumn<QString>("halere");
+    QTest::newRow("1 210.40") << u"1000.33"_s << u"1210.40"_s << u"1210.00"_s << u"-0.40"_s;
+    QTest::newRow("1 210.50") << u"1000.41"_s << u"1210.50"_s << u"1211.00"_s << u"0.50"_s;
+    QTest::newRow("1 210.49") << u"1000.40"_s << u"1210.48"_s << u"1210.00"_s << u"-0.48"_s;
+    // 0.50 at 21 % is 0.105: the VAT rounds to 0.11 (binary floating point would give 0.10).
+    QTest::newRow("VAT half") << u"0.50"_s << u"0.61"_s << u"1.00"_s << u"0.39"_s;
+}
+
+void TstInvoiceStore::totalsRoundHalfAway() {
+    QFETCH(QString, cena);
+    QFETCH(QString, celkem);
+    QFETCH(QString, zaok);
+    QFETCH(QString, halere);
+    Fixture f(u"invstore_round"_s);
+    f.store.prepareForPayer(u"202400006"_s);
+    f.t.session.db.exec(u"UPDATE "_s + f.store.tables().sqlTable(u"fr"_s) + u" SET CENA = ?"_s, {cena});
+    f.store.setVat(21);
+    const InvoiceTotals t = f.store.recompute();
+    QCOMPARE(t.sumaFa.toString(2), celkem);
+    QCOMPARE(t.zaok.toString(2), zaok);
+    QCOMPARE(t.halere.toString(2), halere);
+}
+
+void TstInvoiceStore::writesNumberedInvoice() {
+    Fixture f(u"invstore_write"_s);
+    f.store.prepareForPayer(u"202400001"_s);
+    f.store.recompute();
+    f.issueIn2024(u"1"_s);
+    // The clock of the test stands in 2024 too, but the number follows the issue date: an
+    // earlier 2023 invoice of the fixture does not matter.
+    QCOMPARE(f.store.writeNew(true), u"240100001"_s);
+    QCOMPARE(
+        f.value(
+            u"SELECT CONCAT_WS('|', ICO, ROKD, CAST(SUMA_FA AS CHAR), CAST(ZAOK AS CHAR), "
+            "CAST(HALERE AS CHAR), CAST(SUMA_ZV AS CHAR), CAST(SUMA_DPHV AS CHAR), CAST(SUMA_Z0 AS CHAR), "
+            "OBJED) FROM fakt WHERE CFAKT = '240100001'"_s),
+        u"27082440|2024|1210.40|1210.00|-0.40|1000.33|210.07|-0.40|OBJ-X"_s);
+    QCOMPARE(
+        f.value(u"SELECT GROUP_CONCAT(CISLOC ORDER BY CISLOC) FROM fakt_rad WHERE CFAKT = '240100001'"_s),
+        u"202400001,202400002"_s);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CONCAT(CISLOC, ':', CISLOFAKT) ORDER BY CISLOC) FROM obj "
+                     "WHERE CISLOC IN ('202400001', '202400002', '202400003', '202400006')"_s),
+             u"202400001:240100001,202400002:240100001,202400003:,202400006:"_s);
+    // The next invoice of the year takes the next number.
+    f.store.prepareForPayer(u"202400006"_s);
+    f.store.recompute();
+    f.issueIn2024(u"1"_s);
+    QCOMPARE(f.store.writeNew(true, 1), u"240100002"_s);
+    // Moved to the payer chosen with "?".
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', P_id, P_ICO, P_ADRESA) FROM obj WHERE CISLOC = '202400006'"_s),
+             u"1|27082440|Žďárská logistika a.s., Žďár nad Sázavou"_s);
+}
+
+void TstInvoiceStore::eurRecapitulationInCzk() {
+    Fixture f(u"invstore_eur"_s);
+    f.store.prepareForPayer(u"202400003"_s);
+    QCOMPARE(f.header(u"KURZ"_s), u"24.900000"_s);
+    f.store.recompute();
+    f.issueIn2024(u"25,000"_s);
+    const QString cfakt = f.store.writeNew(true);
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', MENA, CAST(SUMA_FA AS CHAR), CAST(SUMA_ZV AS CHAR), "
+                     "CAST(SUMA_DPHV AS CHAR), CAST(KURZ AS CHAR)) FROM fakt WHERE CFAKT = ?"_s,
+                     {cfakt}),
+             u"EUR|1210.00|25000.00|5250.00|25.000000"_s);
+    // The invoice's rate becomes the currency's rate.
+    QCOMPARE(f.value(u"SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = 'EUR'"_s), u"25.000000"_s);
+    QCOMPARE(f.value(u"SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = 'CZK'"_s), u"1.000000"_s);
+}
+
+// The last statement of the write fails: no invoice, no number used, no order marked; pressing the
+// button again after the cause is gone writes the invoice under the first number.
+void TstInvoiceStore::failedWriteLeavesNothing() {
+    Fixture f(u"invstore_fail"_s);
+    f.store.prepareForPayer(u"202400001"_s);
+    f.store.recompute();
+    f.issueIn2024(u"1"_s);
+    QVERIFY(QSqlQuery(f.t.session.db.connection())
+                .exec(u"CREATE TRIGGER obj_no_invoice BEFORE UPDATE ON obj FOR EACH ROW "
+                      "BEGIN IF NEW.CISLOFAKT <> OLD.CISLOFAKT THEN "
+                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused for the test'; END IF; END"_s));
+    QVERIFY_THROWS_EXCEPTION(DbError, f.store.writeNew(true));
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt_rad"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM cisdokl WHERE TYPD = 'FA'"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE CISLOFAKT LIKE '24%'"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = 'CZK'"_s), u"1.000000"_s);
+    QCOMPARE(f.header(u"CFAKT"_s), QString());
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM "_s + f.store.tables().sqlTable(u"fr"_s)), u"2"_s);
+    QVERIFY(QSqlQuery(f.t.session.db.connection()).exec(u"DROP TRIGGER obj_no_invoice"_s));
+    QCOMPARE(f.store.writeNew(true), u"240100001"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt_rad WHERE CFAKT = '240100001'"_s), u"2"_s);
+}
+
+// A second workstation cannot take the orders one is invoicing; invoices written one inside the
+// other's open claim get distinct numbers and each order lands on one invoice.
+void TstInvoiceStore::twoWorkstations() {
+    Fixture f(u"invstore_two"_s);
+    {
+        Db other(f.t.db.newConnection(u"invstore_two_a2"_s));
+        InvoiceStore a2(other, u"A2"_s);
+        f.store.prepareForPayer(u"202400001"_s);
+        try {
+            a2.prepareForPayer(u"202400002"_s);
+            QFAIL("the claimed orders were taken twice");
+        } catch (const Refusal& r) {
+            QVERIFY2(r.text().contains(u"pracuje jiné PC - DU"_s), qPrintable(r.text()));
+        }
+        a2.prepareForPayer(u"202400006"_s);
+        f.store.recompute();
+        a2.recompute();
+        f.issueIn2024(u"1"_s);
+        other.exec(u"UPDATE "_s + a2.tables().sqlTable(u"f"_s) + u" SET VYSTAVENI = '2024-06-14'"_s);
+        const QString first = a2.writeNew(true);
+        const QString second = f.store.writeNew(true);
+        QCOMPARE(QSet<QString>({first, second}), QSet<QString>({u"240100001"_s, u"240100002"_s}));
+    }
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt_rad"_s), u"3"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(DISTINCT CISLOC) FROM fakt_rad"_s), u"3"_s);
+}
+
+QTEST_MAIN(TstInvoiceStore)
+#include "tst_invoicestore.moc"
