@@ -96,6 +96,21 @@ QString InvoiceStore::writeNew(bool vat21, int newPayerId) {
 
     WriteBack w(wc_);
     w.dropLineMark();
+    w.add(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (?, 'FA', ?, ?)"),
+          {year, first, wc_.cisloPC()});
+    w.add(QStringLiteral("UPDATE ") + f + QStringLiteral(" SET CFAKT = @CisDo, ROKD = ?"),
+          {QString::number(year)});
+    w.add(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET CFAKT = @CisDo"));
+    addWrite(w, vat21, newPayerId);
+    w.run(db_);
+    return db_.scalar(QStringLiteral("SELECT CFAKT FROM ") + f).toString();
+}
+
+// The common part of both writes, once the working invoice carries its number: the currency's
+// rate, the recapitulation in CZK, fakt and fakt_rad, the orders marked and moved.
+void InvoiceStore::addWrite(WriteBack& w, bool vat21, int newPayerId) const {
+    const QString f = wc_.sqlTable(QStringLiteral("f"));
+    const QString fr = wc_.sqlTable(QStringLiteral("fr"));
     w.add(QStringLiteral("UPDATE faktbu b JOIN ") + f +
           QStringLiteral(" h ON h.MENA = b.MENA SET b.KURZ = h.KURZ"));
     w.add(QStringLiteral("SET @N = (SELECT COALESCE(SUM(CENA), 0) FROM ") + fr + QStringLiteral(")"));
@@ -107,11 +122,8 @@ QString InvoiceStore::writeNew(bool vat21, int newPayerId) {
     else
         w.add(QStringLiteral("UPDATE ") + f +
               QStringLiteral(" SET SUMA_Z0 = ROUND(@N * KURZ, 2), SUMA_DPHV = 0, SUMA_ZV = 0"));
-    w.add(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (?, 'FA', ?, ?)"),
-          {year, first, wc_.cisloPC()});
-    w.add(QStringLiteral("UPDATE ") + f + QStringLiteral(" SET id = 0, CFAKT = @CisDo, ROKD = ?"),
-          {QString::number(year)});
-    w.add(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET id = 0, CFAKT = @CisDo"));
+    w.add(QStringLiteral("UPDATE ") + f + QStringLiteral(" SET id = 0"));
+    w.add(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET id = 0"));
     w.copyBack(QStringLiteral("f"), QStringLiteral("fakt"));
     w.copyBack(QStringLiteral("fr"), QStringLiteral("fakt_rad"));
     w.add(QStringLiteral("UPDATE obj o JOIN ") + fr +
@@ -121,6 +133,33 @@ QString InvoiceStore::writeNew(bool vat21, int newPayerId) {
                   QStringLiteral(" r ON r.CISLOC = o.CISLOC JOIN platce p ON p.id = ? "
                                  "SET o.P_id = p.id, o.P_ico = p.ICO, o.P_adresa = p.ADRESA"),
               {newPayerId});
+}
+
+bool InvoiceStore::prepareCorrection(const QString& cfakt) {
+    Claims(db_, wc_.cisloPC()).claimInvoice(cfakt);
+    db_.batch(wc_.invoiceLines(cfakt) + wc_.issuedInvoiceHeader(cfakt));
+    db_.exec(QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("fr")) +
+             QStringLiteral(" SET CISLOZ = RIGHT(CISLOC, 4)"));
+    return db_.scalar(QStringLiteral("SELECT DAN FROM ") + wc_.sqlTable(QStringLiteral("fr")) +
+                      QStringLiteral(" ORDER BY id LIMIT 1"))
+               .toInt() != 0;
+}
+
+void InvoiceStore::writeCorrection(bool vat21, int newPayerId, const QString& reason) {
+    const QString cfakt =
+        db_.scalar(QStringLiteral("SELECT CFAKT FROM ") + wc_.sqlTable(QStringLiteral("f"))).toString();
+    WriteBack w(wc_);
+    w.dropLineMark();
+    // The version being replaced, header and lines under one time stamp.
+    w.add(QStringLiteral("SET @T = NOW()"));
+    w.add(QStringLiteral("INSERT INTO fakt_puvodni SELECT f.*, @T, ?, ?, NULL FROM fakt f WHERE f.CFAKT = ?"),
+          {wc_.cisloPC(), reason.left(100), cfakt});
+    w.add(QStringLiteral(
+              "INSERT INTO fakt_rad_puvodni SELECT r.*, @T, ?, NULL FROM fakt_rad r WHERE r.CFAKT = ?"),
+          {wc_.cisloPC(), cfakt});
+    w.add(QStringLiteral("UPDATE obj SET CISLOFAKT = '' WHERE CISLOFAKT = ?"), {cfakt});
+    w.add(QStringLiteral("DELETE FROM fakt WHERE CFAKT = ?"), {cfakt});
+    w.add(QStringLiteral("DELETE FROM fakt_rad WHERE CFAKT = ?"), {cfakt});
+    addWrite(w, vat21, newPayerId);
     w.run(db_);
-    return db_.scalar(QStringLiteral("SELECT CFAKT FROM ") + f).toString();
 }

@@ -47,7 +47,17 @@ public:
     // invoice number.
     QString writeNew(bool vat21, int newPayerId = 0);
 
+    // "Oprava faktury": the invoice's orders claimed (Refusal when another workstation holds one)
+    // and the invoice copied into the working tables. Returns whether its first line has VAT.
+    bool prepareCorrection(const QString& cfakt);
+    // Rewrites the invoice in the working tables under its own number in one transaction: the
+    // version before it kept in fakt_puvodni / fakt_rad_puvodni with the time and this
+    // workstation, orders of deleted lines left without an invoice number, the rest as writeNew().
+    void writeCorrection(bool vat21, int newPayerId = 0, const QString& reason = {});
+
 private:
+    void addWrite(WriteBack& w, bool vat21, int newPayerId) const;
+
     Db& db_;
     WorkingCopy wc_;
 };

@@ -2,6 +2,7 @@
 #include "common/Db.h"
 #include "common/Refusal.h"
 #include "invoicing/InvoiceStore.h"
+#include "orders/Claims.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void eurRecapitulationInCzk();
     void failedWriteLeavesNothing();
     void twoWorkstations();
+    void correctionKeepsNumberAndHistory();
 };
 
 void TstInvoiceStore::preparesPayerOrdersOfRowCurrency() {
@@ -231,6 +233,41 @@ void TstInvoiceStore::twoWorkstations() {
     }
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt_rad"_s), u"3"_s);
     QCOMPARE(f.value(u"SELECT COUNT(DISTINCT CISLOC) FROM fakt_rad"_s), u"3"_s);
+}
+
+// A line deleted in a correction: its order has no invoice number any more, the invoice keeps its
+// number, and the version before is kept with the time and the workstation of the correction.
+void TstInvoiceStore::correctionKeepsNumberAndHistory() {
+    Fixture f(u"invstore_correct"_s);
+    f.store.prepareForPayer(u"202400001"_s);
+    f.store.recompute();
+    f.issueIn2024(u"1"_s);
+    const QString cfakt = f.store.writeNew(true);
+    Claims(f.t.session.db, u"DU"_s).releaseOrders();
+
+    QVERIFY(f.store.prepareCorrection(cfakt));
+    QCOMPARE(f.lines().size(), 2);
+    QCOMPARE(f.lines().value(1).section(u'|', 7), u"0002"_s);
+    f.t.session.db.exec(u"DELETE FROM "_s + f.store.tables().sqlTable(u"fr"_s) +
+                        u" WHERE CISLOC = '202400002'"_s);
+    f.store.recompute();
+    f.store.writeCorrection(true, 0, u"oprava ceny"_s);
+
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CONCAT(CISLOC, ':', CISLOFAKT) ORDER BY CISLOC) FROM obj "
+                     "WHERE CISLOC IN ('202400001', '202400002')"_s),
+             u"202400001:240100001,202400002:"_s);
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', COUNT(*), MIN(CFAKT), CAST(MIN(ZAOK) AS CHAR)) FROM fakt"_s),
+             u"1|240100001|1210.00"_s);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CISLOC) FROM fakt_rad WHERE CFAKT = ?"_s, {cfakt}),
+             u"202400001"_s);
+    QCOMPARE(
+        f.value(u"SELECT CONCAT_WS('|', COUNT(*), MIN(CFAKT), CAST(MIN(SUMA_FA) AS CHAR), MIN(OPRAVIL_PC), "
+                "MIN(DUVOD)) FROM fakt_puvodni"_s),
+        u"1|240100001|1210.40|DU|oprava ceny"_s);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(r.CISLOC ORDER BY r.CISLOC) FROM fakt_rad_puvodni r "
+                     "JOIN fakt_puvodni h ON h.CFAKT = r.CFAKT AND h.OPRAVENO = r.OPRAVENO"_s),
+             u"202400001,202400002"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM cisdokl WHERE TYPD = 'FA'"_s), u"1"_s);
 }
 
 QTEST_MAIN(TstInvoiceStore)
