@@ -59,8 +59,8 @@ EmailSettings EmailSettings::read(const QString& programFolder) {
     return s;
 }
 
-EmailDispatch::EmailDispatch(Session& session, int cfakt, Sender sender)
-    : session_(session), number_(QString::number(cfakt)), sender_(std::move(sender)) {
+EmailDispatch::EmailDispatch(Session& session, int cfakt, Sender sender, std::function<void(bool)> busy)
+    : session_(session), number_(QString::number(cfakt)), sender_(std::move(sender)), busy_(std::move(busy)) {
     if (!sender_)
         sender_ = &sendKeepingEventsProcessed;
 }
@@ -74,15 +74,22 @@ QString EmailDispatch::deliveryNotePdf() const {
 }
 
 bool EmailDispatch::prepare() {
+    const auto busy = [this](bool on) {
+        if (busy_)
+            busy_(on);
+    };
+    busy(true);
     const IniFile dorva(session_.programFolder + QStringLiteral("dorva.ini"));
     favCesta_ = DorvaIni::withSeparator(DorvaIni::documentFolder(dorva, DorvaIni::Folder::InvoicePdf));
     dlCesta_ = DorvaIni::withSeparator(DorvaIni::documentFolder(dorva, DorvaIni::Folder::DeliveryNotePdf));
     const auto pdf = StoredDocuments(session_.db).fetch(StoredDocuments::Invoice, number_);
     if (!pdf) {
+        busy(false);
         session_.dialogs.showError(QStringLiteral("PDF faktury vydané nenalezeno"), QStringLiteral("Chyba"));
         return false;
     }
     writeFileWhole(invoicePdf(), *pdf);
+    busy(false);
     label_.clear();
     attached_ = false;
     subject_ = QStringLiteral("fa") + number_;

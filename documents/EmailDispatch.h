@@ -31,8 +31,9 @@ class EmailDispatch {
 public:
     using Sender = std::function<QString(const SmtpAccount&, const MailMessage&)>;
 
-    // sender defaults to sendKeepingEventsProcessed.
-    EmailDispatch(Session& session, int cfakt, Sender sender = {});
+    // sender defaults to sendKeepingEventsProcessed; busy(true) shows the database-wait cursor,
+    // busy(false) the normal one.
+    EmailDispatch(Session& session, int cfakt, Sender sender = {}, std::function<void(bool)> busy = {});
 
     // What the window shows once prepared.
     struct Recipient {
@@ -70,6 +71,7 @@ private:
     Session& session_;
     QString number_;
     Sender sender_;
+    std::function<void(bool)> busy_;
     QString favCesta_;
     QString dlCesta_;
     EmailSettings settings_;

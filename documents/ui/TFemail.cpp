@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,14 @@
 
 TFemail::TFemail(Session& session, int cfakt, std::function<QString(QWidget*)> chooseFile, QWidget* parent,
                  EmailDispatch::Sender sender)
-    : QDialog(parent), session_(session), dispatch_(session, cfakt, std::move(sender)),
+    : QDialog(parent), session_(session),
+      dispatch_(session, cfakt, std::move(sender),
+                [](bool on) {
+                    if (on)
+                        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+                    else if (QGuiApplication::overrideCursor())
+                        QGuiApplication::restoreOverrideCursor();
+                }),
       chooseFile_(std::move(chooseFile)) {
     setObjectName(QStringLiteral("Femail"));
     setWindowTitle(QStringLiteral("odeslání e-mailu s fakturou a DL"));

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -63,6 +64,7 @@ void TstFemail::preparedAttachedAndSent() {
     QCOMPARE(w.Edit5->text(), QStringLiteral("fa230100223"));
     QVERIFY(w.Button2->isEnabled());
     QVERIFY(!w.ProgressBar1->isVisible());
+    QVERIFY(!QGuiApplication::overrideCursor());
 
     w.Button1->click();
     QCOMPARE(w.Button1->text(), QStringLiteral("odebrat DL"));
@@ -107,6 +109,7 @@ void TstFemail::withoutInvoicePdfNothingToSend() {
     TFemail w(t.session, 230100223, {});
     w.show();
     QCOMPARE(t.dialogs.last().text, QStringLiteral("PDF faktury vydané nenalezeno"));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!w.Button2->isEnabled());
     QVERIFY(w.Button3->isEnabled());
 }
