@@ -4,8 +4,10 @@
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
 #include "core/ui/TFhledat.h"
+#include "invoicing/InvoicePrinting.h"
 #include "invoicing/ReceivedInvoiceCommand.h"
 #include "invoicing/ui/TFprifak.h"
+#include "invoicing/ui/TFtiskoprdd.h"
 #include "invoicing/ui/TFucty.h"
 
 #include <QMainWindow>
@@ -27,5 +29,14 @@ void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
     wireAction(main, QStringLiteral("KurzMeny"), session.dialogs, [&session, &main] {
         TFucty window(session, &main);
         window.exec();
+    });
+    wireAction(main, QStringLiteral("TiskFaktury"), session.dialogs, [&session, &list] {
+        InvoicePrinting printing(session);
+        printing.print(printing.invoiceOf(list.currentCisloc()));
+    });
+    auto* tiskoprdd = new TFtiskoprdd(session, &main);
+    wireAction(main, QStringLiteral("TiskOpravnyDD"), session.dialogs, [&session, &list, tiskoprdd] {
+        tiskoprdd->opcifa = InvoicePrinting(session).invoiceOf(list.currentCisloc());
+        tiskoprdd->exec();
     });
 }

@@ -1,0 +1,24 @@
+#include "invoicing/InvoicePrinting.h"
+
+#include "common/Refusal.h"
+#include "core/Session.h"
+
+#include <QFile>
+
+QString InvoicePrinting::invoiceOf(const QString& cisloc) {
+    const QString cfakt =
+        session_.db.scalar(QStringLiteral("SELECT CISLOFAKT FROM obj WHERE CISLOC = ?"), {cisloc})
+            .toString()
+            .trimmed();
+    if (cfakt.isEmpty())
+        throw Refusal(QStringLiteral("Tento doklad není vyfakturován. "));
+    return cfakt;
+}
+
+void InvoicePrinting::print(const QString& cfakt, const QString& caseReference) {
+    QFile::remove(session_.programFolder + QStringLiteral("fa.pdf"));
+    QStringList args{QStringLiteral("/FAPDF"), cfakt};
+    if (!caseReference.isEmpty())
+        args << caseReference;
+    session_.processes.run(session_.programFolder + QStringLiteral("fosk"), args, false, true);
+}
