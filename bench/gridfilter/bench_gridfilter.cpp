@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
                 model->data(model->index(r, c), Qt::ForegroundRole);
             }
         grid->viewport()->repaint();
+        // The client runs the sums too: they follow the first screen here.
+        while (w.sumsPending())
+            QCoreApplication::processEvents();
         ours.append(t.nsecsElapsed() / 1e6);
 
         // The same statements from the client.

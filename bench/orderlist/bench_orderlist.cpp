@@ -1,8 +1,8 @@
 // The order list on a large database, each figure beside a plain Qt model (QSqlQueryModel and
 // a QTableView on the same connection) doing the same work:
-//   - the rebuild (release of the marks, sums, first page, stops of the current order, first
-//     screen painted) against the plain model running the same statements: what our own code
-//     costs;
+//   - the rebuild (release of the marks, first page, stops of the current order, first screen
+//     painted; the sums follow it and are not counted) against the plain model running the same
+//     statements: what our own code costs;
 //   - the first screen against the plain model loading the whole year with the statement the
 //     list used before it was read in pages (every column of obj, newest first);
 //   - the jump to the end of the year (Ctrl+End: the rest read at once, the last screen
@@ -111,7 +111,6 @@ int main(int argc, char** argv) {
 
     auto samePlain = [&] {
         list.releaseMarks();
-        list.spoctiZ(condition);
         plain.setQuery(db.select(firstPage.sql, firstPage.binds));
         const QString cisloc = plain.data(plain.index(0, 25)).toString();
         stops1.setQuery(
@@ -141,7 +140,12 @@ int main(int argc, char** argv) {
     // Each figure starts from empty models: letting go of the rows read before is left out.
     // The plain model reading the whole year as before runs last: walking the primary key it
     // pushes the year's index out of the server's cache on the larger database.
+    // The sums follow the first screen (in the window on the next turn of the event loop); they
+    // are left out of both and finished here, untimed.
     auto empty = [&] {
+        while (w.sumsPending())
+            QCoreApplication::processEvents();
+        list.spoctiZ(condition);
         model->clear();
         plain.clear();
     };

@@ -284,7 +284,7 @@ void TForm1::UdelejSQL() {
     filtrTXT_ = condition.text();
     nakladky_->clear();
     vykladky_->clear();
-    spoctiZ();
+    scheduleSums(condition);
     // The selected column stays selected: sort and filter commands act on it again.
     const int column = std::max(0, DBGrid1->currentIndex().column());
     model_->open(list_, condition);
@@ -305,8 +305,28 @@ void TForm1::UdelejSQL() {
         onCurrentRow();
 }
 
-void TForm1::spoctiZ() {
-    const OrderList::Sums s = list_.spoctiZ(list_.condition());
+// The sums scan the whole year and decide nothing on the first screen: they follow the first
+// paint of the list (at the start, or a second when it is not painted) or the next turn of the
+// event loop on a later rebuild. A rebuild in between supersedes them.
+void TForm1::scheduleSums(const RowCondition& condition) {
+    const int asked = ++sumsAsked_;
+    sumsPending_ = true;
+    auto show = [this, asked, condition] {
+        if (asked != sumsAsked_)
+            return;
+        sumsPending_ = false;
+        guarded(session_.dialogs, [&] { spoctiZ(condition); });
+        Q_EMIT sumsShown();
+    };
+    if (firstSums_) {
+        firstSums_ = false;
+        new AfterFirstPaint(DBGrid1->viewport(), 1000, show);
+    } else
+        QTimer::singleShot(0, this, show);
+}
+
+void TForm1::spoctiZ(const RowCondition& condition) {
+    const OrderList::Sums s = list_.spoctiZ(condition);
     Button1->setText(OrderList::formatWhole(s.zisk) + QStringLiteral(" CZK"));
     LabelProvize->setText(QStringLiteral("Provize: ") + OrderList::formatWhole(s.provize));
 }

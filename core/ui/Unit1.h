@@ -40,6 +40,12 @@ public:
     QString currentCisloc() const override;
     QVariant currentValue(const QString& field) const override;
     void reloadAndMoveTo(const QString& cisloc) override;
+    // Whether the sums of the last rebuild are still to be shown (they follow its first screen).
+    bool sumsPending() const { return sumsPending_; }
+
+Q_SIGNALS:
+    // The sums of the last rebuild are shown.
+    void sumsShown();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -53,7 +59,8 @@ private:
 
     void buildWidgets();
     void createOnStart();
-    void spoctiZ();
+    void spoctiZ(const RowCondition& condition);
+    void scheduleSums(const RowCondition& condition);
     void onCurrentRow();
     void moveToCisloc(const QString& cisloc);
 
@@ -61,6 +68,10 @@ private:
     bool shownOnce_ = false;
     bool fauhrDue_ = false; // fauhr is rebuilt once the window is shown
     bool quiet_ = false;
+    // Rebuilds ask for their sums by number; only the last one's are shown.
+    int sumsAsked_ = 0;
+    bool sumsPending_ = false;
+    bool firstSums_ = true; // the first rebuild's sums wait for the list's first paint
     OrderList list_;
     std::unique_ptr<FormStorage> storage_;
     QString filtrTXT_;

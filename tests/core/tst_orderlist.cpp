@@ -200,8 +200,8 @@ private Q_SLOTS:
         QCOMPARE(w->day()->date(), QDate(2024, 6, 14)); // the day selector starts at today
         QCOMPARE(printedCondition(*w), QString(" where rok=2024"));
         QCOMPARE(w->model()->rowCount(), 5);
-        QCOMPARE(w->text("Button1"), "12" + nbsp + "344 CZK");
-        QCOMPARE(w->text("LabelProvize"), QString("Provize: 351"));
+        QTRY_COMPARE(w->text("Button1"), "12" + nbsp + "344 CZK");
+        QTRY_COMPARE(w->text("LabelProvize"), QString("Provize: 351"));
         // Newest first; this workstation's marks are released by the rebuild, others' stay.
         QCOMPARE(w->form.currentCisloc(), QString("202400005"));
         QCOMPARE(t->db.db().scalar("SELECT pcpracuje FROM obj WHERE cisloc='202400001'").toString(),
@@ -225,8 +225,8 @@ private Q_SLOTS:
         w->day()->setDate(QDate(2024, 3, 5));
         QCOMPARE(printedCondition(*w), QString(" where rok=2024 and datum='2024-03-05'"));
         QCOMPARE(w->model()->rowCount(), 2);
-        QCOMPARE(w->text("Button1"), "3" + nbsp + "500 CZK");
-        QCOMPARE(w->text("LabelProvize"), QString("Provize: 300"));
+        QTRY_COMPARE(w->text("Button1"), "3" + nbsp + "500 CZK");
+        QTRY_COMPARE(w->text("LabelProvize"), QString("Provize: 300"));
 
         w->forDay()->click(); // off again
         w->select("202400003");
@@ -234,7 +234,38 @@ private Q_SLOTS:
         w->forMonth()->click();
         QCOMPARE(printedCondition(*w), QString(" where rok=2024 and MONTH(datum)=4"));
         QCOMPARE(w->model()->rowCount(), 2);
-        QCOMPARE(w->text("LabelProvize"), QString("Provize: 51"));
+        QTRY_COMPARE(w->text("LabelProvize"), QString("Provize: 51"));
+        QVERIFY(t->dialogs.calls().isEmpty());
+    }
+
+    // The sums follow each rebuild once its first screen is up; of rebuilds in a row only the
+    // last one's sums are shown, and they are those of its year.
+    void sumsFollowEachRebuild() {
+        auto w = openWindow(2024);
+        QTRY_VERIFY(!w->form.sumsPending());
+        const auto expected = [&](int year) -> QString {
+            return OrderList::formatWhole(
+                       t->db.db()
+                           .scalar("SELECT COALESCE(SUM(zisk),0) FROM obj WHERE rok=?", {year})
+                           .toString()) +
+                   " CZK";
+        };
+        QCOMPARE(w->text("Button1"), expected(2024));
+        QSignalSpy shown(&w->form, &TForm1::sumsShown);
+        w->year()->setValue(2023);
+        QVERIFY(w->form.sumsPending());
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(w->text("Button1"), expected(2023));
+
+        shown.clear();
+        w->year()->setValue(2022);
+        w->year()->setValue(2024);
+        QVERIFY(shown.wait(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(!w->form.sumsPending());
+        QCOMPARE(w->text("Button1"), expected(2024));
+        QCOMPARE(w->text("LabelProvize"), QString("Provize: 351"));
         QVERIFY(t->dialogs.calls().isEmpty());
     }
 
@@ -242,6 +273,7 @@ private Q_SLOTS:
     // a short name where the window shows none.
     void everyControlIsNamed() {
         auto w = openWindow(2024);
+        QTRY_VERIFY(!w->form.sumsPending()); // the print button's caption is the profit sum
         QVERIFY_CONTROLS_NAMED(&w->form);
     }
 

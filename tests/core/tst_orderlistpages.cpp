@@ -112,6 +112,7 @@ private Q_SLOTS:
             return b ? b->text() : w.findChild<QLabel*>(name)->text();
         };
         QVERIFY(model->rowCount() < ManyOrders);
+        QTRY_VERIFY(!w.sumsPending());
         const QString sum = text("Button1"), provize = text("LabelProvize");
         QCOMPARE(sum, OrderList::formatWhole(
                           t->db.db().scalar("SELECT SUM(zisk) FROM obj WHERE rok=2025").toString()) +
@@ -135,6 +136,7 @@ private Q_SLOTS:
         QCOMPARE(w.currentCisloc(), QString("202500004"));
         QCOMPARE(w.currentValue("P_OBJED").toString(), QString("uloženo"));
         QCOMPARE(w.currentValue("KURZ").toDouble(), 1.0); // not read with the page: read by the key
+        QTRY_VERIFY(!w.sumsPending());
         QCOMPARE(text("Button1"), sum);
         QCOMPARE(text("LabelProvize"), provize);
         QVERIFY(t->dialogs.calls().isEmpty());
