@@ -219,20 +219,19 @@ void TForm1::buildWidgets() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-// Creation of the main window on an opened connection: sort, history record, column layout
-// (fauhr follows once the list is shown). Without a connection (the server could not be reached
-// and said so) the window opens with an empty list; later actions report their own errors.
+// Creation of the main window on an opened connection: sort and column layout. The history
+// record (with the moment of the start) and fauhr follow once the list is shown. Without a
+// connection (the server could not be reached and said so) the window opens with an empty list;
+// later actions report their own errors.
 void TForm1::createOnStart() {
     // The keep-alive runs in any case; it stays quiet while the connection is down.
     Timer1->start();
     if (!session_.db.isOpen())
         return;
     list_.resetSort();
-    fauhrDue_ = guarded(session_.dialogs, [this] {
-        Startup::writeHistory(session_.db, Startup::currentRecord(session_.cisloPC, session_.clock.now()));
-    });
-    if (fauhrDue_)
-        OrderListLayout::load(*DBGrid1, session_.programFolder);
+    startedAt_ = session_.clock.now();
+    startRecordDue_ = true;
+    OrderListLayout::load(*DBGrid1, session_.programFolder);
 }
 
 void TForm1::showEvent(QShowEvent* e) {
@@ -256,12 +255,17 @@ void TForm1::showEvent(QShowEvent* e) {
     // A stored year equal to the initial one changes nothing; the list is built here then.
     if (RxSpinEdit1->value() == before)
         guarded(session_.dialogs, [this] { UdelejSQL(); });
-    // The list does not read fauhr: it is rebuilt for its other readers once the list has been
-    // painted (or after a second when it is not), not before.
-    if (fauhrDue_) {
-        fauhrDue_ = false;
+    // Neither the history record (its host name lookup included) nor fauhr decides the first
+    // screen: both follow once the list has been painted (or after a second when it is not).
+    // fauhr is rebuilt only after the record was written.
+    if (startRecordDue_) {
+        startRecordDue_ = false;
         new AfterFirstPaint(DBGrid1->viewport(), 1000, [this] {
-            guarded(session_.dialogs, [this] { Startup::rebuildFauhr(session_.db); });
+            const bool recorded = guarded(session_.dialogs, [this] {
+                Startup::writeHistory(session_.db, Startup::currentRecord(session_.cisloPC, startedAt_));
+            });
+            if (recorded)
+                guarded(session_.dialogs, [this] { Startup::rebuildFauhr(session_.db); });
         });
     }
 }

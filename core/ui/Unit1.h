@@ -66,7 +66,9 @@ private:
 
     Session& session_;
     bool shownOnce_ = false;
-    bool fauhrDue_ = false; // fauhr is rebuilt once the window is shown
+    // The history record and fauhr are written once the list is first painted.
+    bool startRecordDue_ = false;
+    QDateTime startedAt_;
     bool quiet_ = false;
     // Rebuilds ask for their sums by number; only the last one's are shown.
     int sumsAsked_ = 0;

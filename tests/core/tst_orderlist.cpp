@@ -378,7 +378,8 @@ private Q_SLOTS:
         Db& db = t->db.db();
         const int before = db.scalar("SELECT COUNT(*) FROM historiem").toInt();
         auto w = openWindow(2024);
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM historiem").toInt(), before + 1);
+        // Written once the list is shown, with the moment of the start.
+        QTRY_COMPARE(db.scalar("SELECT COUNT(*) FROM historiem").toInt(), before + 1);
         QSqlQuery q =
             db.exec("SELECT modul, pc, stredisko, datumcas, mverze, misto, mdatumcas FROM historiem "
                     "ORDER BY id DESC LIMIT 1");

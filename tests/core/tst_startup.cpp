@@ -152,7 +152,7 @@ private Q_SLOTS:
         QProcess first, second;
         const int before = historyRows();
         startFirst(first, exeA, dirA.filePath("boxes.log"));
-        QCOMPARE(historyRows(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(historyRows(), before + 1, 10000);
         start(second, exeB, dirB.filePath("boxes.log"));
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(readLog(dirB.filePath("boxes.log")), QString());
         QVERIFY(raisesItsWindow(first.processId()));
-        QCOMPARE(historyRows(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(historyRows(), before + 1, 10000);
         QCOMPARE(readLog(dirA.filePath("boxes.log")), QString());
         stop(first);
     }
@@ -202,7 +202,9 @@ private Q_SLOTS:
         const QString exeA = makeFolder(dirA, "DU");
         const QString exeB = makeFolder(dirB, "A2");
         QProcess first, second;
+        const int atStart = historyRows();
         startFirst(first, exeA, dirA.filePath("boxes.log"), firstEnv);
+        QTRY_COMPARE_WITH_TIMEOUT(historyRows(), atStart + 1, 10000); // the first start's record
         const int before = historyRows();
         start(second, exeB, dirB.filePath("boxes.log"), secondEnv);
         if (refused) {
@@ -211,7 +213,7 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(ask(JednaInstance::socketName(second.processId())),
                                       QByteArray("raised\n"), 30000);
-            QCOMPARE(historyRows(), before + 1);
+            QTRY_COMPARE_WITH_TIMEOUT(historyRows(), before + 1, 10000);
             QCOMPARE(readLog(dirB.filePath("boxes.log")), QString());
             stop(second);
         }
