@@ -56,6 +56,68 @@ int InvoiceStore::prepareForPayer(const QString& cisloc) {
     return days;
 }
 
+int InvoiceStore::prepareForOrder(const QString& cisloc, QString* warning) {
+    QSqlQuery q =
+        db_.select(QStringLiteral("SELECT id, P_id, P_ICO, CISLOFAKT, P_PCR, V_DATUM, DATUM FROM obj "
+                                  "WHERE CISLOC = ?"),
+                   {cisloc});
+    if (!q.next())
+        throw Refusal(QStringLiteral("Doklad ") + cisloc + QStringLiteral(" již neexistuje."));
+    const int orderId = q.value(0).toInt();
+    const int payer = q.value(1).toInt();
+    if (payer == 0)
+        throw Refusal(QStringLiteral("Není zadán plátce"));
+    if (q.value(2).toString().trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Není zadáno IČO plátce"));
+    if (!q.value(3).toString().isEmpty())
+        throw Refusal(QStringLiteral("Tento doklad je již vyfakturován. "));
+    const bool perStop = q.value(4).toString() == QLatin1String("A");
+    QDate plneni = QDate::fromString(q.value(5).toString().trimmed(), QStringLiteral("d.M.yyyy"));
+    if (!plneni.isValid()) {
+        plneni = q.value(6).toDate();
+        if (warning)
+            *warning = QStringLiteral("DUZP nastaveno na ") + plneni.toString(QStringLiteral("d.M.yyyy"));
+    }
+    const int days = db_.scalar(QStringLiteral("SELECT DNI FROM platce WHERE id = ?"), {payer}).toInt();
+
+    const QString f = wc_.sqlTable(QStringLiteral("f"));
+    const QString fr = wc_.sqlTable(QStringLiteral("fr"));
+    QList<SqlStatement> batch = wc_.invoiceLines() + wc_.issuedInvoiceHeader();
+    if (perStop)
+        batch << SqlStatement{
+            QStringLiteral("INSERT INTO ") + fr +
+                QStringLiteral(" (CISLOC, TEXT, CENA, CISLOZ) SELECT o.CISLOC, "
+                               "CONCAT(RIGHT(o.N_MISTO, 45), ' - ', RIGHT(v.V_MISTO, 45)), v.PCR, "
+                               "RIGHT(o.CISLOC, 4) FROM obj_vykla v JOIN obj o ON o.CISLOC = v.CISLOC "
+                               "WHERE o.id = ? ORDER BY v.poradi, v.id"),
+            {orderId}};
+    else
+        batch << SqlStatement{
+            QStringLiteral("INSERT INTO ") + fr +
+                QStringLiteral(" (CISLOC, TEXT, CENA, CISLOZ) SELECT CISLOC, CONCAT(RIGHT(N_MISTO, 45), "
+                               "' - ', RIGHT(V_MISTO, 45)), PC, RIGHT(CISLOC, 4) FROM obj WHERE id = ?"),
+            {orderId}};
+    batch << SqlStatement{QStringLiteral("INSERT INTO ") + f +
+                              QStringLiteral(
+                                  " (ICO, DICO, ODB1, ODB2, ODB3, ODBPSC, ODB4) "
+                                  "SELECT ICO, DIC, ADR1, ADR2, ADR3, ADRPSC, ADR5 FROM platce WHERE id = ?"),
+                          {payer}}
+          << SqlStatement{QStringLiteral("UPDATE ") + f +
+                              QStringLiteral(
+                                  " h JOIN obj o ON o.id = ? SET h.PLNENI = ?, h.MENA = o.MENAP, "
+                                  "h.EMAIL = o.P_EMAIL, h.OBJED = o.P_OBJED, h.VYSTAVENI = CURDATE(), "
+                                  "h.SPLATNOST = CURDATE() + INTERVAL ? DAY"),
+                          {orderId, plneni, days}}
+          << SqlStatement{
+                 QStringLiteral("UPDATE ") + f +
+                     QStringLiteral(" h JOIN faktbu b ON b.MENA = h.MENA SET h.KURZ = b.KURZ, "
+                                    "h.BANKA = b.BANKA, h.UCET = b.UCET, h.IBAN = b.IBAN, h.BIC = b.BIC"),
+                 {}};
+    db_.batch(batch);
+    setVat(21);
+    return days;
+}
+
 void InvoiceStore::setVat(int rate) {
     // DECIMAL arithmetic of the server: ROUND on an exact value rounds halves away from zero.
     db_.exec(

@@ -30,6 +30,13 @@ public:
     // currency. Returns the payer's due days.
     int prepareForPayer(const QString& cisloc);
 
+    // "Vytvořit fakturu" of the order editor, on an order it holds: refused (Refusal) without a
+    // payer, without the payer's IČO or when invoiced. One line for the order, or with per-stop
+    // prices one line per unloading place at its price; the date of supply is the unloading date
+    // text read as d.M.yyyy, else the order's date, and then `warning` says so. Returns the
+    // payer's due days.
+    int prepareForOrder(const QString& cisloc, QString* warning);
+
     // Every line at rate 0 or 21: DAN, DPH (CENA * DAN / 100 to two places, halves away from
     // zero) and CELKEM.
     void setVat(int rate);

@@ -26,7 +26,7 @@ struct Fixture {
         QStringList l;
         QSqlQuery q =
             t.session.db.select(u"SELECT CISLOC, OBJEDNAVKA, TEXT, CENA, DAN, DPH, CELKEM, CISLOZ FROM "_s +
-                                store.tables().sqlTable(u"fr"_s) + u" ORDER BY CISLOC"_s);
+                                store.tables().sqlTable(u"fr"_s) + u" ORDER BY CISLOC, id"_s);
         while (q.next()) {
             QStringList f;
             for (int c = 0; c < 8; ++c)
@@ -61,6 +61,7 @@ private Q_SLOTS:
     void failedWriteLeavesNothing();
     void twoWorkstations();
     void correctionKeepsNumberAndHistory();
+    void fromOrderEditor();
 };
 
 void TstInvoiceStore::preparesPayerOrdersOfRowCurrency() {
@@ -268,6 +269,40 @@ void TstInvoiceStore::correctionKeepsNumberAndHistory() {
                      "JOIN fakt_puvodni h ON h.CFAKT = r.CFAKT AND h.OPRAVENO = r.OPRAVENO"_s),
              u"202400001,202400002"_s);
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM cisdokl WHERE TYPD = 'FA'"_s), u"1"_s);
+}
+
+// "Vytvořit fakturu" of the editor: per-stop prices give a line per unloading place; the date of
+// supply from the unloading date text, the order's date with a warning when it is no date.
+void TstInvoiceStore::fromOrderEditor() {
+    Fixture f(u"invstore_editor"_s);
+    f.t.db.execSql(u"INSERT INTO obj_vykla (CISLOC, CISOBJ, ROK, V_MISTO, PCR, PORADI) VALUES "
+                   "('202400004', 4, '2024', 'Linz', 300.00, 2), ('202400004', 4, '2024', 'Wien', 500.00, 1);"
+                   "UPDATE obj SET V_DATUM = '15.6.2024' WHERE CISLOC = '202400001';"
+                   "UPDATE obj SET V_DATUM = 'po dohodě' WHERE CISLOC = '202400004';"
+                   "UPDATE obj SET P_ICO = '' WHERE CISLOC = '202400006';"_s);
+    QString warning;
+    QCOMPARE(f.store.prepareForOrder(u"202400004"_s, &warning), 30);
+    QCOMPARE(warning, u"DUZP nastaveno na 4.6.2024"_s);
+    QCOMPARE(f.lines(), (QStringList{u"202400004||Brno - Wien|500|21|105|605|0004"_s,
+                                     u"202400004||Brno - Linz|300|21|63|363|0004"_s}));
+    QCOMPARE(f.header(u"PLNENI"_s), u"2024-06-04"_s);
+
+    warning.clear();
+    f.store.prepareForOrder(u"202400001"_s, &warning);
+    QVERIFY(warning.isEmpty());
+    QCOMPARE(f.header(u"PLNENI"_s), u"2024-06-15"_s);
+    QCOMPARE(f.header(u"OBJED"_s), u"OBJ-1"_s);
+    QCOMPARE(f.lines(), QStringList{u"202400001||Brno - Praha|1000|21|210|1210|0001"_s});
+
+    for (const auto& [cisloc, message] : {std::pair{u"202400005"_s, u"Tento doklad je již vyfakturován. "_s},
+                                          std::pair{u"202400006"_s, u"Není zadáno IČO plátce"_s}}) {
+        try {
+            f.store.prepareForOrder(cisloc, &warning);
+            QFAIL("not refused");
+        } catch (const Refusal& r) {
+            QCOMPARE(r.text(), message);
+        }
+    }
 }
 
 QTEST_MAIN(TstInvoiceStore)
