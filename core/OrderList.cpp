@@ -255,3 +255,12 @@ QDateTime OrderList::updateTime() {
         return {};
     return q.value(QStringLiteral("Update_time")).toDateTime();
 }
+
+bool OrderList::isInvoiced(const QString& cislofakt) {
+    return !cislofakt.isEmpty() && cislofakt != QLatin1String("N");
+}
+
+QString OrderList::printTitle(const QString& textFiltr, bool forDay, const QDate& day) {
+    return forDay ? textFiltr + QStringLiteral(", datum: ") + day.toString(QStringLiteral("dd.MM.yyyy"))
+                  : textFiltr;
+}

@@ -63,6 +63,11 @@ public:
     Sums spoctiZ(const RowCondition& condition);
     // Whole units, a half to the even neighbour, with thousands separators: "1 234 568".
     static QString formatWhole(const QString& decimal);
+    // An order with an issued invoice: its invoice mark is neither empty nor "N" (not to be
+    // invoiced). "FaV" and "Oprava NC, PC" act on such an order only.
+    static bool isInvoiced(const QString& cislofakt);
+    // The title of the printed list: the filter's display text, and the day when one day is listed.
+    static QString printTitle(const QString& textFiltr, bool forDay, const QDate& day);
 
     // --- Pages of the list ------------------------------------------------------------------
     // The fields of a listed row, in the order of a page's values: the grid's columns, the

@@ -247,3 +247,12 @@ int OrderListModel::rowOfCisloc(const QString& cisloc) {
             return r;
     return -1;
 }
+
+QList<int> OrderListModel::amountColumns() {
+    QList<int> amounts;
+    const auto& cols = gridColumns();
+    for (int c = 0; c < cols.size(); ++c)
+        if (QStringList{"NC", "PC", "PROVIZE", "ZISK"}.contains(cols[c].field))
+            amounts.append(c);
+    return amounts;
+}

@@ -26,6 +26,8 @@ public:
         Qt::Alignment titleAlignment;
     };
     static const QList<Column>& gridColumns();
+    // The grid's money columns (NC, PC, PROVIZE, ZISK), by their index among gridColumns().
+    static QList<int> amountColumns();
 
     explicit OrderListModel(QObject* parent = nullptr);
 

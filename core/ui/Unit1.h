@@ -2,6 +2,7 @@
 #include "core/KeepAlive.h"
 #include "core/OrderList.h"
 #include "core/OrderListHost.h"
+#include <functional>
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -58,6 +59,8 @@ private:
     void Timer1Timer();  // keep-alive
 
     void buildWidgets();
+    // An event handler: the method run under guarded(), so a failure is shown and stops there.
+    std::function<void()> guardedCall(void (TForm1::*method)());
     void createOnStart();
     void spoctiZ(const RowCondition& condition);
     void scheduleSums(const RowCondition& condition);
