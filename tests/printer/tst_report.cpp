@@ -1,14 +1,18 @@
 // The report engine without a database: formatting, template tags, errors, pages and PDF output.
 #include "ListRows.h"
+#include "PageText.h"
 #include "PdfText.h"
 #include "common/Clock.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportFormat.h"
+#include "printer/report/ReportPages.h"
 #include "printer/report/ReportRenderer.h"
 #include "printer/ui/ReportPresenters.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -59,6 +63,7 @@ private Q_SLOTS:
     void longListsStayInsideThePage_data();
     void longListsStayInsideThePage();
     void threadedPagesMatchOneThread();
+    void pagesPaintAloneInAnyOrder();
     void portraitAndAuthor();
     void presenterWritesPreviewOrReportsError();
 };
@@ -368,6 +373,45 @@ void TstReport::threadedPagesMatchOneThread() {
                      qAbs(a.at(i).box.top() - b.at(i).box.top()) < 0.01,
                  qPrintable(a.at(i).text));
     }
+}
+
+// A page painted on its own, in any order, says what it says when the pages are painted in order
+// for the PDF (chunks laid out ahead in worker threads); a page past the end paints nothing.
+void TstReport::pagesPaintAloneInAnyOrder() {
+    Report r(kClock);
+    r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/sest1.html"));
+    r.setDataset(wideListRows(r.templateText(), QStringLiteral("cisloc"), 600));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    int pdfPages = 0;
+    ReportRenderer::pdf(*p, &pdfPages);
+
+    auto writer = [](QBuffer& sink) {
+        sink.open(QIODevice::WriteOnly);
+        auto w = std::make_unique<QPdfWriter>(&sink);
+        w->setResolution(ReportRenderer::kResolution);
+        return w;
+    };
+    QBuffer sinkA;
+    const auto a = writer(sinkA);
+    ReportPages inOrder(*p, a.get());
+    inOrder.layOutAhead();
+    QCOMPARE(inOrder.pageCount(), pdfPages);
+    QVERIFY(pdfPages > 10);
+    QStringList texts;
+    for (int i = 0; i < pdfPages; ++i)
+        texts << paintedText([&](QPainter& painter) { inOrder.paintPage(i, painter); });
+    static const QRegularExpression key(QStringLiteral("K0000\\d{5}"));
+    QCOMPARE(texts.join(u' ').count(key), 600); // every row on exactly one page
+
+    QBuffer sinkB;
+    const auto b = writer(sinkB);
+    ReportPages alone(*p, b.get());
+    const int mid = pdfPages / 2;
+    for (int i : {pdfPages - 1, 0, mid, mid - 1, mid + 1, 1, mid})
+        QCOMPARE(paintedText([&](QPainter& painter) { alone.paintPage(i, painter); }), texts.at(i));
+    QCOMPARE(paintedText([&](QPainter& painter) { alone.paintPage(pdfPages, painter); }), QString());
 }
 
 void TstReport::portraitAndAuthor() {
