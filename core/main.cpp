@@ -23,6 +23,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef DORVA_STARTUP_PROBE
+// The start-up benchmark builds this file as it is and ends the program at the first paint of
+// the list (bench/startup/startup_dorva.cpp).
+void startupProbe(TForm1& form);
+#endif
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorva"));
@@ -70,6 +76,9 @@ int main(int argc, char** argv) {
     wireDocuments(form, session, form);
 
     instance.setWindow(&form);
+#ifdef DORVA_STARTUP_PROBE
+    startupProbe(form);
+#endif
     form.show();
     return app.exec();
 }

@@ -53,10 +53,15 @@ std::optional<Run> start(const QString& program, const QStringList& args, const 
         return std::nullopt;
     }
     QByteArray out;
-    while (!out.contains('\n') && p.state() != QProcess::NotRunning) {
+    // A program that never paints its list (no rows, a box it waits on) fails after a minute.
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains('\n') && p.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
         p.waitForReadyRead(100);
         out += p.readAllStandardOutput();
     }
+    if (!out.contains('\n'))
+        p.kill();
     p.waitForFinished(30000);
     out += p.readAllStandardOutput();
     const QList<QByteArray> words = out.trimmed().split(' ');
