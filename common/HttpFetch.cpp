@@ -3,10 +3,9 @@
 #include <QByteArray>
 #include <QSaveFile>
 
-#include <curl/curl.h>
+#include "common/CurlLibrary.h"
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -17,16 +16,13 @@ constexpr qint64 kBlockSize = 1024;
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallSeconds = 60;
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const CurlLibrary* curl;
+    void operator()(CURL* handle) const { curl->easyCleanup(handle); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* curl;
+    void operator()(curl_slist* list) const { curl->slistFreeAll(list); }
 };
 
 struct Sink {
@@ -53,9 +49,10 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
 } // namespace
 
 bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOptions& options) {
-    initCurlOnce();
-
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlLibrary* lib = CurlLibrary::get();
+    if (!lib)
+        return false;
+    std::unique_ptr<CURL, CurlDeleter> curl(lib->easyInit(), CurlDeleter{lib});
     if (!curl)
         return false;
 
@@ -68,42 +65,42 @@ bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOpt
     const QByteArray agent = options.userAgent.toUtf8();
     const QByteArray caFile = options.caFile.toLocal8Bit();
 
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter{lib});
     {
-        curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
+        curl_slist* list = lib->slistAppend(nullptr, "Cache-Control: no-cache");
         if (list) {
             headers.reset(list);
-            list = curl_slist_append(list, "Pragma: no-cache");
+            list = lib->slistAppend(list, "Pragma: no-cache");
         }
         if (!list)
             return false;
     }
 
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(h, CURLOPT_URL, urlBytes.constData());
+    lib->easySetopt(h, CURLOPT_HTTPGET, 1L);
+    lib->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed to HTTPS only (curl compares the scheme of a Location without
     // regard to case), so a secure address is never left for plain HTTP.
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easySetopt(h, CURLOPT_MAXREDIRS, 10L);
+    lib->easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+        lib->easySetopt(h, CURLOPT_CAINFO, caFile.constData());
     if (!agent.isEmpty())
-        curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+        lib->easySetopt(h, CURLOPT_USERAGENT, agent.constData());
+    lib->easySetopt(h, CURLOPT_HTTPHEADER, headers.get());
+    lib->easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    lib->easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    lib->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    lib->easySetopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
+    lib->easySetopt(h, CURLOPT_WRITEDATA, &sink);
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = lib->easyPerform(h);
     if (rc != CURLE_OK || sink.failed) {
         file.cancelWriting();
         return false;

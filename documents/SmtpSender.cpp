@@ -6,19 +6,19 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <curl/curl.h>
+#include "common/CurlLibrary.h"
 
 #include <chrono>
 #include <future>
 #include <memory>
-#include <mutex>
 
 namespace {
 
 struct CurlFree {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
+    const CurlLibrary* curl;
+    void operator()(CURL* h) const { curl->easyCleanup(h); }
+    void operator()(curl_slist* l) const { curl->slistFreeAll(l); }
+    void operator()(curl_mime* m) const { curl->mimeFree(m); }
 };
 
 QString withoutControls(const QString& value) {
@@ -93,9 +93,11 @@ QString SmtpSender::send(const SmtpAccount& account, const MailMessage& message)
         if (!QFileInfo(path).isReadable())
             return QStringLiteral("Přílohu nelze číst: ") + path;
 
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    const CurlLibrary* lib = CurlLibrary::get();
+    if (!lib)
+        return CurlLibrary::loadError();
+    const CurlFree freeCurl{lib};
+    std::unique_ptr<CURL, CurlFree> curl(lib->easyInit(), freeCurl);
     if (!curl)
         return QStringLiteral("curl_easy_init selhalo");
     CURL* h = curl.get();
@@ -105,31 +107,31 @@ QString SmtpSender::send(const SmtpAccount& account, const MailMessage& message)
     const QByteArray password = account.password.toUtf8();
     const QByteArray ca = QFileInfo(account.caBundle).absoluteFilePath().toLocal8Bit();
     const QByteArray from = bracketed(message.fromAddress);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easySetopt(h, CURLOPT_ERRORBUFFER, error);
+    lib->easySetopt(h, CURLOPT_URL, url.constData());
+    lib->easySetopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    lib->easySetopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    lib->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!account.caBundle.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 120L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        lib->easySetopt(h, CURLOPT_CAINFO, ca.constData());
+    lib->easySetopt(h, CURLOPT_USERNAME, user.constData());
+    lib->easySetopt(h, CURLOPT_PASSWORD, password.constData());
+    lib->easySetopt(h, CURLOPT_MAIL_FROM, from.constData());
+    lib->easySetopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easySetopt(h, CURLOPT_LOW_SPEED_TIME, 120L);
+    lib->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
 
-    std::unique_ptr<curl_slist, CurlFree> rcpt;
+    std::unique_ptr<curl_slist, CurlFree> rcpt(nullptr, freeCurl);
     QByteArrayList toHeader;
     for (const QString& to : message.to) {
-        rcpt.reset(curl_slist_append(rcpt.release(), bracketed(to).constData()));
+        rcpt.reset(lib->slistAppend(rcpt.release(), bracketed(to).constData()));
         toHeader << to.toLatin1();
     }
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+    lib->easySetopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
 
-    std::unique_ptr<curl_slist, CurlFree> headers;
+    std::unique_ptr<curl_slist, CurlFree> headers(nullptr, freeCurl);
     QByteArrayList lines;
     lines << "From: " + (message.fromName.isEmpty() ? QByteArray() : encodeHeader(message.fromName) + ' ') +
                  from;
@@ -140,29 +142,29 @@ QString SmtpSender::send(const SmtpAccount& account, const MailMessage& message)
     lines << "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
                  message.fromAddress.section(u'@', 1).toLatin1() + '>';
     for (const QByteArray& line : lines)
-        headers.reset(curl_slist_append(headers.release(), line.constData()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        headers.reset(lib->slistAppend(headers.release(), line.constData()));
+    lib->easySetopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-    std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(h));
+    std::unique_ptr<curl_mime, CurlFree> mime(lib->mimeInit(h), freeCurl);
     for (const QString& path : message.attachments) {
-        curl_mimepart* part = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(part, QFile::encodeName(path).constData()) != CURLE_OK)
+        curl_mimepart* part = lib->mimeAddpart(mime.get());
+        if (lib->mimeFiledata(part, QFile::encodeName(path).constData()) != CURLE_OK)
             return QStringLiteral("Přílohu nelze číst: ") + path;
-        curl_mime_type(part, "application/pdf");
-        curl_mime_encoder(part, "base64");
+        lib->mimeType(part, "application/pdf");
+        lib->mimeEncoder(part, "base64");
     }
     const QByteArray text = message.text.toUtf8();
-    curl_mimepart* part = curl_mime_addpart(mime.get());
-    curl_mime_data(part, text.constData(), size_t(text.size()));
-    curl_mime_type(part, "text/plain; charset=utf-8");
-    curl_mime_encoder(part, "quoted-printable");
-    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+    curl_mimepart* part = lib->mimeAddpart(mime.get());
+    lib->mimeData(part, text.constData(), size_t(text.size()));
+    lib->mimeType(part, "text/plain; charset=utf-8");
+    lib->mimeEncoder(part, "quoted-printable");
+    lib->easySetopt(h, CURLOPT_MIMEPOST, mime.get());
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = lib->easyPerform(h);
     if (rc == CURLE_OK)
         return QString();
     const QString detail = QString::fromUtf8(error).trimmed();
-    return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detail;
+    return detail.isEmpty() ? QString::fromUtf8(lib->easyStrerror(rc)) : detail;
 }
 
 QString sendKeepingEventsProcessed(const SmtpAccount& account, const MailMessage& message) {

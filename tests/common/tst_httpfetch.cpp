@@ -28,15 +28,20 @@ private:
         f.write(data);
     }
     int filesIn(const QString& folder) const { return int(QDir(folder).entryList(QDir::Files).size()); }
+    static bool curlMapped() { return contents(QStringLiteral("/proc/self/maps")).contains("/libcurl"); }
 
 private Q_SLOTS:
     void initTestCase() {
+        // libcurl is not linked: it comes into the process with the first transfer.
+        QVERIFY(!curlMapped());
         clearProxyEnvironment();
         QVERIFY(certs_.make());
         QVERIFY(server_.start(certs_));
         QVERIFY(untrusted_.start(certs_, false));
         QVERIFY(plain_.start(certs_, true, true));
     }
+
+    void cleanupTestCase() { QVERIFY(curlMapped()); }
 
     // Redirects are followed to HTTPS only, whatever the case of the scheme; a redirect to plain
     // HTTP fails and leaves the file alone.
