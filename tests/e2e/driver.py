@@ -13,6 +13,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+import keymap
+
 # Seconds a find or wait gives the program before it fails.
 TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "30"))
 POLL = 0.05
@@ -214,7 +216,12 @@ class Node:
         return self
 
     def type(self, text, replace=True, enter=False):
-        """Clicks into the field, selects its text (Ctrl+A) when replacing, and types."""
+        """Clicks into the field, selects its text (Ctrl+A) when replacing, and types. Letters
+        beyond ASCII must have a key of their own (keymap.py); others are refused rather than
+        typed as whatever the registry's spare key last held."""
+        untypable = sorted({c for c in text or "" if ord(c) > 0x7E and c not in keymap.LETTERS})
+        if untypable:
+            raise E2EError(f"no key types {''.join(untypable)!r} (add it to keymap.LETTERS, or use set_text)")
         self.click()
         wait_until(lambda: self.focused, f"{self!r} to take the keyboard focus")
         if replace:

@@ -91,6 +91,8 @@ started+=($!)
 exec 5>&-
 wait_for 30 "the virtual display" test -s "$work/display" || exit 1
 export DISPLAY=":$(head -n1 "$work/display")"
+# Czech letters on keys of their own before anything reads the keyboard map (keymap.py).
+/usr/bin/python3 "$here/keymap.py" || exit 1
 
 # The session bus, and the accessibility bus the programs and the flows meet on.
 export XDG_RUNTIME_DIR="$work"
