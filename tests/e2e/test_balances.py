@@ -1,5 +1,6 @@
-"""Customer payments as an accountant records them: the issued-invoice balance with its totals, a
-payment entered for the current invoice from the balance, the invoice shown paid afterwards."""
+"""Balances as an accountant keeps them: the issued-invoice balance with its totals, a payment
+entered for the current invoice from the balance, the invoice shown paid afterwards; the
+received-invoice balance with its lines, the unpaid ones and their printed list."""
 
 import driver
 from harness import E2ETestCase
@@ -33,5 +34,32 @@ class BalanceFlows(E2ETestCase):
 
         self.assertEqual(self.db.sql("SELECT VS, D FROM saldo_b"), [["250100031", "1210.50"]])
         driver.wait_column(grid, "uhrazeno", ["1 210,50", "0,00"])
+        window.find("push button", "zpět").click()
+        self.quit_main_window()
+
+
+class ReceivedBalanceFlows(E2ETestCase):
+    def test_unpaid_received_invoices_listed_and_printed(self):
+        self.open_main_window("e2e/orders.sql", "payments/saldo.sql")
+        self.app.menu("Banka", "Saldo PF")
+        window = self.app.window("přijaté faktury")
+        self.assertEqual(driver.unnamed_controls(window), [])
+        self.assertFalse(window.has("push button", "tisk - zkrácený"))
+        grid = window.find("table", "přijaté faktury")
+        table = driver.wait_column(grid, "VS", ["D-77", "D-78"])
+        window.find("push button", "800 CZK  300 EUR")
+        table.click_row(table.row_where("VS", "D-78"))
+        driver.wait_column(window.find("table", "řádky faktury"), "TEXT", ["Brno - Wien"])
+
+        # Only the unpaid ones: D-78 was paid from a statement.
+        window.find("combo box", "vše").click()  # a combo box reads as its current text
+        self.app.node.find("list item", "jen neuhrazené").click()
+        driver.wait_column(grid, "VS", ["D-77"])
+        window.find("push button", "800 CZK  0 EUR").click()
+        text = driver.pdf_text(driver.wait_for_file(self.folder.preview_file("sest3.pdf"),
+                                                    complete=driver.pdf_complete))
+        self.assertIn("Zeta doprava", text)
+        self.assertNotIn("Alef doprava", text)
+        driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")
         window.find("push button", "zpět").click()
         self.quit_main_window()
