@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFucty::TFucty(Session& session, QWidget* parent) : QDialog(parent), session_(session), store_(session.db) {
     setObjectName(QStringLiteral("Fucty"));
     setWindowTitle(QStringLiteral("Baknovní účty, měna, kurz"));
@@ -58,6 +60,14 @@ void TFucty::showEvent(QShowEvent* e) {
     if (QWidget* p = parentWidget()) {
         QRect r = frameGeometry();
         r.moveCenter(p->frameGeometry().center());
+        // Centred on a main window smaller than itself near the screen's edge it would stand
+        // partly off the screen with its buttons out of reach: keep it on the screen, its top
+        // left corner first.
+        if (const QScreen* s = p->screen()) {
+            const QRect area = s->availableGeometry();
+            r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+            r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+        }
         move(r.topLeft());
     }
 }

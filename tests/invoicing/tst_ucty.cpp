@@ -68,6 +68,7 @@ private Q_SLOTS:
     void cnbRateIntoEurRow();
     void failedCnbFetchLeavesRate();
     void menuOpensWindow();
+    void staysOnScreenOverSmallMainWindow();
 
 private:
     void writeKurzy(TestSession& t, const QString& url) {
@@ -256,6 +257,22 @@ void TstUcty::menuOpensWindow() {
     QCOMPARE(shownRows, 2);
     // Created for the opening and gone after it.
     QVERIFY(!main.findChild<TFucty*>());
+}
+
+// Centred on a small main window in the screen's corner the window is wider than, it would stand
+// partly off the screen ("kurz ČNB" out of reach); it is kept on the screen instead.
+void TstUcty::staysOnScreenOverSmallMainWindow() {
+    TestSession t(u"ucty_place"_s);
+    QWidget main;
+    main.setGeometry(QRect(main.screen()->availableGeometry().topLeft(), QSize(300, 200)));
+    main.show();
+    TFucty w(t.session, &main);
+    w.show();
+    const QRect area = w.screen()->availableGeometry();
+    QVERIFY(w.frameGeometry().width() > main.width());
+    QCOMPARE(w.frameGeometry().left(), area.left());
+    QCOMPARE(w.frameGeometry().top(), area.top());
+    QVERIFY(area.contains(w.Button2->mapToGlobal(w.Button2->rect().center())));
 }
 
 QTEST_MAIN(TstUcty)
