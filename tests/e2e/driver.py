@@ -219,17 +219,9 @@ class Node:
         """Clicks into the field, selects its text (Ctrl+A) when replacing, and types. Letters
         beyond ASCII must have a key of their own (keymap.py); others are refused rather than
         typed as whatever the registry's spare key last held."""
-        untypable = sorted({c for c in text or "" if ord(c) > 0x7E and c not in keymap.LETTERS})
-        if untypable:
-            raise E2EError(f"no key types {''.join(untypable)!r} (add it to keymap.LETTERS, or use set_text)")
         self.click()
         wait_until(lambda: self.focused, f"{self!r} to take the keyboard focus")
-        if replace:
-            key_combo(_CTRL_KEYCODE, "a")
-        if text:
-            pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
-        if enter:
-            press_key("Return")
+        type_keys(text, replace=replace, enter=enter)
         return self
 
     def set_text(self, text):
@@ -253,6 +245,20 @@ _KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "BackSpace": 0xFF
 def press_key(keysym_name):
     """Presses and releases one key named in _KEYSYMS ("Return", "Escape", "Tab", "Home", ...)."""
     pyatspi.Registry.generateKeyboardEvent(_KEYSYMS[keysym_name], None, pyatspi.KEY_SYM)
+
+
+def type_keys(text, replace=False, enter=False):
+    """Types into whatever has the keyboard focus (e.g. the editor a grid opened on a cell):
+    Ctrl+A first when replacing, Return after when asked."""
+    untypable = sorted({c for c in text or "" if ord(c) > 0x7E and c not in keymap.LETTERS})
+    if untypable:
+        raise E2EError(f"no key types {''.join(untypable)!r} (add it to keymap.LETTERS, or use set_text)")
+    if replace:
+        key_combo(_CTRL_KEYCODE, "a")
+    if text:
+        pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+    if enter:
+        press_key("Return")
 
 
 def key_combo(modifier_keycode, key):

@@ -7,6 +7,7 @@ run.sh sets the environment: DISPLAY and the session bus, E2E_BIN (the built pro
 """
 
 import itertools
+import json
 import os
 import shutil
 import signal
@@ -109,6 +110,53 @@ class ProgramFolder:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+class HttpsSite:
+    """A local HTTPS server (tests/support/https) for the peers a program fetches from: a test CA
+    made for it (ca_file, to give the program), the files of a folder of its own served by their
+    path, and the requests it received."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="dorva-e2e-site-")
+        support = os.path.join(SOURCE, "tests", "support", "https")
+        certs = os.path.join(self.root, "certs")
+        subprocess.run(["/bin/sh", os.path.join(support, "make_test_certs.sh"), certs], check=True,
+                       capture_output=True, timeout=60)
+        self.ca_file = os.path.join(certs, "ca.pem")
+        self.files = os.path.join(self.root, "files")
+        os.makedirs(self.files)
+        self._log = os.path.join(self.root, "requests.log")
+        self._process = subprocess.Popen(
+            [sys.executable, os.path.join(support, "https_server.py"), "--cert", os.path.join(certs, "server.pem"),
+             "--key", os.path.join(certs, "server.key"), "--root", self.files, "--log", self._log],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        first = self._process.stdout.readline().decode().split()
+        if len(first) != 2 or first[0] != "PORT":
+            self.stop()
+            raise RuntimeError("the HTTPS test server did not start")
+        self.url = f"https://127.0.0.1:{first[1]}"
+
+    def put(self, path, data):
+        """Serves data (bytes) at the path ("/aktualizace/x.ver")."""
+        target = os.path.join(self.files, path.lstrip("/"))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "wb") as f:
+            f.write(data)
+
+    def requests(self):
+        """The request targets received so far (path and query)."""
+        if not os.path.exists(self._log):
+            return []
+        with open(self._log, encoding="utf-8") as f:
+            return [json.loads(line)["target"] for line in f if line.strip()]
+
+    def stop(self):
+        if self._process.poll() is None:
+            self._process.kill()
+            self._process.wait(timeout=10)
+        self._process.stdout.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
 class E2ETestCase(unittest.TestCase):
     """A flow against the real programs. Programs started with start() are stopped after the
     test; a failing test first saves a screenshot and the accessible tree into E2E_OUT."""
@@ -143,13 +191,13 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(folder.remove)
         return folder
 
-    def open_main_window(self, *fixtures, year="2025", **folder_options):
+    def open_main_window(self, *fixtures, year="2025", sections=None, **folder_options):
         """The usual start of a flow: a database with the fixtures (default e2e/orders.sql), a
-        program folder whose dorva.ini holds the year, dorva started; sets self.db, self.folder and
-        self.app and returns the main window."""
+        program folder whose dorva.ini holds the year (and the further sections given), dorva
+        started; sets self.db, self.folder and self.app and returns the main window."""
         self.db = self.database(*(fixtures or ("e2e/orders.sql",)))
-        self.folder = self.program_folder(self.db, sections={"TForm1": {"RxSpinEdit1_Value": year}},
-                                          **folder_options)
+        self.folder = self.program_folder(self.db, sections={"TForm1": {"RxSpinEdit1_Value": year},
+                                                             **(sections or {})}, **folder_options)
         self.app = self.start(self.folder, "dorva")
         return self.app.window(MAIN_WINDOW)
 
@@ -165,6 +213,9 @@ class E2ETestCase(unittest.TestCase):
         e.pop("DORVA_DIALOGS_TO", None)  # the real message boxes are driven
         e.pop("FOSK_PREVIEW_TO", None)
         e.update(QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        for proxy in ("https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"):
+            e.pop(proxy, None)  # the local servers of the flows are reached directly
+        e["no_proxy"] = "127.0.0.1,localhost"
         if preview_to_files:
             e["FOSK_PREVIEW_TO"] = folder.preview
         e.update(env or {})
@@ -177,6 +228,12 @@ class E2ETestCase(unittest.TestCase):
                              stderr=subprocess.STDOUT, start_new_session=True)
         self._processes.append(p)
         return driver.App(p, program)
+
+    def https_site(self):
+        """A local HTTPS server with a test CA of its own, serving the files put into it."""
+        site = HttpsSite()
+        self.addCleanup(site.stop)
+        return site
 
     def _stop_all(self):
         # Each program runs in a process group of its own, with the children it starts (fosk).
