@@ -7,6 +7,7 @@
 #include "common/IniFile.h"
 #include "common/Refusal.h"
 #include "core/Session.h"
+#include "documents/IsdocInvoice.h"
 #include "documents/StoredDocuments.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,10 @@ EmailDispatch::EmailDispatch(Session& session, int cfakt, Sender sender, std::fu
 
 QString EmailDispatch::invoicePdf() const {
     return favCesta_ + QStringLiteral("fa") + number_ + QStringLiteral(".pdf");
+}
+
+QString EmailDispatch::isdocFile() const {
+    return favCesta_ + isdocFileName(number_);
 }
 
 QString EmailDispatch::deliveryNotePdf() const {
@@ -142,6 +147,8 @@ bool EmailDispatch::send(const std::array<Recipient, 4>& recipients, const QStri
                           QStringLiteral("“ není jedna platná e-mailová adresa, e-mail se neodesílá."));
     if (!settings_.email.isEmpty() && !SmtpSender::isPlainAddress(settings_.email))
         throw Refusal(QStringLiteral("Adresa odesílatele v email.ini není platná e-mailová adresa."));
+    if (isdoc_)
+        writeIsdocFile(session_, number_, favCesta_);
     const auto step = [&](int n, int ms) {
         if (progress)
             progress(n);
@@ -165,6 +172,10 @@ bool EmailDispatch::send(const std::array<Recipient, 4>& recipients, const QStri
     if (attached_) {
         m.attachments << deliveryNotePdf();
         log << QStringLiteral("příloha ") + label_;
+    }
+    if (isdoc_) {
+        m.attachments << isdocFile();
+        log << QStringLiteral("příloha ") + isdocFileName(number_);
     }
     m.text = text_;
     step(2, 300);

@@ -51,14 +51,21 @@ public:
     const QString& deliveryNoteLabel() const { return label_; }
     bool deliveryNoteAttached() const { return attached_; }
 
+    // "přiložit ISDOC": whether the message also carries the invoice as an ISDOC file
+    // ("fa" + number + ".isdoc", written into the invoice PDF folder when sending). On by default.
+    void setIsdocAttached(bool on) { isdoc_ = on; }
+    bool isdocAttached() const { return isdoc_; }
+    QString isdocFile() const;
+
     // "připojit DL": copies the chosen file to dl + number + ".pdf" in the delivery-note folder.
     void attachDeliveryNote(const QString& chosen);
     // "odebrat DL".
     void removeDeliveryNote();
 
     // "Odeslat" with the window's addresses, boxes and subject; progress(1..4) between the steps
-    // (pauses keep events processed). Refuses an address that is not one plain address before
-    // anything is sent. True when the server accepted the message; else "Email neodeslán !".
+    // (pauses keep events processed). Refuses an address that is not one plain address, and an
+    // invoice whose ISDOC file cannot be made, before anything is sent. True when the server accepted the
+    // message; else "Email neodeslán !".
     bool send(const std::array<Recipient, 4>& recipients, const QString& subject,
               const std::function<void(int)>& progress = {});
 
@@ -81,6 +88,7 @@ private:
     QString subject_;
     QString label_;
     bool attached_ = false;
+    bool isdoc_ = true;
     bool canSend_ = false;
     QString log_;
 };

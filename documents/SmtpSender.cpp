@@ -53,6 +53,13 @@ bool SmtpSender::isPlainAddress(const QString& address) {
     return at > 0 && at == address.lastIndexOf(u'@') && at < address.size() - 1;
 }
 
+QByteArray SmtpSender::contentType(const QString& path) {
+    // The e-invoice format names no content type of its own: its files go as XML.
+    if (path.endsWith(QStringLiteral(".isdoc"), Qt::CaseInsensitive))
+        return "application/xml";
+    return "application/pdf";
+}
+
 QByteArray SmtpSender::encodeHeader(const QString& value) {
     const QString s = withoutControls(value);
     if (plainAscii(s))
@@ -150,7 +157,7 @@ QString SmtpSender::send(const SmtpAccount& account, const MailMessage& message)
         curl_mimepart* part = lib->mimeAddpart(mime.get());
         if (lib->mimeFiledata(part, QFile::encodeName(path).constData()) != CURLE_OK)
             return QStringLiteral("Přílohu nelze číst: ") + path;
-        lib->mimeType(part, "application/pdf");
+        lib->mimeType(part, SmtpSender::contentType(path).constData());
         lib->mimeEncoder(part, "base64");
     }
     const QByteArray text = message.text.toUtf8();

@@ -19,7 +19,7 @@ struct MailMessage {
     QStringList to;
     QString subject;
     QString text;
-    QStringList attachments; // file paths; each is attached under its own file name
+    QStringList attachments; // file paths; each is attached under its own file name (contentType)
 };
 
 // Sends over SMTP with implicit TLS (smtps://, TLS 1.2 or later, the server certificate and
@@ -35,6 +35,9 @@ public:
     // A header value: as it is when plain ASCII, else RFC 2047 encoded words in UTF-8 (base64),
     // whole characters per word. Control characters (line breaks) become blanks first.
     static QByteArray encodeHeader(const QString& value);
+    // The content type an attachment goes with, by its file name: ".isdoc" as application/xml,
+    // anything else as application/pdf.
+    static QByteArray contentType(const QString& path);
 };
 
 // Runs SmtpSender::send on a worker thread and returns its result; meanwhile this thread's events

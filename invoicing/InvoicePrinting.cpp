@@ -1,7 +1,10 @@
 #include "invoicing/InvoicePrinting.h"
 
+#include "common/DorvaIni.h"
+#include "common/IniFile.h"
 #include "common/Refusal.h"
 #include "core/Session.h"
+#include "documents/IsdocInvoice.h"
 
 #include <QFile>
 
@@ -21,4 +24,14 @@ void InvoicePrinting::print(const QString& cfakt, const QString& caseReference) 
     if (!caseReference.isEmpty())
         args << caseReference;
     session_.processes.run(session_.programFolder + QStringLiteral("fosk"), args, false, true);
+}
+
+QString InvoicePrinting::writeIsdoc(const QString& cfakt) {
+    const IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
+    if (ini.readString(QStringLiteral("Faktura"), QStringLiteral("ISDOC"), QStringLiteral("A")).trimmed() ==
+        QLatin1String("N"))
+        return {};
+    const QString folder =
+        DorvaIni::withSeparator(DorvaIni::documentFolder(ini, DorvaIni::Folder::InvoicePdf));
+    return writeIsdocFile(session_, cfakt, folder);
 }

@@ -15,6 +15,9 @@ public:
     // Deletes fa.pdf in the program folder and runs the print program for the invoice, waiting
     // for it; a non-empty case reference prints the corrective document.
     void print(const QString& cfakt, const QString& caseReference = {});
+    // The invoice as an ISDOC file "fa" + number + ".isdoc" in the invoice PDF folder, unless
+    // dorva.ini turns it off ([Faktura] ISDOC=N). Returns its path, empty when not written.
+    QString writeIsdoc(const QString& cfakt);
 
 private:
     Session& session_;

@@ -57,6 +57,10 @@ TFemail::TFemail(Session& session, int cfakt, std::function<QString(QWidget*)> c
     Label7 = new QLabel(this);
     Label7->setObjectName(QStringLiteral("Label7"));
     v->addWidget(Label7);
+    CheckBox5 = new QCheckBox(QStringLiteral("přiložit ISDOC"), this);
+    CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
+    CheckBox5->setChecked(true);
+    v->addWidget(CheckBox5);
     auto* buttons = new QHBoxLayout;
     Button1 = new QPushButton(QStringLiteral("připojit DL"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -131,6 +135,7 @@ void TFemail::Button2Click() {
     std::array<EmailDispatch::Recipient, 4> r;
     for (int i = 0; i < 4; ++i)
         r[size_t(i)] = {Edit[i]->text().trimmed(), CheckBox[i]->isChecked()};
+    dispatch_.setIsdocAttached(CheckBox5->isChecked());
     Button2->setEnabled(false);
     struct Restore {
         TFemail* w;

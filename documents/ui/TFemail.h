@@ -13,7 +13,8 @@ class QPushButton;
 struct Session;
 
 // "odeslání e-mailu s fakturou a DL": the invoice of one order to the payer's ticked addresses,
-// optionally with a delivery note; over EmailDispatch. Modal, fixed size; prepared when shown.
+// optionally with a delivery note and the invoice's ISDOC file; over EmailDispatch. Modal, fixed size;
+// prepared when shown.
 class TFemail : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ public:
     QLabel* Label6 = nullptr;
     QLineEdit* Edit5 = nullptr;
     QLabel* Label7 = nullptr;
+    QCheckBox* CheckBox5 = nullptr; // "přiložit ISDOC"
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;

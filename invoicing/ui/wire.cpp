@@ -32,7 +32,9 @@ void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
     });
     wireAction(main, QStringLiteral("TiskFaktury"), session.dialogs, [&session, &list] {
         InvoicePrinting printing(session);
-        printing.print(printing.invoiceOf(list.currentCisloc()));
+        const QString cfakt = printing.invoiceOf(list.currentCisloc());
+        printing.print(cfakt);
+        printing.writeIsdoc(cfakt);
     });
     auto* tiskoprdd = new TFtiskoprdd(session, &main);
     wireAction(main, QStringLiteral("TiskOpravnyDD"), session.dialogs, [&session, &list, tiskoprdd] {

@@ -105,9 +105,12 @@ public:
         text.close();
         t.db.db().exec(QStringLiteral(
             "INSERT INTO fakt (CFAKT, ODB1, EMAIL, EMAIL2, EMAIL3, EMAIL4, PMAIL, PMAIL2, PMAIL3, PMAIL4, "
-            "POZN) "
+            "POZN, VYSTAVENI, SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK) "
             "VALUES ('230100223', 'Žďárská logistika a.s.', 'ucetni@zdar.test', 'sklad@zdar.test', "
-            "'reditel@zdar.test', 'jiny@zdar.test', 'A', 'N', 'A', 'N', 'poznámka')"));
+            "'reditel@zdar.test', 'jiny@zdar.test', 'A', 'N', 'A', 'N', 'poznámka', '2023-03-22', 1000, 210, "
+            "1210, 1210)"));
+        t.db.db().exec(QStringLiteral("INSERT INTO fakt_rad (CFAKT, CISLOC, TEXT, CENA, DAN, DPH, CELKEM) "
+                                      "VALUES ('230100223', '202300860', 'Přeprava', 1000, 21, 210, 1210)"));
         t.db.db().exec(
             QStringLiteral("INSERT INTO doklady (typ, popis, cislodokladu, obsah) VALUES (2, 'FaV', "
                            "'230100223', ?)"),
@@ -152,19 +155,24 @@ void TstEmailDispatch::initTestCase() {
 
 void TstEmailDispatch::sendsToTheTickedAddresses_data() {
     QTest::addColumn<bool>("withNote");
-    QTest::newRow("invoice only") << false;
-    QTest::newRow("with the delivery note") << true;
+    QTest::addColumn<bool>("withIsdoc");
+    QTest::newRow("invoice only") << false << false;
+    QTest::newRow("with the ISDOC file") << false << true;
+    QTest::newRow("with the delivery note and the ISDOC file") << true << true;
 }
 
 // Two of four addresses ticked, one changed for this message only; sent twice: two log blocks.
 void TstEmailDispatch::sendsToTheTickedAddresses() {
     QFETCH(bool, withNote);
+    QFETCH(bool, withIsdoc);
     SmtpsServer server;
     QVERIFY(server.start(certs_));
     Fixture f(server.port(), certs_.caFile());
     EmailDispatch d(f.t.session, 230100223);
     QVERIFY(d.prepare());
     QVERIFY(d.canSend());
+    QVERIFY(d.isdocAttached());
+    d.setIsdocAttached(withIsdoc);
     QCOMPARE(d.heading(), QStringLiteral("odeslání e-mailu pro Žďárská logistika a.s."));
     QCOMPARE(d.subject(), QStringLiteral("fa230100223"));
     auto r = d.recipients();
@@ -197,7 +205,7 @@ void TstEmailDispatch::sendsToTheTickedAddresses() {
     QVERIFY(m.value(QStringLiteral("message_id")).toString().endsWith(QStringLiteral("@dorva.test>")));
     QVERIFY(m.value(QStringLiteral("date")).toString() != QLatin1String("None"));
     const QJsonArray parts = m.value(QStringLiteral("parts")).toArray();
-    QCOMPARE(parts.size(), withNote ? 3 : 2);
+    QCOMPARE(parts.size(), 2 + int(withNote) + int(withIsdoc));
     QCOMPARE(parts[0].toObject().value(QStringLiteral("filename")).toString(),
              QStringLiteral("fa230100223.pdf"));
     QCOMPARE(partData(parts[0].toObject()), kInvoicePdf);
@@ -207,6 +215,17 @@ void TstEmailDispatch::sendsToTheTickedAddresses() {
         QFile n(f.note);
         QVERIFY(n.open(QIODevice::ReadOnly));
         QCOMPARE(partData(parts[1].toObject()), n.readAll());
+    }
+    QCOMPARE(QFile::exists(d.isdocFile()), withIsdoc);
+    if (withIsdoc) {
+        const QJsonObject isdoc = parts[parts.size() - 2].toObject();
+        QCOMPARE(isdoc.value(QStringLiteral("filename")).toString(), QStringLiteral("fa230100223.isdoc"));
+        QCOMPARE(isdoc.value(QStringLiteral("type")).toString(), QStringLiteral("application/xml"));
+        QFile file(d.isdocFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QVERIFY(xml.contains("<ID>230100223</ID>"));
+        QCOMPARE(partData(isdoc), xml);
     }
     const QJsonObject text = parts.last().toObject();
     QCOMPARE(text.value(QStringLiteral("type")).toString(), QStringLiteral("text/plain"));
@@ -218,6 +237,8 @@ void TstEmailDispatch::sendsToTheTickedAddresses() {
                       QStringLiteral("příloha fa230100223.pdf")};
     if (withNote)
         block << QStringLiteral("příloha CMR 860.pdf -> dl230100223.pdf");
+    if (withIsdoc)
+        block << QStringLiteral("příloha fa230100223.isdoc");
     block << QStringLiteral("odeslán 14.06.2024 10:30:05") << QString(32, u'-');
     const QString log = block.join(u'\n') + u'\n';
     QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka") + log);

@@ -30,8 +30,11 @@ void prepareInvoice(TestSession& t) {
     writeFile(t.file(QStringLiteral("email_txt.ini")), "Dobrý den\n");
     writeFile(t.file(QStringLiteral("CMR.pdf")), "%PDF cmr");
     t.db.db().exec(
-        QStringLiteral("INSERT INTO fakt (CFAKT, ODB1, EMAIL, EMAIL2, PMAIL, PMAIL2) VALUES "
-                       "('230100223', 'Žďárská logistika a.s.', 'a@zdar.test', 'b@zdar.test', 'N', 'A')"));
+        QStringLiteral("INSERT INTO fakt (CFAKT, ODB1, EMAIL, EMAIL2, PMAIL, PMAIL2, VYSTAVENI) VALUES "
+                       "('230100223', 'Žďárská logistika a.s.', 'a@zdar.test', 'b@zdar.test', 'N', 'A', "
+                       "'2023-03-22')"));
+    t.db.db().exec(
+        QStringLiteral("INSERT INTO fakt_rad (CFAKT, TEXT, CENA) VALUES ('230100223', 'Přeprava', 1000)"));
     t.db.db().exec(
         QStringLiteral("INSERT INTO doklady (typ, cislodokladu, obsah) VALUES (2, '230100223', '%PDF')"));
 }
@@ -63,6 +66,8 @@ void TstFemail::preparedAttachedAndSent() {
     QVERIFY(!w.CheckBox[0]->isChecked() && w.CheckBox[1]->isChecked());
     QCOMPARE(w.Edit5->text(), QStringLiteral("fa230100223"));
     QVERIFY(w.Button2->isEnabled());
+    QVERIFY(w.CheckBox5->isChecked());
+    QCOMPARE(w.CheckBox5->text(), QStringLiteral("přiložit ISDOC"));
     QVERIFY(!w.ProgressBar1->isVisible());
     QVERIFY(!QGuiApplication::overrideCursor());
 
@@ -84,7 +89,8 @@ void TstFemail::preparedAttachedAndSent() {
     QCOMPARE(sent[0].to, (QStringList{QStringLiteral("a@zdar.test"), QStringLiteral("jinak@zdar.test")}));
     QCOMPARE(sent[0].subject, QStringLiteral("Faktura a CMR"));
     QCOMPARE(sent[0].attachments, (QStringList{t.file(QStringLiteral("fa230100223.pdf")),
-                                               t.file(QStringLiteral("dl230100223.pdf"))}));
+                                               t.file(QStringLiteral("dl230100223.pdf")),
+                                               t.file(QStringLiteral("fa230100223.isdoc"))}));
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QVERIFY(t.dialogs.calls().isEmpty());
 }
@@ -92,10 +98,15 @@ void TstFemail::preparedAttachedAndSent() {
 void TstFemail::failedSendKeepsWindowOpen() {
     TestSession t(QStringLiteral("femail_fail"));
     prepareInvoice(t);
-    TFemail w(t.session, 230100223, {}, nullptr,
-              [](const SmtpAccount&, const MailMessage&) { return QStringLiteral("Login denied"); });
+    QStringList attachments;
+    TFemail w(t.session, 230100223, {}, nullptr, [&](const SmtpAccount&, const MailMessage& m) {
+        attachments = m.attachments;
+        return QStringLiteral("Login denied");
+    });
     w.show();
+    w.CheckBox5->setChecked(false);
     w.Button2->click();
+    QCOMPARE(attachments, QStringList{t.file(QStringLiteral("fa230100223.pdf"))});
     QCOMPARE(t.dialogs.last().text, QStringLiteral("Email neodeslán !"));
     QVERIFY(w.isVisible());
     QVERIFY(!w.Button2->isEnabled());

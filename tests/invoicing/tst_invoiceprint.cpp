@@ -1,4 +1,5 @@
 #include "TestSession.h"
+#include "common/IniFile.h"
 #include "core/OrderListHost.h"
 #include "invoicing/ui/TFtiskoprdd.h"
 #include "invoicing/ui/wire.h"
@@ -32,6 +33,7 @@ class TstInvoicePrint : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void printsInvoiceOfCurrentOrder();
+    void writesIsdocBesideThePdf();
 };
 
 void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
@@ -89,6 +91,42 @@ void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
     opravny->trigger();
     QCOMPARE(kept, u"PŘ-2024/7"_s);
     QCOMPARE(t.processes.runs.size(), 2);
+}
+
+// "Tisk fakrury" also leaves the invoice's ISDOC file in the invoice PDF folder, unless dorva.ini
+// turns that off.
+void TstInvoicePrint::writesIsdocBesideThePdf() {
+    TestSession t(u"invoiceprint_isdoc"_s);
+    t.db.execFile(fixturePath(u"invoicing/generate.sql"_s));
+    t.db.db().exec(u"INSERT INTO fakt (CFAKT, ODB1, VYSTAVENI, SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK) "
+                   "VALUES ('230100001', 'Alfa s.r.o.', '2023-01-10', 700, 147, 847, 847)"_s);
+    t.db.db().exec(u"INSERT INTO fakt_rad (CFAKT, CISLOC, TEXT, CENA, DAN, DPH, CELKEM) "
+                   "VALUES ('230100001', '202400005', 'Brno - Linz', 700, 21, 147, 847)"_s);
+    QMainWindow main;
+    auto* a = main.menuBar()->addAction(u"TiskFaktury"_s);
+    a->setObjectName(u"TiskFaktury"_s);
+    ListHost list;
+    list.cisloc = u"202400005"_s;
+    wireInvoicing(main, t.session, list);
+    IniFile ini(t.file(u"dorva.ini"_s));
+    ini.writeString(u"Fmozno"_s, u"DirectoryEdit2_Text"_s, t.file(QString()));
+    QVERIFY(ini.save());
+    const QString isdoc = t.file(u"fa230100001.isdoc"_s);
+    a->trigger();
+    QVERIFY(t.dialogs.calls().isEmpty());
+    QFile f(isdoc);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    QVERIFY(xml.contains("<ID>230100001</ID>"));
+    QVERIFY(xml.contains("<PayableAmount>847.00</PayableAmount>"));
+    f.close();
+
+    QVERIFY(QFile::remove(isdoc));
+    ini.writeString(u"Faktura"_s, u"ISDOC"_s, u"N"_s);
+    QVERIFY(ini.save());
+    a->trigger();
+    QCOMPARE(t.processes.runs.size(), 2);
+    QVERIFY(!QFile::exists(isdoc));
 }
 
 QTEST_MAIN(TstInvoicePrint)

@@ -1,0 +1,412 @@
+#include "documents/IsdocInvoice.h"
+
+#include "common/Db.h"
+#include "common/IniFile.h"
+#include "common/Refusal.h"
+#include "core/Session.h"
+#include "documents/StoredDocuments.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QXmlStreamWriter>
+
+#include <functional>
+
+namespace {
+
+const QString kNamespace = QStringLiteral("http://isdoc.cz/namespace/2013");
+
+// Characters XML 1.0 cannot carry become blanks (a control character typed into a name).
+QString xmlText(const QString& s) {
+    QString out = s;
+    for (QChar& ch : out)
+        if ((ch.unicode() < 0x20 && ch != u'\t' && ch != u'\n' && ch != u'\r') || ch.unicode() == 0xfffe ||
+            ch.unicode() == 0xffff)
+            ch = u' ';
+    return out.trimmed();
+}
+
+QString isoDate(const QDate& d) {
+    return d.toString(Qt::ISODate);
+}
+
+// "Škroupova 1234/5" -> {"Škroupova", "1234/5"}: the last word holding a digit is the number.
+std::pair<QString, QString> streetAndNumber(const QString& street) {
+    const QString s = street.simplified();
+    const qsizetype blank = s.lastIndexOf(u' ');
+    const QString last = s.mid(blank + 1);
+    if (blank > 0 && last.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+        return {s.left(blank), last};
+    return {s, QString()};
+}
+
+// "591 01 Žďár nad Sázavou" -> {"59101", "Žďár nad Sázavou"}; a town without a postcode stays whole.
+std::pair<QString, QString> postcodeAndTown(const QString& town) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{3})\\s?(\\d{2})\\s+(.*)$"));
+    const auto m = re.match(town);
+    if (m.hasMatch())
+        return {m.captured(1) + m.captured(2), m.captured(3).trimmed()};
+    return {QString(), town.trimmed()};
+}
+
+// The country of a party: the prefix of its VAT number, the Czech Republic without one.
+std::pair<QString, QString> country(const QString& dic) {
+    static const QRegularExpression prefix(QStringLiteral("^([A-Z]{2})"));
+    const auto m = prefix.match(dic.trimmed().toUpper());
+    const QString code = m.hasMatch() ? m.captured(1) : QStringLiteral("CZ");
+    static const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("CZ"), QStringLiteral("Česká republika")},
+        {QStringLiteral("SK"), QStringLiteral("Slovensko")},
+        {QStringLiteral("DE"), QStringLiteral("Německo")},
+        {QStringLiteral("AT"), QStringLiteral("Rakousko")},
+        {QStringLiteral("PL"), QStringLiteral("Polsko")},
+        {QStringLiteral("HU"), QStringLiteral("Maďarsko")},
+    };
+    for (const auto& [c, name] : names)
+        if (c == code)
+            return {c, name};
+    return {code, code};
+}
+
+// The account as printed, "19-2000145399/0800": number and bank code apart.
+std::pair<QString, QString> accountAndBankCode(const QString& account) {
+    const QString s = QString(account).remove(u' ');
+    const qsizetype slash = s.lastIndexOf(u'/');
+    if (slash < 0)
+        return {s, QString()};
+    return {s.left(slash), s.mid(slash + 1)};
+}
+
+class Writer {
+public:
+    Writer(const IsdocInvoiceData& inv, QByteArray* out) : inv_(inv), x_(out) {}
+
+    void text(const char* name, const QString& value) {
+        x_.writeTextElement(QLatin1String(name), xmlText(value));
+    }
+    void element(const char* name, const std::function<void()>& body) {
+        x_.writeStartElement(QLatin1String(name));
+        body();
+        x_.writeEndElement();
+    }
+    // An amount in CZK with, for a foreign invoice, its counterpart in the invoice's currency
+    // (the element ending in "Curr") before or after it, as the format orders them.
+    void amount(const char* name, const IsdocAmount& a, bool currFirst) {
+        const QString curr = QLatin1String(name) + QStringLiteral("Curr");
+        if (currFirst && inv_.foreign())
+            x_.writeTextElement(curr, a.curr.toString(2));
+        x_.writeTextElement(QLatin1String(name), a.local.toString(2));
+        if (!currFirst && inv_.foreign())
+            x_.writeTextElement(curr, a.curr.toString(2));
+    }
+
+    void party(const QString& ico, const QString& name, const QString& street, const QString& postcode,
+               const QString& town, const QString& dic, const std::function<void()>& rest) {
+        element("Party", [&] {
+            element("PartyIdentification", [&] { text("ID", ico); });
+            element("PartyName", [&] { text("Name", name); });
+            element("PostalAddress", [&] {
+                const auto [streetName, number] = streetAndNumber(street);
+                text("StreetName", streetName);
+                text("BuildingNumber", number);
+                text("CityName", town);
+                text("PostalZone", QString(postcode).remove(u' '));
+                const auto [code, countryName] = country(dic);
+                element("Country", [&] {
+                    text("IdentificationCode", code);
+                    text("Name", countryName);
+                });
+            });
+            if (!dic.trimmed().isEmpty())
+                element("PartyTaxScheme", [&] {
+                    text("CompanyID", dic.trimmed());
+                    text("TaxScheme", QStringLiteral("VAT"));
+                });
+            if (rest)
+                rest();
+        });
+    }
+
+    QXmlStreamWriter& xml() { return x_; }
+
+private:
+    const IsdocInvoiceData& inv_;
+    QXmlStreamWriter x_;
+};
+
+// The recapitulation of one rate in CZK: the invoice's stored columns where they hold it (the
+// standard rate; 0 % on an invoice without VAT), else the lines' sums converted.
+IsdocRateSum recapitulation(const IsdocInvoiceData& inv, const IsdocRateSum& lines) {
+    IsdocRateSum r = lines;
+    bool hasStandard = false;
+    for (const IsdocRateSum& s : inv.rates)
+        hasStandard = hasStandard || s.rate == 21;
+    if (lines.rate == 21) {
+        r.base.local = inv.sumaZV;
+        r.vat.local = inv.sumaDphV;
+    } else if (lines.rate == 0 && !hasStandard) {
+        r.base.local = inv.sumaZ0;
+        r.vat.local = Money();
+    }
+    return r;
+}
+
+} // namespace
+
+QByteArray isdocXml(const IsdocInvoiceData& inv, const DorvaIni::FirmDetails& firm) {
+    if (!inv.issued.isValid())
+        throw Refusal(QStringLiteral("Faktura ") + inv.number +
+                      QStringLiteral(" nemá datum vystavení, soubor ISDOC nelze vytvořit."));
+    if (inv.lines.isEmpty())
+        throw Refusal(QStringLiteral("Faktura ") + inv.number +
+                      QStringLiteral(" nemá žádné řádky, soubor ISDOC nelze vytvořit."));
+    if (QUuid::fromString(inv.uuid).isNull())
+        throw Refusal(QStringLiteral("Faktura ") + inv.number +
+                      QStringLiteral(" nemá identifikátor UUID, soubor ISDOC nelze vytvořit."));
+
+    QByteArray out;
+    Writer w(inv, &out);
+    QXmlStreamWriter& x = w.xml();
+    x.setAutoFormatting(true);
+    x.setAutoFormattingIndent(2);
+    x.writeStartDocument();
+    x.writeDefaultNamespace(kNamespace);
+    x.writeStartElement(kNamespace, QStringLiteral("Invoice"));
+    x.writeAttribute(QStringLiteral("version"), QStringLiteral("6.0.2"));
+    w.text("DocumentType", QStringLiteral("1"));
+    w.text("ID", inv.number);
+    w.text("UUID", inv.uuid);
+    w.text("IssuingSystem", QStringLiteral("dorva"));
+    w.text("IssueDate", isoDate(inv.issued));
+    if (inv.taxPoint.isValid())
+        w.text("TaxPointDate", isoDate(inv.taxPoint));
+    w.text("VATApplicable", QStringLiteral("true"));
+    w.text("ElectronicPossibilityAgreementReference", QString());
+    w.text("LocalCurrencyCode", QStringLiteral("CZK"));
+    if (inv.foreign())
+        w.text("ForeignCurrencyCode", inv.currency);
+    w.text("CurrRate", inv.foreign() ? inv.rate : QStringLiteral("1"));
+    w.text("RefCurrRate", QStringLiteral("1"));
+
+    w.element("AccountingSupplierParty", [&] {
+        const auto [postcode, town] = postcodeAndTown(firm.town);
+        w.party(firm.ico, firm.name, firm.street, postcode, town, firm.dic, [&] {
+            if (!firm.registerEntry.isEmpty())
+                w.element("RegisterIdentification", [&] { w.text("Preformatted", firm.registerEntry); });
+            if (!firm.phone.isEmpty() || !firm.email.isEmpty())
+                w.element("Contact", [&] {
+                    if (!firm.phone.isEmpty())
+                        w.text("Telephone", firm.phone);
+                    if (!firm.email.isEmpty())
+                        w.text("ElectronicMail", firm.email);
+                });
+        });
+    });
+    w.element("AccountingCustomerParty", [&] {
+        const QString name = inv.name2.trimmed().isEmpty()
+                                 ? inv.name1
+                                 : inv.name1.trimmed() + QStringLiteral(", ") + inv.name2;
+        w.party(inv.ico, name, inv.street, inv.postcode, inv.town, inv.dic, {});
+    });
+
+    w.element("InvoiceLines", [&] {
+        int n = 0;
+        for (const IsdocLine& line : inv.lines)
+            w.element("InvoiceLine", [&] {
+                w.text("ID", QString::number(++n));
+                w.text("InvoicedQuantity", QStringLiteral("1"));
+                w.amount("LineExtensionAmount", line.base, true);
+                w.amount("LineExtensionAmountTaxInclusive", line.total, true);
+                w.text("LineExtensionTaxAmount", line.vat.local.toString(2));
+                w.text("UnitPrice", line.base.local.toString(2));
+                w.text("UnitPriceTaxInclusive", line.total.local.toString(2));
+                w.element("ClassifiedTaxCategory", [&] {
+                    w.text("Percent", QString::number(line.rate));
+                    w.text("VATCalculationMethod", QStringLiteral("0"));
+                });
+                if (line.rate == 0 && !firm.vatExemption.isEmpty())
+                    w.text("VATNote", firm.vatExemption);
+                w.element("Item", [&] {
+                    w.text("Description", line.text);
+                    if (!line.cisloc.isEmpty())
+                        w.element("SellersItemIdentification", [&] { w.text("ID", line.cisloc); });
+                });
+            });
+    });
+
+    IsdocAmount taxExclusive;
+    IsdocAmount taxTotal;
+    w.element("TaxTotal", [&] {
+        for (const IsdocRateSum& lines : inv.rates) {
+            const IsdocRateSum r = recapitulation(inv, lines);
+            const IsdocAmount inclusive{r.base.curr + r.vat.curr, r.base.local + r.vat.local};
+            const IsdocAmount zero;
+            taxExclusive = {taxExclusive.curr + r.base.curr, taxExclusive.local + r.base.local};
+            taxTotal = {taxTotal.curr + r.vat.curr, taxTotal.local + r.vat.local};
+            w.element("TaxSubTotal", [&] {
+                w.amount("TaxableAmount", r.base, true);
+                w.amount("TaxAmount", r.vat, true);
+                w.amount("TaxInclusiveAmount", inclusive, true);
+                w.amount("AlreadyClaimedTaxableAmount", zero, true);
+                w.amount("AlreadyClaimedTaxAmount", zero, true);
+                w.amount("AlreadyClaimedTaxInclusiveAmount", zero, true);
+                w.amount("DifferenceTaxableAmount", r.base, true);
+                w.amount("DifferenceTaxAmount", r.vat, true);
+                w.amount("DifferenceTaxInclusiveAmount", inclusive, true);
+                w.element("TaxCategory", [&] { w.text("Percent", QString::number(r.rate)); });
+            });
+        }
+        w.amount("TaxAmount", taxTotal, true);
+    });
+
+    w.element("LegalMonetaryTotal", [&] {
+        const IsdocAmount zero;
+        const IsdocAmount rounding{inv.halere, inv.zaok.local - inv.sumaFa.local};
+        w.amount("TaxExclusiveAmount", taxExclusive, false);
+        w.amount("TaxInclusiveAmount", inv.sumaFa, false);
+        w.amount("AlreadyClaimedTaxExclusiveAmount", zero, false);
+        w.amount("AlreadyClaimedTaxInclusiveAmount", zero, false);
+        w.amount("DifferenceTaxExclusiveAmount", taxExclusive, false);
+        w.amount("DifferenceTaxInclusiveAmount", inv.sumaFa, false);
+        w.amount("PayableRoundingAmount", rounding, false);
+        w.amount("PaidDepositsAmount", zero, false);
+        w.amount("PayableAmount", inv.zaok, false);
+    });
+
+    w.element("PaymentMeans", [&] {
+        w.element("Payment", [&] {
+            w.text("PaidAmount", inv.zaok.curr.toString(2));
+            w.text("PaymentMeansCode", QStringLiteral("42"));
+            w.element("Details", [&] {
+                if (inv.due.isValid())
+                    w.text("PaymentDueDate", isoDate(inv.due));
+                else
+                    w.text("PaymentDueDate", isoDate(inv.issued));
+                const auto [number, code] = accountAndBankCode(inv.account);
+                w.text("ID", number);
+                w.text("BankCode", code);
+                w.text("Name", inv.bank);
+                w.text("IBAN", QString(inv.iban).remove(u' '));
+                w.text("BIC", inv.bic);
+                w.text("VariableSymbol",
+                       QString(inv.number).remove(QRegularExpression(QStringLiteral("\\D"))));
+            });
+        });
+    });
+    x.writeEndElement();
+    x.writeEndDocument();
+    return out;
+}
+
+QString IsdocStore::uuidOf(const QString& cfakt) {
+    // The first export gives the invoice its UUID; of two workstations at once the first write wins
+    // and both read it back.
+    db_.exec(QStringLiteral("UPDATE fakt SET ISDOC_UUID = ? WHERE CFAKT = ? AND ISDOC_UUID = ''"),
+             {QUuid::createUuid().toString(QUuid::WithoutBraces), cfakt});
+    return db_.scalar(QStringLiteral("SELECT ISDOC_UUID FROM fakt WHERE CFAKT = ?"), {cfakt}).toString();
+}
+
+namespace {
+
+Money money(const QSqlQuery& q, int column) {
+    return Money::fromVariant(q.value(column)).value_or(Money());
+}
+
+// Amount columns as exact decimal text: x in the invoice's currency, then x in CZK.
+QString pair(const QString& x) {
+    return QStringLiteral("CAST(%1 AS CHAR), CAST(IF(f.MENA = 'CZK', %1, ROUND(%1 * f.KURZ, 2)) AS CHAR)")
+        .arg(x);
+}
+
+QString trimmedRate(const QString& rate) {
+    QString r = rate.trimmed();
+    if (r.contains(u'.')) {
+        while (r.endsWith(u'0'))
+            r.chop(1);
+        if (r.endsWith(u'.'))
+            r.chop(1);
+    }
+    return r.isEmpty() ? QStringLiteral("1") : r;
+}
+
+} // namespace
+
+IsdocInvoiceData IsdocStore::load(const QString& cfakt) {
+    IsdocInvoiceData inv;
+    QSqlQuery h =
+        db_.exec(QStringLiteral(
+                     "SELECT f.CFAKT, f.ICO, f.DICO, f.ODB1, f.ODB2, f.ODB3, f.ODB4, f.ODBPSC, f.SPLATNOST, "
+                     "f.VYSTAVENI, f.PLNENI, CAST(f.SUMA_Z0 AS CHAR), CAST(f.SUMA_ZV AS CHAR), "
+                     "CAST(f.SUMA_DPHV AS CHAR), CAST(f.HALERE AS CHAR), f.MENA, CAST(f.KURZ AS CHAR), "
+                     "f.BANKA, f.UCET, f.IBAN, f.BIC, ") +
+                     pair(QStringLiteral("f.SUMA_FA")) + QStringLiteral(", ") +
+                     pair(QStringLiteral("f.ZAOK")) + QStringLiteral(" FROM fakt f WHERE f.CFAKT = ?"),
+                 {cfakt});
+    if (!h.next())
+        throw Refusal(QStringLiteral("Faktura ") + cfakt + QStringLiteral(" nenalezena."));
+    const auto s = [&](int i) { return h.value(i).toString().trimmed(); };
+    inv.number = s(0);
+    inv.ico = s(1);
+    inv.dic = s(2);
+    inv.name1 = s(3);
+    inv.name2 = s(4);
+    inv.street = s(5);
+    inv.town = s(6);
+    inv.postcode = s(7);
+    inv.due = h.value(8).toDate();
+    inv.issued = h.value(9).toDate();
+    inv.taxPoint = h.value(10).toDate();
+    inv.sumaZ0 = money(h, 11);
+    inv.sumaZV = money(h, 12);
+    inv.sumaDphV = money(h, 13);
+    inv.halere = money(h, 14);
+    inv.currency = s(15).toUpper();
+    inv.rate = trimmedRate(s(16));
+    inv.bank = s(17);
+    inv.account = s(18);
+    inv.iban = s(19);
+    inv.bic = s(20);
+    inv.sumaFa = {money(h, 21), money(h, 22)};
+    inv.zaok = {money(h, 23), money(h, 24)};
+
+    QSqlQuery l =
+        db_.exec(QStringLiteral("SELECT r.CISLOC, r.TEXT, r.DAN, ") + pair(QStringLiteral("r.CENA")) +
+                     QStringLiteral(", ") + pair(QStringLiteral("r.DPH")) + QStringLiteral(", ") +
+                     pair(QStringLiteral("r.CELKEM")) +
+                     QStringLiteral(" FROM fakt_rad r JOIN fakt f ON f.CFAKT = r.CFAKT "
+                                    "WHERE r.CFAKT = ? ORDER BY r.id"),
+                 {cfakt});
+    while (l.next())
+        inv.lines.append({l.value(0).toString().trimmed(),
+                          l.value(1).toString().trimmed(),
+                          l.value(2).toInt(),
+                          {money(l, 3), money(l, 4)},
+                          {money(l, 5), money(l, 6)},
+                          {money(l, 7), money(l, 8)}});
+
+    QSqlQuery r = db_.exec(QStringLiteral("SELECT r.DAN, ") + pair(QStringLiteral("SUM(r.CENA)")) +
+                               QStringLiteral(", ") + pair(QStringLiteral("SUM(r.DPH)")) +
+                               QStringLiteral(" FROM fakt_rad r JOIN fakt f ON f.CFAKT = r.CFAKT "
+                                              "WHERE r.CFAKT = ? GROUP BY r.DAN, f.MENA, f.KURZ "
+                                              "ORDER BY r.DAN DESC"),
+                           {cfakt});
+    while (r.next())
+        inv.rates.append({r.value(0).toInt(), {money(r, 1), money(r, 2)}, {money(r, 3), money(r, 4)}});
+
+    inv.uuid = uuidOf(inv.number);
+    return inv;
+}
+
+QString isdocFileName(const QString& cfakt) {
+    return QStringLiteral("fa") + cfakt + QStringLiteral(".isdoc");
+}
+
+QString writeIsdocFile(Session& session, const QString& cfakt, const QString& folder) {
+    const IsdocInvoiceData inv = IsdocStore(session.db).load(cfakt);
+    const DorvaIni::FirmDetails firm =
+        DorvaIni::firmDetails(IniFile(session.programFolder + QStringLiteral("dorva.ini")));
+    const QString path = folder + isdocFileName(cfakt);
+    writeFileWhole(path, isdocXml(inv, firm));
+    return path;
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include "common/DorvaIni.h"
+#include "common/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class Db;
+struct Session;
+
+// An amount of an issued invoice in its own currency (curr) and in CZK (local). For a CZK
+// invoice both are the same; for a foreign one local is curr times the invoice's rate, rounded
+// to haléře by the server's DECIMAL arithmetic.
+struct IsdocAmount {
+    Money curr;
+    Money local;
+};
+
+struct IsdocLine {
+    QString cisloc; // the order the line invoices
+    QString text;
+    int rate = 0; // VAT in per cent
+    IsdocAmount base;
+    IsdocAmount vat;
+    IsdocAmount total;
+};
+
+// The lines of one VAT rate added up.
+struct IsdocRateSum {
+    int rate = 0;
+    IsdocAmount base;
+    IsdocAmount vat;
+};
+
+// One issued invoice (fakt with its fakt_rad lines) as the e-invoice file needs it.
+struct IsdocInvoiceData {
+    QString number;
+    QString uuid;
+    QDate issued;
+    QDate taxPoint; // the date of the taxable supply; may be null
+    QDate due;
+    QString currency;
+    QString rate; // decimal text of KURZ, trailing zeros removed
+    QString ico;
+    QString dic;
+    QString name1;
+    QString name2;
+    QString street;
+    QString postcode;
+    QString town;
+    QList<IsdocLine> lines;
+    QList<IsdocRateSum> rates; // highest rate first
+    // The recapitulation in CZK as the invoice stores it: with VAT the 0 % base holds the
+    // rounding converted to CZK, without VAT the whole base.
+    Money sumaZ0;
+    Money sumaZV;
+    Money sumaDphV;
+    IsdocAmount sumaFa; // the lines' total with VAT
+    IsdocAmount zaok;   // the amount due, rounded to whole units
+    Money halere;       // zaok - sumaFa in the invoice's currency
+    QString bank;
+    QString account; // "prefix-number/code" as printed
+    QString iban;
+    QString bic;
+
+    bool foreign() const { return currency != QLatin1String("CZK"); }
+};
+
+// The ISDOC 6.0.2 invoice document (document type 1) in UTF-8. The firm is the supplier, the
+// payer the customer; the amounts carry two decimals with a decimal point; a foreign-currency
+// invoice carries every amount in CZK and, in the elements ending in "Curr", in its currency.
+// Refusal when the invoice has no issue date, no lines or no UUID.
+QByteArray isdocXml(const IsdocInvoiceData& invoice, const DorvaIni::FirmDetails& firm);
+
+// The invoice's data for the file. The invoice's UUID is made on the first call and kept in
+// fakt.ISDOC_UUID, so every later file of that invoice carries the same one. Refusal when no
+// invoice has that number.
+class IsdocStore {
+public:
+    explicit IsdocStore(Db& db) : db_(db) {}
+    IsdocInvoiceData load(const QString& cfakt);
+
+private:
+    QString uuidOf(const QString& cfakt);
+    Db& db_;
+};
+
+// "fa" + number + ".isdoc".
+QString isdocFileName(const QString& cfakt);
+
+// Writes the invoice's file into folder (ending with a separator) with the firm of dorva.ini, under
+// a temporary name renamed when complete; returns its path.
+QString writeIsdocFile(Session& session, const QString& cfakt, const QString& folder);
