@@ -29,8 +29,9 @@ int InvoiceStore::prepareForPayer(const QString& cisloc) {
     QList<SqlStatement> batch = wc_.invoiceLines() + wc_.issuedInvoiceHeader();
     batch << SqlStatement{QStringLiteral("INSERT INTO ") + fr +
                               QStringLiteral(
-                                  " (CISLOC, OBJEDNAVKA, TEXT, CENA, CISLOZ) "
-                                  "SELECT CISLOC, P_OBJED, CONCAT(RIGHT(N_MISTO, 45), ' - ', "
+                                  " (id, CISLOC, OBJEDNAVKA, TEXT, CENA, CISLOZ) "
+                                  "SELECT ROW_NUMBER() OVER (ORDER BY CISLOC), CISLOC, P_OBJED, "
+                                  "CONCAT(RIGHT(N_MISTO, 45), ' - ', "
                                   "RIGHT(V_MISTO, 45)), PC, RIGHT(CISLOC, 4) FROM obj "
                                   "WHERE cislofakt = '' AND P_PCR <> 'A' AND MENAP = ? AND P_id = ? "
                                   "AND pcpracuje = ? ORDER BY CISLOC"),
@@ -56,25 +57,23 @@ int InvoiceStore::prepareForPayer(const QString& cisloc) {
     return days;
 }
 
-int InvoiceStore::prepareForOrder(const QString& cisloc, QString* warning) {
-    QSqlQuery q =
-        db_.select(QStringLiteral("SELECT id, P_id, P_ICO, CISLOFAKT, P_PCR, V_DATUM, DATUM FROM obj "
-                                  "WHERE CISLOC = ?"),
-                   {cisloc});
+int InvoiceStore::prepareForOrder(QString* warning) {
+    const QString o = wc_.sqlTable(QStringLiteral("o"));
+    QSqlQuery q = db_.select(QStringLiteral("SELECT P_id, P_ICO, CISLOFAKT, P_PCR, V_DATUM, DATUM FROM ") +
+                             o + QStringLiteral(" LIMIT 1"));
     if (!q.next())
-        throw Refusal(QStringLiteral("Doklad ") + cisloc + QStringLiteral(" již neexistuje."));
-    const int orderId = q.value(0).toInt();
-    const int payer = q.value(1).toInt();
+        throw Refusal(QStringLiteral("Není otevřen žádný doklad."));
+    const int payer = q.value(0).toInt();
     if (payer == 0)
         throw Refusal(QStringLiteral("Není zadán plátce"));
-    if (q.value(2).toString().trimmed().isEmpty())
+    if (q.value(1).toString().trimmed().isEmpty())
         throw Refusal(QStringLiteral("Není zadáno IČO plátce"));
-    if (!q.value(3).toString().isEmpty())
+    if (!q.value(2).toString().isEmpty())
         throw Refusal(QStringLiteral("Tento doklad je již vyfakturován. "));
-    const bool perStop = q.value(4).toString() == QLatin1String("A");
-    QDate plneni = QDate::fromString(q.value(5).toString().trimmed(), QStringLiteral("d.M.yyyy"));
+    const bool perStop = q.value(3).toString() == QLatin1String("A");
+    QDate plneni = QDate::fromString(q.value(4).toString().trimmed(), QStringLiteral("d.M.yyyy"));
     if (!plneni.isValid()) {
-        plneni = q.value(6).toDate();
+        plneni = q.value(5).toDate();
         if (warning)
             *warning = QStringLiteral("DUZP nastaveno na ") + plneni.toString(QStringLiteral("d.M.yyyy"));
     }
@@ -86,28 +85,31 @@ int InvoiceStore::prepareForOrder(const QString& cisloc, QString* warning) {
     if (perStop)
         batch << SqlStatement{
             QStringLiteral("INSERT INTO ") + fr +
-                QStringLiteral(" (CISLOC, TEXT, CENA, CISLOZ) SELECT o.CISLOC, "
-                               "CONCAT(RIGHT(o.N_MISTO, 45), ' - ', RIGHT(v.V_MISTO, 45)), v.PCR, "
-                               "RIGHT(o.CISLOC, 4) FROM obj_vykla v JOIN obj o ON o.CISLOC = v.CISLOC "
-                               "WHERE o.id = ? ORDER BY v.poradi, v.id"),
-            {orderId}};
+                QStringLiteral(
+                    " (id, CISLOC, TEXT, CENA, CISLOZ) SELECT ROW_NUMBER() OVER (ORDER BY v.PORADI, "
+                    "v.id), o.CISLOC, CONCAT(RIGHT(o.N_MISTO, 45), ' - ', RIGHT(v.V_MISTO, 45)), "
+                    "v.PCR, RIGHT(o.CISLOC, 4) FROM ") +
+                wc_.sqlTable(QStringLiteral("ov")) + QStringLiteral(" v JOIN ") + o +
+                QStringLiteral(" o ON o.CISLOC = v.CISLOC ORDER BY v.PORADI, v.id"),
+            {}};
     else
-        batch << SqlStatement{
-            QStringLiteral("INSERT INTO ") + fr +
-                QStringLiteral(" (CISLOC, TEXT, CENA, CISLOZ) SELECT CISLOC, CONCAT(RIGHT(N_MISTO, 45), "
-                               "' - ', RIGHT(V_MISTO, 45)), PC, RIGHT(CISLOC, 4) FROM obj WHERE id = ?"),
-            {orderId}};
+        batch << SqlStatement{QStringLiteral("INSERT INTO ") + fr +
+                                  QStringLiteral(" (id, CISLOC, TEXT, CENA, CISLOZ) SELECT 1, CISLOC, "
+                                                 "CONCAT(RIGHT(N_MISTO, 45), ' - ', RIGHT(V_MISTO, 45)), PC, "
+                                                 "RIGHT(CISLOC, 4) FROM ") +
+                                  o + QStringLiteral(" LIMIT 1"),
+                              {}};
     batch << SqlStatement{QStringLiteral("INSERT INTO ") + f +
                               QStringLiteral(
                                   " (ICO, DICO, ODB1, ODB2, ODB3, ODBPSC, ODB4) "
                                   "SELECT ICO, DIC, ADR1, ADR2, ADR3, ADRPSC, ADR5 FROM platce WHERE id = ?"),
                           {payer}}
-          << SqlStatement{QStringLiteral("UPDATE ") + f +
+          << SqlStatement{QStringLiteral("UPDATE ") + f + QStringLiteral(" h JOIN ") + o +
                               QStringLiteral(
-                                  " h JOIN obj o ON o.id = ? SET h.PLNENI = ?, h.MENA = o.MENAP, "
+                                  " o SET h.PLNENI = ?, h.MENA = o.MENAP, "
                                   "h.EMAIL = o.P_EMAIL, h.OBJED = o.P_OBJED, h.VYSTAVENI = CURDATE(), "
                                   "h.SPLATNOST = CURDATE() + INTERVAL ? DAY"),
-                          {orderId, plneni, days}}
+                          {plneni, days}}
           << SqlStatement{
                  QStringLiteral("UPDATE ") + f +
                      QStringLiteral(" h JOIN faktbu b ON b.MENA = h.MENA SET h.KURZ = b.KURZ, "
@@ -138,6 +140,106 @@ InvoiceTotals InvoiceStore::recompute() {
                  QStringLiteral(" SET SUMA_FA = ?, ZAOK = ?, HALERE = ?"),
              {t.sumaFa.toString(2), t.zaok.toString(2), t.halere.toString(2)});
     return t;
+}
+
+InvoiceHeader InvoiceStore::header() {
+    QSqlQuery q =
+        db_.select(QStringLiteral("SELECT CFAKT, ICO, DICO, ODB1, ODB2, ODB3, ODBPSC, ODB4, EMAIL, OBJED, "
+                                  "PLNENI, VYSTAVENI, SPLATNOST, MENA, CAST(KURZ AS CHAR), UCET, IBAN, "
+                                  "SUMA_FA FROM ") +
+                   wc_.sqlTable(QStringLiteral("f")) + QStringLiteral(" LIMIT 1"));
+    InvoiceHeader h;
+    if (!q.next())
+        return h;
+    QString* texts[] = {&h.cfakt, &h.ico,    &h.dico, &h.odb1,  &h.odb2,
+                        &h.odb3,  &h.odbpsc, &h.odb4, &h.email, &h.objed};
+    for (int i = 0; i < 10; ++i)
+        *texts[i] = q.value(i).toString();
+    h.plneni = q.value(10).toDate();
+    h.vystaveni = q.value(11).toDate();
+    h.splatnost = q.value(12).toDate();
+    h.mena = q.value(13).toString();
+    h.kurz = q.value(14).toString();
+    // 25.000000 -> 25, 24.335000 -> 24.335: the rate as typed, without trailing zeros.
+    if (h.kurz.contains(u'.')) {
+        while (h.kurz.endsWith(u'0'))
+            h.kurz.chop(1);
+        if (h.kurz.endsWith(u'.'))
+            h.kurz.chop(1);
+    }
+    h.ucet = q.value(15).toString();
+    h.iban = q.value(16).toString();
+    h.sumaFa = Money::fromVariant(q.value(17)).value_or(Money());
+    return h;
+}
+
+QList<InvoiceLine> InvoiceStore::lines() {
+    QSqlQuery q =
+        db_.select(QStringLiteral("SELECT id, CFAKT, CISLOC, CISLOZ, OBJEDNAVKA, TEXT, CENA, DAN, DPH, "
+                                  "CELKEM FROM ") +
+                   wc_.sqlTable(QStringLiteral("fr")) + QStringLiteral(" ORDER BY id"));
+    QList<InvoiceLine> out;
+    while (q.next()) {
+        InvoiceLine l;
+        l.id = q.value(0).toInt();
+        l.cfakt = q.value(1).toString();
+        l.cisloc = q.value(2).toString();
+        l.cisloz = q.value(3).toString();
+        l.objednavka = q.value(4).toString();
+        l.text = q.value(5).toString();
+        l.cena = Money::fromVariant(q.value(6)).value_or(Money());
+        l.dan = q.value(7).toInt();
+        l.dph = Money::fromVariant(q.value(8)).value_or(Money());
+        l.celkem = Money::fromVariant(q.value(9)).value_or(Money());
+        out << l;
+    }
+    return out;
+}
+
+void InvoiceStore::updateLine(int id, const QString& text, const QString& objednavka) {
+    db_.exec(QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("fr")) +
+                 QStringLiteral(" SET TEXT = ?, OBJEDNAVKA = ? WHERE id = ?"),
+             {text, objednavka, id});
+}
+
+void InvoiceStore::setMark(int id, bool marked) {
+    db_.exec(QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("fr")) +
+                 QStringLiteral(" SET CFAKT = ? WHERE id = ?"),
+             {marked ? QStringLiteral("x") : QString(), id});
+}
+
+void InvoiceStore::clearMarks() {
+    db_.exec(QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("fr")) +
+             QStringLiteral(" SET CFAKT = '' WHERE CFAKT = 'x'"));
+}
+
+void InvoiceStore::deleteLine(int id) {
+    db_.exec(QStringLiteral("DELETE FROM ") + wc_.sqlTable(QStringLiteral("fr")) +
+                 QStringLiteral(" WHERE id = ?"),
+             {id});
+}
+
+void InvoiceStore::deleteOrders(const QStringList& cislocs) {
+    for (const QString& c : cislocs)
+        db_.exec(QStringLiteral("DELETE FROM ") + wc_.sqlTable(QStringLiteral("fr")) +
+                     QStringLiteral(" WHERE CISLOC = ?"),
+                 {c});
+}
+
+void InvoiceStore::keepMarked() {
+    db_.exec(QStringLiteral("DELETE FROM ") + wc_.sqlTable(QStringLiteral("fr")) +
+             QStringLiteral(" WHERE CFAKT <> 'x'"));
+}
+
+bool InvoiceStore::setPayer(int payerId) {
+    if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM platce WHERE id = ?"), {payerId}).toInt() == 0)
+        return false;
+    db_.exec(
+        QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("f")) +
+            QStringLiteral(" h JOIN platce p ON p.id = ? SET h.ICO = p.ICO, h.DICO = p.DIC, h.ODB1 = p.ADR1, "
+                           "h.ODB2 = p.ADR2, h.ODB3 = p.ADR3, h.ODBPSC = p.ADRPSC, h.ODB4 = p.ADR5"),
+        {payerId});
+    return true;
 }
 
 void InvoiceStore::setHeader(const QDate& plneni, const QDate& vystaveni, const QDate& splatnost,

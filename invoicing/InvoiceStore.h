@@ -15,6 +15,27 @@ struct InvoiceTotals {
     Money halere; // zaok - sumaFa
 };
 
+// The working header "f" as the invoice window shows it.
+struct InvoiceHeader {
+    QString cfakt; // empty until written; the number in a correction
+    QString ico, dico, odb1, odb2, odb3, odbpsc, odb4, email, objed;
+    QDate plneni, vystaveni, splatnost;
+    QString mena;
+    QString kurz; // decimal text with "."
+    QString ucet, iban;
+    Money sumaFa;
+};
+
+// One working line "fr". id numbers the lines of the working invoice (1, 2, ... for a new one,
+// the fakt_rad ids in a correction).
+struct InvoiceLine {
+    int id = 0;
+    QString cfakt; // "x" for a line marked in the multi-order selection
+    QString cisloc, cisloz, objednavka, text;
+    Money cena, dph, celkem;
+    int dan = 21;
+};
+
 // All SQL of "Generace faktury": the payer's orders claimed, the working header "f" and lines "fr"
 // built from them, the line VAT and the totals, and the write of the invoice as one transaction.
 class InvoiceStore {
@@ -30,18 +51,36 @@ public:
     // currency. Returns the payer's due days.
     int prepareForPayer(const QString& cisloc);
 
-    // "Vytvořit fakturu" of the order editor, on an order it holds: refused (Refusal) without a
-    // payer, without the payer's IČO or when invoiced. One line for the order, or with per-stop
-    // prices one line per unloading place at its price; the date of supply is the unloading date
-    // text read as d.M.yyyy, else the order's date, and then `warning` says so. Returns the
-    // payer's due days.
-    int prepareForOrder(const QString& cisloc, QString* warning);
+    // "Vytvořit fakturu" of the order editor, on the order as it is being edited: its working
+    // header "o" and unloading stops "ov" (not obj, which may not hold the edits yet). Refused
+    // (Refusal) without a payer, without the payer's IČO or when invoiced. One line for the order,
+    // or with per-stop prices one line per unloading place at its price; the date of supply is the
+    // unloading date text read as d.M.yyyy, else the order's date, and then `warning` says so.
+    // Returns the payer's due days.
+    int prepareForOrder(QString* warning);
 
     // Every line at rate 0 or 21: DAN, DPH (CENA * DAN / 100 to two places, halves away from
     // zero) and CELKEM.
     void setVat(int rate);
     // SUMA_FA, ZAOK and HALERE of the header from the lines; returns them.
     InvoiceTotals recompute();
+
+    // The working invoice as it stands.
+    InvoiceHeader header();
+    QList<InvoiceLine> lines();
+
+    // The editable texts of one line.
+    void updateLine(int id, const QString& text, const QString& objednavka);
+    // Marks or unmarks one line ("x" in CFAKT); clearMarks() unmarks all.
+    void setMark(int id, bool marked);
+    void clearMarks();
+    // Deletes one line; every line of the given orders; every line that is not marked.
+    void deleteLine(int id);
+    void deleteOrders(const QStringList& cislocs);
+    void keepMarked();
+    // The payer's ids and address into the header (the payer chosen anew); false when there is no
+    // payer of that id.
+    bool setPayer(int payerId);
 
     // The header's dates and rate as the window holds them.
     void setHeader(const QDate& plneni, const QDate& vystaveni, const QDate& splatnost, const QString& kurz,

@@ -420,6 +420,11 @@ bool OrderEditor::opravitNCPC() {
     return true;
 }
 
+void OrderEditor::postHeader() {
+    updateHeaderForSave();
+    store_.writeHeader(row_);
+}
+
 bool OrderEditor::vytvoritFakturu() {
     if (!invoice_ || !fakturaEnabled)
         return false;

@@ -101,6 +101,9 @@ public:
     bool opravitNCPC();
     // "Vytvořit fakturu": true when an invoice was written (the window closes, tag unchanged).
     bool vytvoritFakturu();
+    // The values being edited (the amount boxes and the first places included) into the
+    // working header "o", which the invoice of "Vytvořit fakturu" is made from.
+    void postHeader();
 
     // What the window shows besides the row.
     int tag = 0;

@@ -4,16 +4,57 @@
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
 #include "core/ui/TFhledat.h"
+#include "invoicing/InvoiceCommands.h"
+#include "invoicing/InvoiceGeneration.h"
 #include "invoicing/InvoicePrinting.h"
 #include "invoicing/ReceivedInvoiceCommand.h"
+#include "invoicing/ui/TFgfaktury.h"
 #include "invoicing/ui/TFprifak.h"
 #include "invoicing/ui/TFtiskoprdd.h"
 #include "invoicing/ui/TFucty.h"
 
+#include "orders/OrderEditor.h"
+
 #include <QMainWindow>
+
+namespace {
+
+// The invoice window and its commands, living for the whole run.
+class InvoicingWiring : public QObject {
+public:
+    InvoicingWiring(QMainWindow& main, Session& session, OrderListHost& list, Picker& picker)
+        : QObject(&main), generation(session, picker), gfaktury(new TFgfaktury(session, &main)),
+          commands(session, list, generation, [this](InvoiceGeneration& g) { gfaktury->run(g); }) {
+        setObjectName(QStringLiteral("InvoicingWiring"));
+    }
+
+    InvoiceGeneration generation;
+    TFgfaktury* gfaktury;
+    InvoiceCommands commands;
+};
+
+} // namespace
+
+InvoiceFromOrder invoiceFromOrder(QMainWindow& main) {
+    // Only InvoicingWiring carries this object name.
+    auto* w = static_cast<InvoicingWiring*>(
+        main.findChild<QObject*>(QStringLiteral("InvoicingWiring"), Qt::FindDirectChildrenOnly));
+    if (!w)
+        return {};
+    return [w](OrderEditor& editor) {
+        // The invoice is made from the order as it is being edited.
+        editor.postHeader();
+        return w->commands.fromOrder();
+    };
+}
 
 void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
     auto* hledat = new TFhledat(session, &main);
+    auto* invoicing = new InvoicingWiring(main, session, list, *hledat);
+    wireAction(main, QStringLiteral("GeneraceFaktury"), session.dialogs,
+               [invoicing] { invoicing->commands.generaceFaktury(); });
+    wireAction(main, QStringLiteral("OpravaFaktury"), session.dialogs,
+               [invoicing] { invoicing->commands.opravaFaktury(); });
     auto* prifak = new TFprifak(session, *hledat, &main);
     wireAction(main, QStringLiteral("PrijataFaktura"), session.dialogs, [&session, &list, prifak] {
         const QString cisloc = list.currentCisloc();

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
 #include "core/ui/TFhledat.h"
+#include "invoicing/ui/wire.h"
 #include "orders/OrderCommands.h"
 #include "orders/OrderEditor.h"
 #include "orders/OrderStore.h"
@@ -22,9 +23,10 @@ public:
           editor(session, store, *hledat), vstup(new TFvstup(session, editor, &main)),
           commands(session, list, editor, [this](OrderEditor&) { vstup->run(); }) {
         // "nový" / "opravit" of the payer open the payer address book over the editor and take
-        // the payer it saved. "Vytvořit fakturu" is connected here (editor.setInvoiceFromOrder)
-        // once the invoice window exists; until then it stays disabled.
+        // the payer it saved; "Vytvořit fakturu" goes to the invoice window of wireInvoicing()
+        // (disabled when that is not wired).
         editor.setPayerBook(payerBookOver(vstup, session));
+        editor.setInvoiceFromOrder(invoiceFromOrder(main));
     }
 
     OrderStore store;

@@ -271,33 +271,43 @@ void TstInvoiceStore::correctionKeepsNumberAndHistory() {
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM cisdokl WHERE TYPD = 'FA'"_s), u"1"_s);
 }
 
-// "Vytvořit fakturu" of the editor: per-stop prices give a line per unloading place; the date of
+// "Vytvořit fakturu" of the editor, on the order as the editor holds it in its working tables
+// (edits not yet saved included): per-stop prices give a line per unloading place; the date of
 // supply from the unloading date text, the order's date with a warning when it is no date.
 void TstInvoiceStore::fromOrderEditor() {
     Fixture f(u"invstore_editor"_s);
     f.t.db.execSql(u"INSERT INTO obj_vykla (CISLOC, CISOBJ, ROK, V_MISTO, PCR, PORADI) VALUES "
                    "('202400004', 4, '2024', 'Linz', 300.00, 2), ('202400004', 4, '2024', 'Wien', 500.00, 1);"
-                   "UPDATE obj SET V_DATUM = '15.6.2024' WHERE CISLOC = '202400001';"
                    "UPDATE obj SET V_DATUM = 'po dohodě' WHERE CISLOC = '202400004';"
                    "UPDATE obj SET P_ICO = '' WHERE CISLOC = '202400006';"_s);
+    const WorkingCopy& wc = f.store.tables();
+    const auto openInEditor = [&](const QString& cisloc) {
+        f.t.session.db.batch(wc.orderHeader(cisloc) + wc.unloadingStops(cisloc));
+    };
     QString warning;
-    QCOMPARE(f.store.prepareForOrder(u"202400004"_s, &warning), 30);
+    openInEditor(u"202400004"_s);
+    // A stop price edited in the editor and not yet saved is what gets invoiced.
+    f.t.session.db.exec(u"UPDATE "_s + wc.sqlTable(u"ov"_s) + u" SET PCR = 350.00 WHERE V_MISTO = 'Linz'"_s);
+    QCOMPARE(f.store.prepareForOrder(&warning), 30);
     QCOMPARE(warning, u"DUZP nastaveno na 4.6.2024"_s);
     QCOMPARE(f.lines(), (QStringList{u"202400004||Brno - Wien|500|21|105|605|0004"_s,
-                                     u"202400004||Brno - Linz|300|21|63|363|0004"_s}));
+                                     u"202400004||Brno - Linz|350|21|73.5|423.5|0004"_s}));
     QCOMPARE(f.header(u"PLNENI"_s), u"2024-06-04"_s);
 
     warning.clear();
-    f.store.prepareForOrder(u"202400001"_s, &warning);
+    openInEditor(u"202400001"_s);
+    f.t.session.db.exec(u"UPDATE "_s + wc.sqlTable(u"o"_s) + u" SET V_DATUM = '15.6.2024', PC = 1100"_s);
+    f.store.prepareForOrder(&warning);
     QVERIFY(warning.isEmpty());
     QCOMPARE(f.header(u"PLNENI"_s), u"2024-06-15"_s);
     QCOMPARE(f.header(u"OBJED"_s), u"OBJ-1"_s);
-    QCOMPARE(f.lines(), QStringList{u"202400001||Brno - Praha|1000|21|210|1210|0001"_s});
+    QCOMPARE(f.lines(), QStringList{u"202400001||Brno - Praha|1100|21|231|1331|0001"_s});
 
     for (const auto& [cisloc, message] : {std::pair{u"202400005"_s, u"Tento doklad je již vyfakturován. "_s},
                                           std::pair{u"202400006"_s, u"Není zadáno IČO plátce"_s}}) {
+        openInEditor(cisloc);
         try {
-            f.store.prepareForOrder(cisloc, &warning);
+            f.store.prepareForOrder(&warning);
             QFAIL("not refused");
         } catch (const Refusal& r) {
             QCOMPARE(r.text(), message);

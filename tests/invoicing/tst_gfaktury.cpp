@@ -1,0 +1,437 @@
+#include "AccessibleNames.h"
+#include "HttpsTestServer.h"
+#include "ScriptedPicker.h"
+#include "TestSession.h"
+#include "common/Refusal.h"
+#include "core/OrderListHost.h"
+#include "invoicing/InvoiceCommands.h"
+#include "invoicing/InvoiceGeneration.h"
+#include "invoicing/ui/TFgfaktury.h"
+#include "invoicing/ui/wire.h"
+#include "orders/OrderStore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Czech amounts group thousands with a non-breaking space.
+QString czech(QString amount) {
+    return amount.replace(u' ', QChar(0xA0));
+}
+
+class ListHost : public OrderListHost {
+public:
+    QString cisloc;
+    QStringList reloaded;
+    QString currentCisloc() const override { return cisloc; }
+    QVariant currentValue(const QString&) const override { return {}; }
+    void reloadAndMoveTo(const QString& c) override { reloaded << c; }
+};
+
+// The invoice window shown by the commands; `script` plays the user while it is open, and a
+// window the script leaves open is closed with "zpět".
+struct Fixture {
+    explicit Fixture(const QString& name) : t(name) {
+        t.db.execFile(fixturePath(u"invoicing/generate.sql"_s));
+    }
+
+    QString value(const QString& sql, const QVariantList& binds = {}) {
+        return t.session.db.scalar(sql, binds).toString();
+    }
+    QString cell(int row, int column) const {
+        const QTableWidgetItem* item = w.DBGrid1->item(row, column);
+        return item ? item->text() : QString();
+    }
+    // The invoice dated 14.6.2024, so that its number is the first of 2024.
+    void issueIn2024() { w.DBDateEdit2->setDate(QDate(2024, 6, 14)); }
+    // Yes to the confirmation, then "vytvořit fakturu" / "opravit fakturu".
+    void writeInvoice() {
+        t.dialogs.answerYes();
+        w.Button3->click();
+    }
+
+    TestSession t;
+    ScriptedPicker picker;
+    ListHost list;
+    InvoiceGeneration gen{t.session, picker};
+    TFgfaktury w{t.session};
+    std::function<void()> script;
+    InvoiceCommands commands{t.session, list, gen, [this](InvoiceGeneration& g) {
+                                 w.FormShow(g);
+                                 w.show();
+                                 if (script)
+                                     script();
+                                 if (w.isVisible())
+                                     w.Button4->click();
+                             }};
+};
+
+} // namespace
+
+// The invoice window offscreen over the real database: the three modes, "zpět", line edits,
+// marking and deleting, the payer chosen anew, the ČNB rate and the menu wiring.
+class TstGfaktury : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void menuModeInvoicesRowCurrency();
+    void zpetWritesNothing();
+    void lineEditDisablesWriteUntilPosted();
+    void markingKeepsOrDeletesLines();
+    void otherPayerChosen();
+    void fromOrderEditor();
+    void correctionDeletesLine();
+    void cnbRateForDateOfSupply();
+    void menuCommandsWired();
+
+private:
+    TestCertificates certs_;
+    HttpsTestServer server_;
+};
+
+void TstGfaktury::initTestCase() {
+    clearProxyEnvironment();
+    QVERIFY(certs_.make());
+    QVERIFY(server_.start(certs_));
+    server_.writeMap({u"200 * "_s + fixturePath(u"invoicing/cnb_denni_kurz.txt"_s)});
+}
+
+// From a CZK row only the payer's CZK orders become lines; from the EUR row only the EUR one.
+void TstGfaktury::menuModeInvoicesRowCurrency() {
+    Fixture f(u"gfaktury_menu"_s);
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        QVERIFY_CONTROLS_NAMED(&f.w);
+        QCOMPARE(f.w.windowTitle(), u"Generace faktury"_s);
+        QCOMPARE(f.w.DBGrid1->rowCount(), 2);
+        QCOMPARE(f.cell(0, TFgfaktury::CISLOC), u"202400001"_s);
+        QCOMPARE(f.cell(1, TFgfaktury::CISLOZ), u"0002"_s);
+        QCOMPARE(f.cell(0, TFgfaktury::TEXT), u"Brno - Praha"_s);
+        QVERIFY(f.w.DBGrid1->isColumnHidden(TFgfaktury::V));
+        QVERIFY(f.w.CheckBox1->isVisible());
+        QVERIFY(!f.w.Button5->isVisible());
+        QCOMPARE(f.w.Panel1->height(), 2 * 24 + 36);
+        QCOMPARE(f.w.height(), 2 * 24 + 36 + 320);
+        QCOMPARE(f.w.Button3->text(), u"vytvořit fakturu"_s);
+        QCOMPARE(f.w.ComboBox1->currentText(), u"dph 21"_s);
+        QCOMPARE(f.w.DBEdit1->text(), u"27082440"_s);
+        QCOMPARE(f.w.DBEdit8->text(), u"CZK"_s);
+        QCOMPARE(f.w.RxSpinEdit1->value(), 30);
+        QCOMPARE(f.w.DBEdit11->text(), czech(u"1 210"_s));
+        f.issueIn2024();
+        QCOMPARE(f.w.DBDateEdit3->date(), QDate(2024, 7, 14));
+        f.writeInvoice();
+        QVERIFY(!f.w.isVisible());
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(f.t.dialogs.last().text, u"Vytvořit fakturu?\rpočet řádek 2"_s);
+    QCOMPARE(f.t.dialogs.last().type, MsgType::Warning);
+    QCOMPARE(f.gen.result, -240100001);
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', MENA, CAST(ZAOK AS CHAR), CAST(SPLATNOST AS CHAR)) FROM fakt"_s),
+             u"CZK|1210.00|2024-07-14"_s);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CISLOC ORDER BY CISLOC) FROM obj WHERE CISLOFAKT = '240100001'"_s),
+             u"202400001,202400002"_s);
+    QCOMPARE(f.t.processes.runs.size(), 1);
+    QCOMPARE(f.t.processes.runs[0].arguments, (QStringList{u"/FAPDF"_s, u"240100001"_s}));
+    QVERIFY(f.t.processes.runs[0].wait);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
+    QCOMPARE(f.list.reloaded, QStringList{u"202400001"_s});
+
+    f.list.cisloc = u"202400003"_s;
+    f.script = [&] {
+        QCOMPARE(f.w.DBGrid1->rowCount(), 1);
+        QCOMPARE(f.w.DBEdit8->text(), u"EUR"_s);
+        QCOMPARE(f.w.DBEdit15->text(), u"OBJ-3"_s); // the only line's order reference
+        QCOMPARE(f.w.DBEdit13->text(), u"24.9"_s);
+        f.issueIn2024();
+        f.writeInvoice();
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', MENA, OBJED, CAST(SUMA_ZV AS CHAR)) FROM fakt WHERE CFAKT = "
+                     "'240100002'"_s),
+             u"EUR|OBJ-3|24900.00"_s);
+}
+
+// "zpět" in the menu mode and in a correction: no invoice, no number, no print, orders free.
+void TstGfaktury::zpetWritesNothing() {
+    Fixture f(u"gfaktury_zpet"_s);
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje = 'DU'"_s), u"2"_s);
+        f.w.ComboBox1->setCurrentIndex(0);
+        f.w.ComboBox1->activated(0);
+        QCOMPARE(f.w.DBEdit11->text(), czech(u"1 000"_s));
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(f.gen.result, 0);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM cisdokl"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> '' OR CISLOFAKT LIKE '24%'"_s), u"0"_s);
+    QVERIFY(f.t.processes.runs.isEmpty());
+
+    f.list.cisloc = u"202400005"_s; // invoice 230100001
+    f.t.db.execSql(u"INSERT INTO fakt (CFAKT, MENA, KURZ, ZAOK) VALUES ('230100001', 'CZK', 1, 847);"
+                   "INSERT INTO fakt_rad (CFAKT, CISLOC, TEXT, CENA, DAN, DPH, CELKEM) VALUES "
+                   "('230100001', '202400005', 'Brno - Linz', 700, 21, 147, 847)"_s);
+    f.script = [&] {
+        QCOMPARE(f.w.Button3->text(), u"opravit fakturu"_s);
+        QVERIFY(!f.w.CheckBox1->isVisible());
+    };
+    f.commands.opravaFaktury();
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt_puvodni"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT CISLOFAKT FROM obj WHERE CISLOC = '202400005'"_s), u"230100001"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
+    QVERIFY(f.t.processes.runs.isEmpty());
+}
+
+// A typed line disables the write until "uložit změny" posts it into the working lines.
+void TstGfaktury::lineEditDisablesWriteUntilPosted() {
+    Fixture f(u"gfaktury_edit"_s);
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        f.w.DBGrid1->item(0, TFgfaktury::TEXT)->setText(u"Brno - Praha, 2 palety"_s);
+        QVERIFY(!f.w.Button3->isEnabled());
+        f.w.Button3->click(); // disabled: nothing asked
+        QVERIFY(f.t.dialogs.calls().isEmpty());
+        f.w.DBGrid1->item(0, TFgfaktury::OBJEDNAVKA)->setText(u"PO-77"_s);
+        f.w.Button1->click();
+        QVERIFY(f.w.Button3->isEnabled());
+        QCOMPARE(f.cell(0, TFgfaktury::TEXT), u"Brno - Praha, 2 palety"_s);
+        f.issueIn2024();
+        f.writeInvoice();
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', TEXT, OBJEDNAVKA) FROM fakt_rad WHERE CISLOC = '202400001'"_s),
+             u"Brno - Praha, 2 palety|PO-77"_s);
+}
+
+// "hromadný výběr": marks in column "v", "ponechat vybrané obj" and "smazat vybrané řádky";
+// a single line deleted after its question; the orders of deleted lines stay uninvoiced.
+void TstGfaktury::markingKeepsOrDeletesLines() {
+    Fixture f(u"gfaktury_mark"_s);
+    f.t.db.execSql(
+        u"INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, P_id, P_ICO, P_OBJED, N_MISTO, V_MISTO, PC, "
+        "MENAP, P_PCR, CISLOFAKT) VALUES (2024, 7, '202400007', '2024-06-07', 1, '27082440', 'OBJ-7', "
+        "'Zlín', 'Kolín', 200.00, 'CZK', '', ''), (2024, 8, '202400008', '2024-06-08', 1, "
+        "'27082440', 'OBJ-8', 'Zlín', 'Cheb', 300.00, 'CZK', '', '')"_s);
+    f.list.cisloc = u"202400001"_s;
+    const auto clickMark = [&](int row) {
+        const QRect r = f.w.DBGrid1->visualRect(f.w.DBGrid1->model()->index(row, TFgfaktury::V));
+        QTest::mouseClick(f.w.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    f.script = [&] {
+        QCOMPARE(f.w.DBGrid1->rowCount(), 4);
+        QTest::mouseClick(f.w.CheckBox1, Qt::LeftButton);
+        QVERIFY(f.w.Button5->isVisible());
+        QVERIFY(!f.w.Button1->isEnabled());
+        QVERIFY(!f.w.DBGrid1->isColumnHidden(TFgfaktury::V));
+        QCOMPARE(f.w.Button2->text(), u"smazat vybrané řádky"_s);
+        QVERIFY(!(f.w.DBGrid1->item(0, TFgfaktury::TEXT)->flags() & Qt::ItemIsEditable));
+        for (int row : {0, 1, 3, 1}) // the second click on line 2 unmarks it
+            clickMark(row);
+        QCOMPARE(f.cell(0, TFgfaktury::V), u"x"_s);
+        QCOMPARE(f.cell(1, TFgfaktury::V), QString());
+        QCOMPARE(f.w.DBGrid1->item(0, TFgfaktury::V)->background().color(), QColor(Qt::red));
+        f.t.dialogs.answerYes();
+        f.w.Button2->click(); // the marked lines deleted
+        QCOMPARE(f.t.dialogs.last().text, u"Opravdu smazat vybrané řádky?\rpočet řádek 2"_s);
+        QCOMPARE(f.t.dialogs.last().type, MsgType::Error);
+        QCOMPARE(f.w.DBGrid1->rowCount(), 2);
+        QCOMPARE(f.cell(0, TFgfaktury::CISLOC), u"202400002"_s);
+        QCOMPARE(f.w.DBEdit11->text(), u"242"_s); // 0.40 + 242.00 = 242.40
+
+        clickMark(1);
+        f.t.dialogs.answerYes();
+        f.w.Button5->click(); // only the marked line kept, its order reference into the header
+        QCOMPARE(f.t.dialogs.last().text, u"Faktura z vybraných řádků?\rpočet řádek 1"_s);
+        QCOMPARE(f.w.DBGrid1->rowCount(), 1);
+        QCOMPARE(f.cell(0, TFgfaktury::CISLOC), u"202400007"_s);
+        QCOMPARE(f.w.DBEdit15->text(), u"OBJ-7"_s);
+
+        QTest::mouseClick(f.w.CheckBox1, Qt::LeftButton);
+        QVERIFY(!f.w.Button5->isVisible());
+        QCOMPARE(f.w.Button2->text(), u"smazat řádek"_s);
+        f.t.dialogs.answerNo();
+        f.w.Button2->click();
+        QCOMPARE(f.t.dialogs.last().text, u"Opravdu smazat řádek?\rčíslo objednávky 202400007"_s);
+        QCOMPARE(f.w.DBGrid1->rowCount(), 1);
+        f.issueIn2024();
+        f.writeInvoice();
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(
+        f.value(
+            u"SELECT GROUP_CONCAT(CONCAT(CISLOC, ':', CISLOFAKT) ORDER BY CISLOC) FROM obj WHERE P_id = 1 "
+            "AND MENAP = 'CZK' AND P_PCR = ''"_s),
+        u"202400001:,202400002:,202400005:230100001,202400007:240100001,202400008:"_s);
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', OBJED, CAST(SUMA_FA AS CHAR)) FROM fakt"_s), u"OBJ-7|242.00"_s);
+}
+
+// "?": the payer from the pick-list replaces the header's payer, and the written invoice moves
+// its orders to that payer.
+void TstGfaktury::otherPayerChosen() {
+    Fixture f(u"gfaktury_payer"_s);
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        f.picker.answers << u"2"_s;
+        f.w.Button16->click();
+        QCOMPARE(f.picker.requests.last().mode, 5);
+        QCOMPARE(f.picker.requests.last().caption, u"    vyhledat partnera"_s);
+        QCOMPARE(f.w.DBEdit1->text(), u"45274649"_s);
+        QCOMPARE(f.w.DBEdit3->text(), u"Ústecké sklárny s.r.o."_s);
+        QCOMPARE(f.w.DBEdit7->text(), u"Ústí nad Labem"_s);
+        f.w.Button16->click(); // nothing taken: the chosen payer stays
+        QCOMPARE(f.w.DBEdit1->text(), u"45274649"_s);
+        f.issueIn2024();
+        f.writeInvoice();
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', ICO, DICO, ODB1) FROM fakt"_s),
+             u"45274649|CZ45274649|Ústecké sklárny s.r.o."_s);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(DISTINCT CONCAT(P_id, ':', P_ICO)) FROM obj WHERE CISLOFAKT = "
+                     "'240100001'"_s),
+             u"2:45274649"_s);
+}
+
+// "Vytvořit fakturu" of the editor: one line, the question names the order, and the editor's
+// claim on its order outlasts the invoice window.
+void TstGfaktury::fromOrderEditor() {
+    Fixture f(u"gfaktury_editor"_s);
+    f.t.db.execSql(u"UPDATE obj SET pcpracuje = 'DU', V_DATUM = '12.6.2024' WHERE CISLOC = '202400001'"_s);
+    OrderStore orders(f.t.session.db, f.t.session.cisloPC);
+    orders.prepareCopyOf(u"202400001"_s);
+    f.script = [&] {
+        QVERIFY(!f.w.CheckBox1->isVisible());
+        QCOMPARE(f.w.DBGrid1->rowCount(), 1);
+        QCOMPARE(f.w.DBDateEdit1->date(), QDate(2024, 6, 12));
+        QCOMPARE(f.w.DBEdit15->text(), u"OBJ-1"_s);
+        f.w.Button4->click();
+    };
+    QVERIFY(!f.commands.fromOrder());
+    QCOMPARE(f.value(u"SELECT pcpracuje FROM obj WHERE CISLOC = '202400001'"_s), u"DU"_s);
+    f.script = [&] {
+        f.issueIn2024();
+        f.writeInvoice();
+    };
+    QVERIFY(f.commands.fromOrder());
+    QCOMPARE(f.t.dialogs.last().text, u"Vytvořit fakturu?\rčíslo objednávky 202400001"_s);
+    QCOMPARE(f.value(u"SELECT CISLOFAKT FROM obj WHERE CISLOC = '202400001'"_s), u"240100001"_s);
+    QCOMPARE(f.t.processes.runs.value(0).arguments, (QStringList{u"/FAPDF"_s, u"240100001"_s}));
+}
+
+// "Oprava faktury" deleting a line: that order loses the invoice number, the invoice keeps its
+// number and the other line, the print program shows it again.
+void TstGfaktury::correctionDeletesLine() {
+    Fixture f(u"gfaktury_correct"_s);
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        f.issueIn2024();
+        f.writeInvoice();
+    };
+    f.commands.generaceFaktury();
+    f.t.processes.clear();
+
+    f.list.cisloc = u"202400002"_s;
+    f.script = [&] {
+        QCOMPARE(f.w.Button3->text(), u"opravit fakturu"_s);
+        QCOMPARE(f.w.ComboBox1->currentText(), u"dph 21"_s);
+        QCOMPARE(f.w.DBDateEdit2->date(), QDate(2024, 6, 14));
+        QCOMPARE(f.w.RxSpinEdit1->value(), 30);
+        f.w.DBGrid1->setCurrentCell(1, TFgfaktury::TEXT);
+        f.t.dialogs.answerYes();
+        f.w.Button2->click();
+        QCOMPARE(f.t.dialogs.last().text, u"Opravdu smazat řádek?\rčíslo objednávky 202400002"_s);
+        QCOMPARE(f.w.DBEdit11->text(), czech(u"1 210"_s));
+        f.writeInvoice();
+    };
+    f.commands.opravaFaktury();
+    QCOMPARE(f.t.dialogs.last().text, u"Zapsat opravu faktury?\rčíslo faktury 240100001"_s);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CONCAT(CISLOC, ':', CISLOFAKT) ORDER BY CISLOC) FROM obj "
+                     "WHERE CISLOC IN ('202400001', '202400002')"_s),
+             u"202400001:240100001,202400002:"_s);
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', COUNT(*), MIN(CFAKT)) FROM fakt"_s), u"1|240100001"_s);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CISLOC) FROM fakt_rad"_s), u"202400001"_s);
+    QCOMPARE(f.t.processes.runs.value(0).arguments, (QStringList{u"/FAPDF"_s, u"240100001"_s}));
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
+
+    f.list.cisloc = u"202400002"_s; // no longer invoiced
+    try {
+        f.commands.opravaFaktury();
+        QFAIL("not refused");
+    } catch (const Refusal& r) {
+        QCOMPARE(r.text(), u"Tento doklad není vyfakturován. "_s);
+    }
+}
+
+// "ČNB" beside "kurz": the bank's rate for the date of supply; a failed fetch leaves the rate.
+void TstGfaktury::cnbRateForDateOfSupply() {
+    Fixture f(u"gfaktury_cnb"_s);
+    QFile ini(f.t.file(u"dorva.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Append));
+    ini.write(u"[Kurzy]\r\nURL=%1/denni_kurz.txt\r\nCAFile=%2\r\n"_s.arg(server_.baseUrl(), certs_.caFile())
+                  .toUtf8());
+    ini.close();
+    f.list.cisloc = u"202400003"_s;
+    f.script = [&] {
+        f.w.DBDateEdit1->setDate(QDate(2024, 6, 20));
+        f.w.Button13->click();
+        QVERIFY(f.t.dialogs.calls().isEmpty());
+        QCOMPARE(f.w.DBEdit13->text(), u"24.335"_s);
+        QCOMPARE(server_.requests().last().value(u"target"_s).toString(),
+                 u"/denni_kurz.txt?date=20.06.2024"_s);
+        QFile page(f.t.file(u"chyba.txt"_s));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("Not found");
+        page.close();
+        server_.writeMap({u"404 * "_s + page.fileName()});
+        f.w.DBEdit13->setText(u"25,1"_s);
+        f.w.Button13->click();
+        QCOMPARE(f.t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+        QVERIFY(f.t.dialogs.last().text.contains(u"kurz zůstává beze změny"_s, Qt::CaseInsensitive));
+        QCOMPARE(f.w.DBEdit13->text(), u"25,1"_s);
+        f.issueIn2024();
+        f.writeInvoice();
+    };
+    f.commands.generaceFaktury();
+    server_.writeMap({u"200 * "_s + fixturePath(u"invoicing/cnb_denni_kurz.txt"_s)});
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', CAST(KURZ AS CHAR), CAST(SUMA_ZV AS CHAR)) FROM fakt"_s),
+             u"25.100000|25100.00"_s);
+}
+
+// The menu commands enabled and running; the editor's hook exists once the window is wired.
+void TstGfaktury::menuCommandsWired() {
+    Fixture f(u"gfaktury_wire"_s);
+    QMainWindow main;
+    QVERIFY(!invoiceFromOrder(main));
+    for (const char* name : {"GeneraceFaktury", "OpravaFaktury"}) {
+        auto* a = main.menuBar()->addAction(QString::fromLatin1(name));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+    }
+    wireInvoicing(main, f.t.session, f.list);
+    QVERIFY(invoiceFromOrder(main));
+    auto* oprava = main.findChild<QAction*>(u"OpravaFaktury"_s);
+    QVERIFY(oprava->isEnabled() && main.findChild<QAction*>(u"GeneraceFaktury"_s)->isEnabled());
+    f.list.cisloc = u"202400001"_s;
+    oprava->trigger();
+    QCOMPARE(f.t.dialogs.last().text, u"Tento doklad není vyfakturován. "_s);
+    auto* window = main.findChild<TFgfaktury*>();
+    QVERIFY(window);
+    QVERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TstGfaktury)
+#include "tst_gfaktury.moc"
