@@ -1,5 +1,6 @@
 // The widgets of the invoice window, with their designer names; the events are in TFgfaktury.cpp.
 #include "common/ui/AccessibleNames.h"
+#include "common/ui/DesignerControls.h"
 #include "invoicing/ui/TFgfaktury.h"
 
 #include <QCheckBox>
@@ -21,25 +22,14 @@ void TFgfaktury::build() {
     setModal(true);
 
     const auto edit = [this](const char* name, bool readOnly, const QString& accessible = {}) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
+        QLineEdit* e = designerEdit(this, name, readOnly);
         if (!accessible.isEmpty())
             e->setAccessibleName(accessible);
         return e;
     };
-    const auto dateEdit = [this](const char* name) {
-        auto* d = new QDateEdit(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        return d;
-    };
+    const auto dateEdit = [this](const char* name) { return designerDateEdit(this, name); };
     const auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
+        return designerButton(this, name, text);
     };
     auto* grid = new QGridLayout;
     int row = 0;

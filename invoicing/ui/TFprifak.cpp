@@ -2,6 +2,7 @@
 
 #include "common/Refusal.h"
 #include "common/ui/AccessibleNames.h"
+#include "common/ui/DesignerControls.h"
 #include "common/ui/Guard.h"
 #include "core/PickList.h"
 #include "core/Session.h"
@@ -29,23 +30,11 @@ TFprifak::TFprifak(Session& session, Picker& picker, QWidget* parent)
     auto* grid = new QGridLayout(this);
     int row = 0;
     const auto edit = [this](const char* name, bool readOnly = false) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
+        return designerEdit(this, name, readOnly);
     };
-    const auto dateEdit = [this](const char* name) {
-        auto* d = new QDateEdit(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        return d;
-    };
+    const auto dateEdit = [this](const char* name) { return designerDateEdit(this, name); };
     const auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
+        return designerButton(this, name, text);
     };
     // One line of the form: a label and its controls; the first control is named by the label,
     // or every control by `names`.

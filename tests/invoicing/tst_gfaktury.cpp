@@ -1,9 +1,9 @@
 #include "AccessibleNames.h"
 #include "HttpsTestServer.h"
+#include "ScriptedOrderList.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "common/Refusal.h"
-#include "core/OrderListHost.h"
 #include "invoicing/InvoiceCommands.h"
 #include "invoicing/InvoiceGeneration.h"
 #include "invoicing/ui/TFgfaktury.h"
@@ -32,15 +32,6 @@ QString czech(QString amount) {
     return amount.replace(u' ', QChar(0xA0));
 }
 
-class ListHost : public OrderListHost {
-public:
-    QString cisloc;
-    QStringList reloaded;
-    QString currentCisloc() const override { return cisloc; }
-    QVariant currentValue(const QString&) const override { return {}; }
-    void reloadAndMoveTo(const QString& c) override { reloaded << c; }
-};
-
 // The invoice window shown by the commands; `script` plays the user while it is open, and a
 // window the script leaves open is closed with "zpět".
 struct Fixture {
@@ -65,7 +56,7 @@ struct Fixture {
 
     TestSession t;
     ScriptedPicker picker;
-    ListHost list;
+    ScriptedOrderList list;
     InvoiceGeneration gen{t.session, picker};
     TFgfaktury w{t.session};
     std::function<void()> script;

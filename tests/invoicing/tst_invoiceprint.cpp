@@ -1,6 +1,6 @@
+#include "ScriptedOrderList.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
-#include "core/OrderListHost.h"
 #include "invoicing/ui/TFtiskoprdd.h"
 #include "invoicing/ui/wire.h"
 
@@ -15,16 +15,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-class ListHost : public OrderListHost {
-public:
-    QString cisloc;
-    QString currentCisloc() const override { return cisloc; }
-    QVariant currentValue(const QString&) const override { return {}; }
-    void reloadAndMoveTo(const QString&) override {}
-};
-} // namespace
 
 // "Tisk fakrury" and "Tisk opravný DD" from the menu: refused for an order without an invoice,
 // otherwise the print program run for the invoice (with the case reference for the corrective
@@ -45,7 +35,7 @@ void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(false);
     }
-    ListHost list;
+    ScriptedOrderList list;
     wireInvoicing(main, t.session, list);
     auto* tisk = main.findChild<QAction*>(u"TiskFaktury"_s);
     auto* opravny = main.findChild<QAction*>(u"TiskOpravnyDD"_s);
@@ -105,7 +95,7 @@ void TstInvoicePrint::writesIsdocBesideThePdf() {
     QMainWindow main;
     auto* a = main.menuBar()->addAction(u"TiskFaktury"_s);
     a->setObjectName(u"TiskFaktury"_s);
-    ListHost list;
+    ScriptedOrderList list;
     list.cisloc = u"202400005"_s;
     wireInvoicing(main, t.session, list);
     IniFile ini(t.file(u"dorva.ini"_s));

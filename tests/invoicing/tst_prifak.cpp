@@ -1,7 +1,7 @@
 #include "AccessibleNames.h"
+#include "ScriptedOrderList.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
-#include "core/OrderListHost.h"
 #include "invoicing/ReceivedInvoiceCommand.h"
 #include "invoicing/ui/TFprifak.h"
 #include "invoicing/ui/wire.h"
@@ -42,14 +42,6 @@ struct Fixture {
     TFprifak w{t.session, picker};
 };
 
-class ListHost : public OrderListHost {
-public:
-    QString cisloc;
-    QStringList reloaded;
-    QString currentCisloc() const override { return cisloc; }
-    QVariant currentValue(const QString&) const override { return {}; }
-    void reloadAndMoveTo(const QString& c) override { reloaded << c; }
-};
 } // namespace
 
 // The received-invoice window offscreen: amounts both ways, due date, carrier chosen, none or
@@ -176,7 +168,7 @@ void TstPrifak::menuCommandsWired() {
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(false);
     }
-    ListHost list;
+    ScriptedOrderList list;
     wireInvoicing(main, t.session, list);
     wirePayments(main, t.session, list, false);
     for (const char* name : {"PrijataFaktura", "PrikazKUhrade"})
