@@ -45,6 +45,7 @@ void TFgfaktury::build() {
     DBEdit2 = edit("DBEdit2", true);
     Button16 = button("Button16", QStringLiteral("?"));
     Button16->setAccessibleName(QStringLiteral("vyhledat partnera"));
+    Button16->setFixedWidth(30);
     labelled(QStringLiteral("IČO"), DBEdit1, 0);
     labelled(QStringLiteral("DIČ"), DBEdit2, 2);
     grid->addWidget(Button16, row++, 4);
