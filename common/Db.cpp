@@ -173,6 +173,8 @@ QSqlQuery Db::run(const QString& sql, const QVariantList& binds, bool forwardOnl
             throw DbError(DbError::Kind::Lost, QStringLiteral("transakce byla přerušena"), 2013);
         reconnect();
     }
+    if (log_)
+        log_->append({sql, binds});
     QSqlQuery q(db_);
     q.setForwardOnly(forwardOnly);
     bool ok;

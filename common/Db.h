@@ -92,6 +92,9 @@ public:
     // Runs the statements one by one on this connection, stopping at the first error.
     // Session variables (@CisDo ...) carry over from one statement to the next.
     void batch(const QList<SqlStatement>& statements);
+    // Appends every statement sent from now on, with its values, to `log` (nullptr: no longer):
+    // the benchmarks send the same statements again through the plain client.
+    void recordStatements(QList<SqlStatement>* log) { log_ = log; }
 
     // START TRANSACTION ... COMMIT; rolled back when left without commit().
     class Transaction {
@@ -133,6 +136,7 @@ private:
     QSqlDatabase db_;
     bool lost_ = false;
     int transactions_ = 0;
+    QList<SqlStatement>* log_ = nullptr;
 };
 
 // Runs `work`, one complete short write transaction, again when it loses to a concurrent one.
