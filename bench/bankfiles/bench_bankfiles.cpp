@@ -4,36 +4,20 @@
 // run by the mariadb client (its start included) and once over the program's own connection.
 // Each figure is the median of 7 runs. Needs the DORVA_TEST_DB_* server (./test or
 // scripts/testdb.sh).
+#include "BenchSupport.h"
 #include "common/Clock.h"
 #include "payments/BankOrderFiles.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 // The two files' lines made by the server from the same rows, each into a file of its own.
 QStringList outfileStatements(const QString& folder, int run) {
@@ -77,7 +61,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(server.path(), QFileDevice::Permissions(0x7777));
     const QString base = bank.filePath(QStringLiteral("0100_240617_1030"));
     BankOrderFiles files(db);
-    const double ours = medianMs(runs, [&] {
+    const double ours = bench::medianMs(runs, [&] {
         const Result<QString> r =
             files.write(1, program.path() + u'/', base, QDate(2024, 6, 14), QStringLiteral("Spedice Halux"));
         if (!r) {
@@ -88,30 +72,17 @@ int main(int argc, char** argv) {
     const qint64 aboBytes = QFileInfo(program.filePath(QStringLiteral("abo.txt"))).size();
     const qint64 cfdBytes = QFileInfo(program.filePath(QStringLiteral("cfd.txt"))).size();
 
-    const double readOnly = medianMs(runs, [&] { (void)files.batch(1); });
+    const double readOnly = bench::medianMs(runs, [&] { (void)files.batch(1); });
     int run = 0;
-    const double sameConnection = medianMs(runs, [&] {
+    const double sameConnection = bench::medianMs(runs, [&] {
         for (const QString& s : outfileStatements(server.path(), run))
             db.exec(s);
         ++run;
     });
-    const double client = medianMs(runs, [&] {
-        QProcess p;
-        p.setProcessEnvironment([] {
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert(QStringLiteral("MYSQL_PWD"), qEnvironmentVariable("DORVA_TEST_DB_PASSWORD"));
-            return e;
-        }());
-        p.start(QStringLiteral("mariadb"),
-                {QStringLiteral("-h"), qEnvironmentVariable("DORVA_TEST_DB_HOST"), QStringLiteral("-P"),
-                 qEnvironmentVariable("DORVA_TEST_DB_PORT"), QStringLiteral("-u"),
-                 qEnvironmentVariable("DORVA_TEST_DB_USER"), t.name(), QStringLiteral("-e"),
-                 outfileStatements(server.path(), run).join(QStringLiteral("; "))});
-        ++run;
-        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-            std::fprintf(stderr, "mariadb: %s\n", p.readAllStandardError().constData());
-            std::exit(1);
-        }
+    const double client = bench::medianMs(runs, [&] {
+        const QStringList statements = outfileStatements(server.path(), run++);
+        bench::clientMs(t.settings(),
+                        (statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8());
     });
 
     std::printf("bank files of %d payments (abo.txt %lld bytes, cfd.txt %lld bytes, the .kpc copy)\n", n,

@@ -6,60 +6,26 @@
 //    painted), beside the client running the same two statements.
 //
 //   bench_gpcimport <host> <port> <user> <database>   (password in MYSQL_PWD)
-#include "common/Clock.h"
-#include "common/ConnectionSettings.h"
+#include "BenchSupport.h"
 #include "common/Db.h"
-#include "common/UnattendedDialogs.h"
 #include "core/PickList.h"
-#include "core/Session.h"
-#include "core/services/ProcessRunner.h"
 #include "payments/StatementImport.h"
 #include "payments/ui/SaldoModels.h"
 #include "payments/ui/TFsaldo.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 constexpr int Items = 10000;
 constexpr int Invoices = 100000;
 constexpr int Rounds = 5;
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double clientMs(const ConnectionSettings& s, const QString& script, bool localInfile = false) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QStringList args{
-        "--no-defaults", "--default-character-set=utf8mb4", "-h", s.host, "-P", s.port, "-u", s.user, "-B",
-        s.database};
-    if (localInfile)
-        args << "--local-infile=1";
-    p.start(QStringLiteral("mariadb"), args);
-    p.waitForStarted();
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return t.nsecsElapsed() / 1e6;
-}
 
 QString cfakt(int i) {
     return QStringLiteral("24%1").arg(i, 7, 10, QChar(u'0'));
@@ -148,23 +114,11 @@ void writeTsv(Db& db, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: bench_gpcimport <host> <port> <user> <database>\n");
-        return 2;
-    }
-    ConnectionSettings s;
-    s.host = argv[1];
-    s.port = argv[2];
-    s.user = argv[3];
-    s.database = argv[4];
-    s.password = qEnvironmentVariable("MYSQL_PWD");
-    s.cisloPC = QStringLiteral("DU");
-
-    QTemporaryDir folder;
-    UnattendedDialogs dialogs(folder.filePath("boxes.log"));
-    QProcessRunner runner;
-    Db db(Db::open(s, QStringLiteral("dorva")));
-    Session session{db, s.cisloPC, dialogs, runner, systemClock(), folder.path() + "/"};
+    const ConnectionSettings s =
+        bench::connectionFromArgs(argc, argv, "bench_gpcimport <host> <port> <user> <database>");
+    bench::ProgramSession program(s);
+    Db& db = program.db;
+    QTemporaryDir& folder = program.folder;
     db.exec(QStringLiteral("DELETE FROM fakt"));
     db.exec(QStringLiteral("INSERT INTO faktbu (MENA, KURZ) VALUES ('EUR', 25.125)"));
     makeInvoices(db, 0, Items);
@@ -180,15 +134,14 @@ int main(int argc, char** argv) {
     int booked = 0, ok = 0;
     for (int round = 0; round < Rounds; ++round) {
         clearBookings(db);
-        QElapsedTimer t;
-        t.start();
-        StatementImport imp(db, s.cisloPC);
-        const Result<GpcStatement> st = imp.load(gpcPath);
-        if (!st || !imp.book(*st)) {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(st.error()));
-            return 1;
-        }
-        ours.append(t.nsecsElapsed() / 1e6);
+        ours << bench::elapsedMs([&] {
+            StatementImport imp(db, s.cisloPC);
+            const Result<GpcStatement> st = imp.load(gpcPath);
+            if (!st || !imp.book(*st)) {
+                std::fprintf(stderr, "import failed: %s\n", qPrintable(st.error()));
+                std::exit(1);
+            }
+        });
         booked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_b")).toInt();
         ok = db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_vypis WHERE POPIS = 'OK'")).toInt();
     }
@@ -196,48 +149,49 @@ int main(int argc, char** argv) {
     writeTsv(db, tsv);
     for (int round = 0; round < Rounds; ++round) {
         db.exec(QStringLiteral("DELETE FROM saldo_vypis"));
-        client.append(
-            clientMs(s,
-                     QStringLiteral("LOAD DATA LOCAL INFILE '") + tsv +
-                         QStringLiteral("' INTO TABLE saldo_vypis CHARACTER SET utf8mb4 (CISLOVYPISU, "
-                                        "DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, "
-                                        "VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, "
-                                        "CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK);\n"),
-                     true));
+        client.append(bench::clientMs(
+            s,
+            (QStringLiteral("LOAD DATA LOCAL INFILE '") + tsv +
+             QStringLiteral("' INTO TABLE saldo_vypis CHARACTER SET utf8mb4 (CISLOVYPISU, "
+                            "DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, "
+                            "VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, "
+                            "CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK);\n"))
+                .toUtf8(),
+            {QStringLiteral("--local-infile=1")}));
     }
-    const double baseline = clientMs(s, QStringLiteral("SELECT 1;\n"));
+    const double baseline = bench::clientMs(s, "SELECT 1;\n");
     std::printf("statement import, %d items against %d invoices\n", Items, Items);
     std::printf("  payments booked: %d, of them exact: %d\n", booked, ok);
-    std::printf("  dorva read, match, book (median of %d): %8.1f ms\n", Rounds, median(ours));
+    std::printf("  dorva read, match, book (median of %d): %8.1f ms\n", Rounds, bench::median(ours));
     std::printf("  mariadb LOAD DATA of the same rows:     %8.1f ms (of which start and login %.1f ms)\n",
-                median(client), baseline);
+                bench::median(client), baseline);
     std::printf("  ratio dorva / client:                   %8.2f   (aim: within 3)\n",
-                median(ours) / median(client));
+                bench::median(ours) / bench::median(client));
 
     // Balance refresh over all invoices.
     makeInvoices(db, Items, Invoices);
     NoPicker picker;
-    TFsaldo w(session, picker);
+    TFsaldo w(program.session, picker);
     w.resize(1400, 900);
     w.show();
     QList<double> refresh, plain;
     for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        w.UdelejSQL();
-        w.DBGrid1->viewport()->repaint();
-        refresh.append(t.nsecsElapsed() / 1e6);
+        refresh << bench::elapsedMs([&] {
+            w.UdelejSQL();
+            w.DBGrid1->viewport()->repaint();
+        });
         const RowCondition c = w.filtrTXT();
         const SqlStatement list = w.store().listStatement(c);
-        plain.append(clientMs(
-            s, QStringLiteral("SELECT COALESCE(SUM(IF(MENA = 'CZK', ZAOK, 0)), 0), "
-                              "COALESCE(SUM(IF(MENA = 'EUR', ZAOK, 0)), 0) FROM fakt WHERE true;\n") +
-                   list.sql + QStringLiteral(";\n")));
+        plain.append(bench::clientMs(
+            s, (QStringLiteral("SELECT COALESCE(SUM(IF(MENA = 'CZK', ZAOK, 0)), 0), "
+                               "COALESCE(SUM(IF(MENA = 'EUR', ZAOK, 0)), 0) FROM fakt WHERE true;\n") +
+                list.sql + QStringLiteral(";\n"))
+                   .toUtf8()));
     }
     std::printf("issued-invoice balance refresh, %d invoices (%d listed)\n", Invoices, w.model()->rowCount());
-    std::printf("  dorva refresh, first screen (median of %d): %8.1f ms\n", Rounds, median(refresh));
-    std::printf("  mariadb client, same statements:         %8.1f ms\n", median(plain));
+    std::printf("  dorva refresh, first screen (median of %d): %8.1f ms\n", Rounds, bench::median(refresh));
+    std::printf("  mariadb client, same statements:         %8.1f ms\n", bench::median(plain));
     std::printf("  ratio dorva / client:                    %8.2f   (aim: within 1.5)\n",
-                median(refresh) / median(plain));
+                bench::median(refresh) / bench::median(plain));
     return 0;
 }

@@ -6,23 +6,16 @@
 //   bench_gridfilter <host> <port> <user> <database>   (password in MYSQL_PWD)
 //
 // The database must hold the demo data of bench/run (200 000 orders, 40 000 in 2024).
-#include "common/Clock.h"
-#include "common/ConnectionSettings.h"
+#include "BenchSupport.h"
 #include "common/Db.h"
-#include "common/UnattendedDialogs.h"
 #include "core/OrderList.h"
 #include "core/OrderListModel.h"
-#include "core/Session.h"
-#include "core/services/ProcessRunner.h"
 #include "core/ui/GridFilterMenu.h"
 #include "core/ui/Unit1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -30,46 +23,6 @@ namespace {
 constexpr int Year = 2024;
 constexpr int Rounds = 7;
 constexpr int FirstPage = 200; // the list's first page (OrderListModel)
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// A statement with its bound values written in, as a client script holds it.
-QString inlined(const QString& sql, const QVariantList& binds) {
-    QString out;
-    int next = 0;
-    for (const QChar c : sql) {
-        if (c != u'?' || next >= binds.size()) {
-            out += c;
-            continue;
-        }
-        const QVariant& v = binds[next++];
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-            out += v.toString();
-        } else {
-            QString t = v.toString();
-            t.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));
-            out += u'\'' + t + u'\'';
-        }
-    }
-    return out;
-}
-
-double clientMs(const ConnectionSettings& s, const QString& script) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("mariadb"), {"--no-defaults", "--default-character-set=utf8mb4", "-h", s.host,
-                                        "-P", s.port, "-u", s.user, "-B", s.database});
-    p.waitForStarted();
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    return t.nsecsElapsed() / 1e6;
-}
 
 int gridColumn(const QString& field) {
     const auto& c = OrderListModel::gridColumns();
@@ -82,24 +35,11 @@ int gridColumn(const QString& field) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: bench_gridfilter <host> <port> <user> <database>\n");
-        return 2;
-    }
-    ConnectionSettings s;
-    s.host = argv[1];
-    s.port = argv[2];
-    s.user = argv[3];
-    s.database = argv[4];
-    s.password = qEnvironmentVariable("MYSQL_PWD");
-    s.cisloPC = QStringLiteral("DU");
-
-    QTemporaryDir folder;
-    UnattendedDialogs dialogs(folder.filePath("boxes.log"));
-    QProcessRunner runner;
-    Db db(Db::open(s, QStringLiteral("dorva")));
-    Session session{db, s.cisloPC, dialogs, runner, systemClock(), folder.path() + "/"};
-    TForm1 w(session);
+    const ConnectionSettings s =
+        bench::connectionFromArgs(argc, argv, "bench_gridfilter <host> <port> <user> <database>");
+    bench::ProgramSession program(s);
+    Db& db = program.db;
+    TForm1 w(program.session);
     w.resize(1400, 900);
     w.show();
     w.findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"))->setValue(Year);
@@ -118,20 +58,19 @@ int main(int argc, char** argv) {
         grid->setCurrentIndex(model->index(0, mena));
         menu->addCondition(RowCondition::Op::Eq);
         grid->setCurrentIndex(model->index(0, datum));
-        QElapsedTimer t;
-        t.start();
-        menu->addCondition(RowCondition::Op::Le);
-        const int rows = std::min(model->rowCount(), 45);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < model->columnCount(); ++c) {
-                model->data(model->index(r, c), Qt::DisplayRole);
-                model->data(model->index(r, c), Qt::ForegroundRole);
-            }
-        grid->viewport()->repaint();
-        // The client runs the sums too: they follow the first screen here.
-        while (w.sumsPending())
-            QCoreApplication::processEvents();
-        ours.append(t.nsecsElapsed() / 1e6);
+        ours << bench::elapsedMs([&] {
+            menu->addCondition(RowCondition::Op::Le);
+            const int rows = std::min(model->rowCount(), 45);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    model->data(model->index(r, c), Qt::DisplayRole);
+                    model->data(model->index(r, c), Qt::ForegroundRole);
+                }
+            grid->viewport()->repaint();
+            // The client runs the sums too: they follow the first screen here.
+            while (w.sumsPending())
+                QCoreApplication::processEvents();
+        });
 
         // The same statements from the client.
         OrderList list(db, s.cisloPC);
@@ -139,18 +78,20 @@ int main(int argc, char** argv) {
         list.setGridFilter(menu->filter().fragment());
         const RowCondition condition = list.condition();
         const OrderList::Statement page = list.pageStatement(condition, {}, FirstPage);
-        script = QStringLiteral("UPDATE obj SET pcpracuje='' WHERE pcpracuje='DU';\n") +
-                 inlined(QStringLiteral(
-                             "SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0), COUNT(*) FROM obj") +
-                             condition.whereSql(),
-                         condition.binds()) +
-                 QStringLiteral(";\n") + inlined(page.sql, page.binds) + QStringLiteral(";\n");
-        client.append(clientMs(s, script));
+        script =
+            QStringLiteral("UPDATE obj SET pcpracuje='' WHERE pcpracuje='DU';\n") +
+            bench::inlined(
+                db,
+                QStringLiteral("SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0), COUNT(*) FROM obj") +
+                    condition.whereSql(),
+                condition.binds()) +
+            QStringLiteral(";\n") + bench::inlined(db, page.sql, page.binds) + QStringLiteral(";\n");
+        client << bench::clientMs(s, script.toUtf8());
         listed = list.spoctiZ(condition).count;
     }
-    const double baseline = clientMs(s, QStringLiteral("SELECT 1;\n"));
+    const double baseline = bench::clientMs(s, "SELECT 1;\n");
 
-    const double o = median(ours), c = median(client);
+    const double o = bench::median(ours), c = bench::median(client);
     std::printf("grid filter step on the order list, year %d\n", Year);
     std::printf("  filter: %s\n", qPrintable(menu->filter().filtrSQL1()));
     std::printf("  orders under the filter:       %8lld\n", static_cast<long long>(listed));

@@ -9,25 +9,18 @@
 //     painted) against the plain model reading the whole year and painting its last screen.
 //
 //   bench_orderlist <host> <port> <user> <database> [year]   (password in MYSQL_PWD)
-#include "common/Clock.h"
-#include "common/ConnectionSettings.h"
+#include "BenchSupport.h"
 #include "common/Db.h"
-#include "common/UnattendedDialogs.h"
 #include "core/OrderListModel.h"
-#include "core/Session.h"
 #include "core/Startup.h"
-#include "core/services/ProcessRunner.h"
 #include "core/ui/Unit1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QSpinBox>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -38,18 +31,6 @@ constexpr int Rounds = 7;
 const char* const WholeYearBefore =
     "SELECT obj.*, fauhr.cfakt AS cfakt, (SELECT p.cfakt FROM pri_fakt p WHERE p.cisloc = obj.cisloc) AS pfa "
     "FROM obj LEFT JOIN fauhr ON fauhr.cfakt = obj.CISLOFAKT WHERE `rok` = ? order by id DESC";
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double ms(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void paint(QTableView& view) {
     view.viewport()->repaint();
@@ -63,26 +44,14 @@ void line(const char* what, double ours, double theirs, const char* aim) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: bench_orderlist <host> <port> <user> <database> [year]\n");
-        return 2;
-    }
-    ConnectionSettings s;
-    s.host = argv[1];
-    s.port = argv[2];
-    s.user = argv[3];
-    s.database = argv[4];
-    s.password = qEnvironmentVariable("MYSQL_PWD");
-    s.cisloPC = QStringLiteral("DU");
+    const ConnectionSettings s =
+        bench::connectionFromArgs(argc, argv, "bench_orderlist <host> <port> <user> <database> [year]", 1);
     const int year = argc == 6 ? QString::fromLocal8Bit(argv[5]).toInt() : 2024;
 
-    QTemporaryDir folder;
-    UnattendedDialogs dialogs(folder.filePath("boxes.log"));
-    QProcessRunner runner;
-    Db db(Db::open(s, QStringLiteral("dorva")));
+    bench::ProgramSession program(s);
+    Db& db = program.db;
     Startup::rebuildFauhr(db); // read by the statement of the whole year as before
-    Session session{db, s.cisloPC, dialogs, runner, systemClock(), folder.path() + "/"};
-    TForm1 w(session);
+    TForm1 w(program.session);
     w.resize(1400, 900);
     w.show();
     auto* spin = w.findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"));
@@ -154,26 +123,26 @@ int main(int argc, char** argv) {
         QList<double> times;
         for (int round = 0; round <= Rounds; ++round) {
             empty();
-            const double t = ms(work);
+            const double t = bench::elapsedMs(work);
             if (round > 0)
                 times << t;
         }
-        return median(times);
+        return bench::median(times);
     };
     // Ours and the plain model alternate, round 0 not counted.
     auto pair = [&](const std::function<void()>& a, const std::function<void()>& b) {
         QList<double> ta, tb;
         for (int round = 0; round <= Rounds; ++round) {
             empty();
-            const double x = ms(a);
+            const double x = bench::elapsedMs(a);
             empty();
-            const double y = ms(b);
+            const double y = bench::elapsedMs(b);
             if (round > 0) {
                 ta << x;
                 tb << y;
             }
         }
-        return std::pair{median(ta), median(tb)};
+        return std::pair{bench::median(ta), bench::median(tb)};
     };
     const auto [ours, same] = pair(
         [&] {

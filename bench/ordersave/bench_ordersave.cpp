@@ -5,35 +5,17 @@
 // tables are prepared before each run and not timed. Among 20 000 orders of the same year, so
 // that numbering and the unique keys work on a table of realistic size. Each figure is the
 // median of the runs. Needs the DORVA_TEST_DB_* server (./test or scripts/testdb.sh).
+#include "BenchSupport.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "orders/OrderEditor.h"
 #include "orders/OrderStore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QSqlDriver>
-#include <QSqlField>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
-
-double median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-double elapsedMs(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // A working copy of a new order with its stops, as the editor leaves it before "Zapsat".
 void prepare(OrderStore& store, OrderEditor& editor) {
@@ -54,20 +36,15 @@ void prepare(OrderStore& store, OrderEditor& editor) {
 }
 
 // The statements "Zapsat" sends, values written out, for the client and for Db::batch.
-QStringList statements(Db& db, OrderEditor& editor, const WorkingCopy& wc) {
+QList<SqlStatement> statements(Db& db, OrderEditor& editor, const WorkingCopy& wc) {
     const QString o = wc.sqlTable(QStringLiteral("o")), on = wc.sqlTable(QStringLiteral("on")),
                   ov = wc.sqlTable(QStringLiteral("ov"));
-    QSqlDriver* driver = db.connection().driver();
-    auto literal = [&](const QVariant& v) {
-        QSqlField f(QString(), v.metaType());
-        f.setValue(v);
-        return driver->formatValue(f);
-    };
     QStringList set;
     QVariantMap row = editor.row();
     row.insert(QStringLiteral("N_TXT"), QStringLiteral("1. Nakládka 1\r\n2. Nakládka 2"));
     for (auto it = row.cbegin(); it != row.cend(); ++it)
-        set << sqlIdentifier(it.key()) + QStringLiteral(" = ") + literal(it.value());
+        set << sqlIdentifier(it.key()) + QStringLiteral(" = ") +
+                   bench::inlined(db, QStringLiteral("?"), {it.value()});
     QStringList s;
     for (const QString& t : {wc.sqlTable(QStringLiteral("on2")), wc.sqlTable(QStringLiteral("ov2"))})
         s << QStringLiteral("SELECT COUNT(*) FROM ") + t;
@@ -93,7 +70,10 @@ QStringList statements(Db& db, OrderEditor& editor, const WorkingCopy& wc) {
       << QStringLiteral("INSERT INTO obj_nakla SELECT * FROM ") + on
       << QStringLiteral("INSERT INTO obj_vykla SELECT * FROM ") + ov << QStringLiteral("COMMIT")
       << QStringLiteral("SELECT ROK, CISOBJ, CISLOC FROM ") + o + QStringLiteral(" LIMIT 1");
-    return s;
+    QList<SqlStatement> list;
+    for (const QString& sql : s)
+        list.append({sql, {}});
+    return list;
 }
 
 } // namespace
@@ -120,44 +100,26 @@ int main(int argc, char** argv) {
     OrderEditor editor(t.session, store, picker);
     const ConnectionSettings cs = t.db.settings();
 
-    std::vector<double> ours, client, batch;
+    QList<double> ours, client, batch;
     for (int i = 0; i < runs; ++i) {
         prepare(store, editor);
-        ours.push_back(elapsedMs([&] {
+        ours << bench::elapsedMs([&] {
             if (!editor.zapsat())
                 qFatal("the order was not written");
-        }));
+        });
 
         prepare(store, editor);
-        const QByteArray script =
-            (statements(db, editor, store.tables()).join(QStringLiteral(";\n")) + QStringLiteral(";\n"))
-                .toUtf8();
-        client.push_back(elapsedMs([&] {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MYSQL_PWD"), cs.password);
-            p.setProcessEnvironment(env);
-            p.start(QStringLiteral("mariadb"),
-                    {QStringLiteral("--no-defaults"), QStringLiteral("-h"), cs.host, QStringLiteral("-P"),
-                     cs.port, QStringLiteral("-u"), cs.user,
-                     QStringLiteral("--default-character-set=utf8mb4"), t.db.name()});
-            p.write(script);
-            p.closeWriteChannel();
-            if (!p.waitForFinished(-1) || p.exitCode() != 0)
-                qFatal("mariadb: %s", p.readAllStandardError().constData());
-        }));
+        client << bench::clientMs(cs, bench::script(db, statements(db, editor, store.tables())));
 
         prepare(store, editor);
-        QList<SqlStatement> list;
-        for (const QString& s : statements(db, editor, store.tables()))
-            list.append({s, {}});
-        batch.push_back(elapsedMs([&] { db.batch(list); }));
+        const QList<SqlStatement> list = statements(db, editor, store.tables());
+        batch << bench::elapsedMs([&] { db.batch(list); });
     }
     const int written = db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj WHERE CISOBJ > 20000")).toInt();
     if (written != 3 * runs)
         qFatal("expected %d new orders, found %d", 3 * runs, written);
 
-    const double o = median(ours), c = median(client), b = median(batch);
+    const double o = bench::median(ours), c = bench::median(client), b = bench::median(batch);
     std::printf("Zapsat, 10 + 10 stops (median of %d):  %.1f ms\n", runs, o);
     std::printf("  mariadb client, same statements:      %.1f ms   ratio %.2f\n", c, o / c);
     std::printf("  same statements over our connection:  %.1f ms   ratio %.2f\n", b, o / b);

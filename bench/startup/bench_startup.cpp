@@ -7,7 +7,7 @@
 //
 // The program runs under a file name of its own, so that its single-instance check matches no
 // other program. A child that ends without having painted its list fails the benchmark.
-#include "common/ConnectionSettings.h"
+#include "BenchSupport.h"
 #include "common/Db.h"
 #include "common/IniFile.h"
 #include "core/OrderList.h"
@@ -30,11 +30,6 @@ struct Run {
     double ms = 0;
     long peakKb = 0;
 };
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Starts the program and waits for its "painted" line (time from the start to its first paint); nullopt (with
 // the reason printed) when it ends without one.
@@ -80,17 +75,8 @@ std::optional<Run> start(const QString& program, const QStringList& args, const 
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: bench_startup <host> <port> <user> <database> [year]\n");
-        return 2;
-    }
-    ConnectionSettings s;
-    s.host = argv[1];
-    s.port = argv[2];
-    s.user = argv[3];
-    s.database = argv[4];
-    s.password = qEnvironmentVariable("MYSQL_PWD");
-    s.cisloPC = QStringLiteral("BE");
+    const ConnectionSettings s = bench::connectionFromArgs(
+        argc, argv, "bench_startup <host> <port> <user> <database> [year]", 1, QStringLiteral("BE"));
     const int year = argc == 6 ? QString::fromLocal8Bit(argv[5]).toInt() : 2024;
 
     // The statements of the minimal program, with the year as their one value.
@@ -148,7 +134,7 @@ int main(int argc, char** argv) {
         sameKb = std::max(sameKb, b->peakKb);
         wholeKb = std::max(wholeKb, c->peakKb);
     }
-    const double o = median(ours), m = median(same), w = median(whole);
+    const double o = bench::median(ours), m = bench::median(same), w = bench::median(whole);
     std::printf("start-up to a painted list, year %d: %lld of %lld orders (median of %d)\n", year, inYear,
                 total, Rounds);
     std::printf("  dorva                                    %8.1f ms  %7.1f MB\n", o, oursKb / 1024.0);
