@@ -3,6 +3,8 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/ProgramFolder.h"
+#include "common/Refusal.h"
+#include "common/ui/Guard.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/fosk/FoskSwitches.h"
 #include "printer/ui/ReportPresenters.h"
@@ -133,17 +135,18 @@ void TForm1::FormShow() {
         db_.connection().close();
     config_ = FoskConfig::read(programFolder() + QStringLiteral("dorva.ini"));
     if (!isValidWorkstationCode(config_.connection.cisloPC)) {
-        dialogs_.showError(invalidWorkstationCodeMessage(config_.connection.cisloPC), windowTitle());
+        dialogs_.showError(invalidWorkstationCodeMessage(config_.connection.cisloPC),
+                           QStringLiteral("Chyba"));
         close();
         return;
     }
-    try {
-        db_ = Db(Db::open(config_.connection, kConnection));
-        db_.connection().setNumericalPrecisionPolicy(QSql::HighPrecision);
-    } catch (const DbError& e) {
-        dialogs_.showError(e.text(), windowTitle());
+    // A server that cannot be reached is shown in the error box; the window stays until the user
+    // closes it.
+    if (!guarded(dialogs_, [&] {
+            db_ = Db(Db::open(config_.connection, kConnection));
+            db_.connection().setNumericalPrecisionPolicy(QSql::HighPrecision);
+        }))
         return;
-    }
 
     const int index = matchSwitch(arguments_.value(1));
     if (index < 0)
@@ -154,22 +157,23 @@ void TForm1::FormShow() {
     close();
 }
 
-void TForm1::runJob(const std::function<int()>& job) {
-    if (!db_.isOpen()) {
-        dialogs_.showError(QStringLiteral("Spojení s databází není otevřeno."), windowTitle());
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    int result = int(FoskJobs::Result::Done);
-    try {
-        result = job();
-    } catch (const DbError& e) {
+void TForm1::runJob(const std::function<void()>& job) {
+    // A database error or a refusal is shown in the error box, the busy cursor reset; a refused
+    // argument or a missing document then ends the program.
+    bool refused = false;
+    guarded(dialogs_, [&] {
+        if (!db_.isOpen())
+            throw Refusal(QStringLiteral("Spojení s databází není otevřeno."));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            job();
+        } catch (const Refusal&) {
+            refused = true;
+            throw;
+        }
         QApplication::restoreOverrideCursor();
-        dialogs_.showError(e.text(), windowTitle());
-        return;
-    }
-    QApplication::restoreOverrideCursor();
-    if (result == int(FoskJobs::Result::Refused))
+    });
+    if (refused)
         close();
 }
 
@@ -207,10 +211,8 @@ void TForm1::runButton(int number, const QString& argument2, const QString& argu
         }
         if (r == FoskJobs::Result::Refused) {
             std::fprintf(stderr, "fosk: %s\n", qPrintable(jobs.refusal()));
-            QApplication::restoreOverrideCursor();
-            dialogs_.showError(jobs.refusal(), windowTitle());
+            throw Refusal(jobs.refusal());
         }
-        return int(r);
     });
 }
 

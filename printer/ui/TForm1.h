@@ -52,8 +52,9 @@ protected:
 private:
     // Runs the job of button 1..8 with its arguments.
     void runButton(int number, const QString& argument2, const QString& argument3 = QString());
-    // Runs a job in the guard: database errors are shown; a refused argument ends the program.
-    void runJob(const std::function<int()>& job);
+    // Runs a job in the guard: database errors and refusals are shown; a refusal (Refusal thrown
+    // by the job) ends the program.
+    void runJob(const std::function<void()>& job);
 
     QStringList arguments_;
     Dialogs& dialogs_;

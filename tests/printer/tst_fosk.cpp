@@ -539,7 +539,9 @@ void TstFosk::documentNumbersRefused() {
     const QStringList before = fileNames(prog.path());
     const int notes = db_->db().scalar(QStringLiteral("SELECT COUNT(*) FROM doklady")).toInt();
     QVERIFY(prog.run(args));
-    QVERIFY2(prog.messages().contains(message), qPrintable(prog.messages()));
+    QVERIFY2(prog.messages().startsWith(QStringLiteral("chyba [Chyba] ")) &&
+                 prog.messages().contains(message),
+             qPrintable(prog.messages()));
     QCOMPARE(fileNames(prog.path()), before);
     QCOMPARE(fileNames(folder), QStringList());
     QCOMPARE(fileNames(prog.preview()), QStringList{QStringLiteral("fosk-messages.txt")});
@@ -575,7 +577,10 @@ void TstFosk::statementCodeRefused() {
 void TstFosk::databaseErrorStillEnds() {
     ProgramFolder prog(*db_);
     QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("ZZ")}, 30000)); // tmpZZvyp does not exist
-    QVERIFY2(prog.messages().contains(QStringLiteral("tmpZZvyp")), qPrintable(prog.messages()));
+    // The database error box of both programs: its caption, the Czech sentence, the server's text.
+    QVERIFY2(prog.messages().startsWith(QStringLiteral("chyba [Chyba databáze] Databáze příkaz odmítla.")) &&
+                 prog.messages().contains(QStringLiteral("tmpZZvyp")),
+             qPrintable(prog.messages()));
     QVERIFY(!QFile::exists(prog.preview(QStringLiteral("vypis1.pdf"))));
 }
 
@@ -674,7 +679,9 @@ void TstFosk::connectionFailureRunsNoJob() {
                     QStringLiteral("no_such_database_x"));
     QVERIFY(ini.save());
     QVERIFY(!prog.run({QStringLiteral("/SEST2")}, 8000)); // the window stays until the user closes it
-    QVERIFY(prog.messages().startsWith(QStringLiteral("chyba")));
+    QVERIFY2(prog.messages().startsWith(
+                 QStringLiteral("chyba [Chyba databáze] Nelze se připojit k databázovému serveru.")),
+             qPrintable(prog.messages()));
     QVERIFY(!QFile::exists(prog.preview(QStringLiteral("sest2.pdf"))));
 }
 
