@@ -101,11 +101,12 @@ bool loadFiles() {
 
 class Row {
 public:
+    // A text: a quoted SQL literal, or a field of a LOAD DATA file. Both read the same backslash
+    // escapes, and a file reads "\'" as a quote.
     Row& str(const Str& v) {
         sep();
-        if (loadFiles())
-            return field(v);
-        s_ += '\'';
+        if (!loadFiles())
+            s_ += '\'';
         for (char c : v) {
             switch (c) {
             case '\'':
@@ -113,6 +114,9 @@ public:
                 break;
             case '\\':
                 s_ += "\\\\";
+                break;
+            case '\t':
+                s_ += "\\t";
                 break;
             case '\r':
                 s_ += "\\r";
@@ -127,7 +131,8 @@ public:
                 s_ += c;
             }
         }
-        s_ += '\'';
+        if (!loadFiles())
+            s_ += '\'';
         return *this;
     }
     Row& num(int64_t v) {
@@ -151,36 +156,12 @@ public:
         return *this;
     }
     const Str& text() const { return s_; }
+    int fields() const { return fields_; }
 
 private:
     void sep() {
-        if (!s_.empty())
+        if (fields_++ > 0)
             s_ += loadFiles() ? '\t' : ',';
-    }
-    // A text field of a LOAD DATA file: tab-separated, backslash escapes.
-    Row& field(const Str& v) {
-        for (char c : v) {
-            switch (c) {
-            case '\\':
-                s_ += "\\\\";
-                break;
-            case '\t':
-                s_ += "\\t";
-                break;
-            case '\r':
-                s_ += "\\r";
-                break;
-            case '\n':
-                s_ += "\\n";
-                break;
-            case '\0':
-                s_ += "\\0";
-                break;
-            default:
-                s_ += c;
-            }
-        }
-        return *this;
     }
     Row& fixed(int64_t v, int places) {
         sep();
@@ -196,6 +177,7 @@ private:
         return *this;
     }
     Str s_;
+    int fields_ = 0;
 };
 
 void out(const Str& s) {
@@ -218,11 +200,18 @@ class Inserter {
 public:
     Inserter(const char* table, const char* columns)
         : table_(table), columns_(columns),
+          count_(1 + int(std::count(columns_.begin(), columns_.end(), ','))),
           head_(Str("INSERT INTO ") + table + " (" + columns + ") VALUES\n") {}
     ~Inserter() { flush(); }
     Inserter(const Inserter&) = delete;
     Inserter& operator=(const Inserter&) = delete;
     void add(const Row& r) {
+        // A row that does not match the column list would shift every later value.
+        if (r.fields() != count_) {
+            std::fprintf(stderr, "Řádek tabulky %s má %d hodnot, sloupců je %d.\n", table_.c_str(),
+                         r.fields(), count_);
+            std::exit(1);
+        }
         if (loadFiles()) {
             buf_ += r.text();
             buf_ += '\n';
@@ -280,6 +269,7 @@ private:
     }
 
     Str table_, columns_;
+    int count_;
     Str head_;
     Str buf_;
     int rows_ = 0;
@@ -519,6 +509,29 @@ Str stopText(const std::vector<Stop>& stops) {
         t += std::to_string(i + 1) + ". " + stops[i].misto;
     }
     return t;
+}
+
+// The loading or unloading stops of every order; the unloading places carry their price.
+void writeStops(const char* table, const char* columns, const std::vector<Order>& orders,
+                std::vector<Stop> Order::*side, bool prices) {
+    Inserter ins(table, columns);
+    for (const Order& r : orders) {
+        const std::vector<Stop>& stops = r.*side;
+        for (size_t k = 0; k < stops.size(); ++k) {
+            Row row;
+            row.str(r.cisloc)
+                .num(r.cisobj)
+                .str(std::to_string(r.rok))
+                .num(1)
+                .num(int64_t(k + 1))
+                .str(stops[k].misto)
+                .str(stops[k].misto2)
+                .num(stops[k].placeId);
+            if (prices)
+                row.money(stops[k].pcr);
+            ins.add(row);
+        }
+    }
 }
 
 void generate(const Options& o) {
@@ -902,35 +915,10 @@ void generate(const Options& o) {
         }
     }
     out("COMMIT;\n");
-    {
-        Inserter ins("obj_nakla", "CISLOC, CISOBJ, ROK, OBJ_id, PORADI, N_MISTO, N_MISTO2, N_id");
-        for (const Order& r : orders)
-            for (size_t k = 0; k < r.nakl.size(); ++k)
-                ins.add(Row()
-                            .str(r.cisloc)
-                            .num(r.cisobj)
-                            .str(std::to_string(r.rok))
-                            .num(1)
-                            .num(int64_t(k + 1))
-                            .str(r.nakl[k].misto)
-                            .str(r.nakl[k].misto2)
-                            .num(r.nakl[k].placeId));
-    }
-    {
-        Inserter ins("obj_vykla", "CISLOC, CISOBJ, ROK, OBJ_id, PORADI, V_MISTO, V_MISTO2, V_id, PCR");
-        for (const Order& r : orders)
-            for (size_t k = 0; k < r.vykl.size(); ++k)
-                ins.add(Row()
-                            .str(r.cisloc)
-                            .num(r.cisobj)
-                            .str(std::to_string(r.rok))
-                            .num(1)
-                            .num(int64_t(k + 1))
-                            .str(r.vykl[k].misto)
-                            .str(r.vykl[k].misto2)
-                            .num(r.vykl[k].placeId)
-                            .money(r.vykl[k].pcr));
-    }
+    writeStops("obj_nakla", "CISLOC, CISOBJ, ROK, OBJ_id, PORADI, N_MISTO, N_MISTO2, N_id", orders,
+               &Order::nakl, false);
+    writeStops("obj_vykla", "CISLOC, CISOBJ, ROK, OBJ_id, PORADI, V_MISTO, V_MISTO2, V_id, PCR", orders,
+               &Order::vykl, true);
     out("COMMIT;\n");
 
     // Payments of issued invoices.
