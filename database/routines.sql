@@ -64,14 +64,23 @@ DELIMITER ;;
 -- claim is ever committed after its caller has gone away while waiting, and two workstations
 -- claiming the same orders at one moment get one all, the other the first one's code.
 
-DROP PROCEDURE IF EXISTS obj_zamkni;;
-CREATE PROCEDURE obj_zamkni(
+-- The claim itself, for both: with a_faktura the orders of invoice a_cfakt, else the orders of
+-- payer a_id in payer currency a_mena that can be invoiced (not invoiced, selling price not
+-- itemised per unloading place). a_nazev names the caller in the refusal.
+DROP PROCEDURE IF EXISTS obj_zamkni_doklady;;
+CREATE PROCEDURE obj_zamkni_doklady(
+    IN a_nazev VARCHAR(20) CHARACTER SET utf8mb4,
+    IN a_faktura BOOLEAN,
     IN a_cfakt VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
+    IN a_mena VARCHAR(3) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
+    IN a_id INT,
     IN a_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
     MODIFIES SQL DATA
 BEGIN
+  DECLARE v_mimo VARCHAR(100) CHARACTER SET utf8mb4
+    DEFAULT CONCAT(a_nazev, ': zámek dokladů se bere mimo otevřenou transakci.');
   IF @@in_transaction THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'obj_zamkni: zámek dokladů se bere mimo otevřenou transakci.';
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_mimo;
   END IF;
   BEGIN
     DECLARE v_pocet INT DEFAULT 0;
@@ -95,16 +104,28 @@ BEGIN
     -- No waiting for row locks (NOWAIT is not allowed in routines).
     SET SESSION innodb_lock_wait_timeout = 0;
     START TRANSACTION;
-    SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
-      INTO v_pocet, v_cisloc
-      FROM obj FORCE INDEX (CISLOFAKT) WHERE CISLOFAKT = a_cfakt
-      FOR UPDATE;
+    IF a_faktura THEN
+      SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
+        INTO v_pocet, v_cisloc
+        FROM obj FORCE INDEX (CISLOFAKT) WHERE CISLOFAKT = a_cfakt
+        FOR UPDATE;
+    ELSE
+      SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
+        INTO v_pocet, v_cisloc
+        FROM obj FORCE INDEX (P_id)
+       WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
+        FOR UPDATE;
+    END IF;
 
-    IF v_cisloc IS NULL THEN
+    IF v_cisloc IS NOT NULL THEN
+      SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc;
+    ELSEIF a_faktura THEN
       UPDATE obj FORCE INDEX (CISLOFAKT) SET pcpracuje = a_pc
        WHERE CISLOFAKT = a_cfakt AND pcpracuje <> a_pc;
     ELSE
-      SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc;
+      UPDATE obj FORCE INDEX (P_id) SET pcpracuje = a_pc
+       WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
+         AND pcpracuje <> a_pc;
     END IF;
     COMMIT;
     SET SESSION innodb_lock_wait_timeout = v_cekani;
@@ -112,58 +133,20 @@ BEGIN
   END;
 END;;
 
--- The orders of payer a_id in payer currency a_mena, not invoiced, selling price not itemised
--- per unloading place.
+DROP PROCEDURE IF EXISTS obj_zamkni;;
+CREATE PROCEDURE obj_zamkni(
+    IN a_cfakt VARCHAR(10) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
+    IN a_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
+    MODIFIES SQL DATA
+  CALL obj_zamkni_doklady('obj_zamkni', TRUE, a_cfakt, NULL, NULL, a_pc);;
+
 DROP PROCEDURE IF EXISTS obj_zamknio;;
 CREATE PROCEDURE obj_zamknio(
     IN a_mena VARCHAR(3) CHARACTER SET cp1250 COLLATE cp1250_czech_cs,
     IN a_id INT,
     IN a_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs)
     MODIFIES SQL DATA
-BEGIN
-  IF @@in_transaction THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'obj_zamknio: zámek dokladů se bere mimo otevřenou transakci.';
-  END IF;
-  BEGIN
-    DECLARE v_pocet INT DEFAULT 0;
-    DECLARE v_cisloc CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT NULL;
-    DECLARE v_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT '';
-    DECLARE v_cekani BIGINT DEFAULT @@SESSION.innodb_lock_wait_timeout;
-    DECLARE EXIT HANDLER FOR 1205
-    BEGIN
-      ROLLBACK;
-      SET SESSION innodb_lock_wait_timeout = v_cekani;
-      SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Doklady právě zamyká jiné PC.';
-    END;
-    DECLARE EXIT HANDLER FOR SQLEXCEPTION
-    BEGIN
-      ROLLBACK;
-      SET SESSION innodb_lock_wait_timeout = v_cekani;
-      RESIGNAL;
-    END;
-
-    SET @cisloOBJ = '', @PC2 = '', @pocetOBJ = 0;
-    -- No waiting for row locks (NOWAIT is not allowed in routines).
-    SET SESSION innodb_lock_wait_timeout = 0;
-    START TRANSACTION;
-    SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
-      INTO v_pocet, v_cisloc
-      FROM obj FORCE INDEX (P_id)
-     WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
-      FOR UPDATE;
-
-    IF v_cisloc IS NULL THEN
-      UPDATE obj FORCE INDEX (P_id) SET pcpracuje = a_pc
-       WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
-         AND pcpracuje <> a_pc;
-    ELSE
-      SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc;
-    END IF;
-    COMMIT;
-    SET SESSION innodb_lock_wait_timeout = v_cekani;
-    SET @cisloOBJ = IFNULL(v_cisloc, ''), @PC2 = v_pc, @pocetOBJ = v_pocet;
-  END;
-END;;
+  CALL obj_zamkni_doklady('obj_zamknio', FALSE, NULL, a_mena, a_id, a_pc);;
 
 -- ---------------------------------------------------------------------------------------------
 -- Document numbering
