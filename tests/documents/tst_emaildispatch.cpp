@@ -142,6 +142,7 @@ private Q_SLOTS:
     void addressThatIsNotOnePlainAddressRefused_data();
     void addressThatIsNotOnePlainAddressRefused();
     void noStoredInvoicePdf();
+    void isdocThatCannotBeMadeStopsTheSend();
     void deliveryNoteAttachedAndRemoved();
 
 private:
@@ -334,6 +335,28 @@ void TstEmailDispatch::noStoredInvoicePdf() {
     QVERIFY(!d.canSend());
     QCOMPARE(f.t.dialogs.last().text, QStringLiteral("PDF faktury vydané nenalezeno"));
     QVERIFY(QDir(f.t.file(QStringLiteral("fav"))).isEmpty());
+}
+
+// With "přiložit ISDOC" an invoice the file cannot describe is refused before anything is sent;
+// without the file the same invoice goes out.
+void TstEmailDispatch::isdocThatCannotBeMadeStopsTheSend() {
+    SmtpsServer server;
+    QVERIFY(server.start(certs_));
+    Fixture f(server.port(), certs_.caFile());
+    f.t.db.db().exec(QStringLiteral("DELETE FROM fakt_rad"));
+    EmailDispatch d(f.t.session, 230100223);
+    QVERIFY(d.prepare());
+    QVERIFY(!guarded(f.t.dialogs, [&] { d.send(d.recipients(), d.subject()); }));
+    QCOMPARE(f.t.dialogs.last().text,
+             QStringLiteral("Faktura 230100223 nemá žádné řádky, soubor ISDOC nelze vytvořit."));
+    QVERIFY(server.messages().isEmpty());
+    QVERIFY(d.canSend());
+    QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka"));
+    QVERIFY(f.fakt("ODESLANO").isNull());
+
+    d.setIsdocAttached(false);
+    QVERIFY(d.send(d.recipients(), d.subject()));
+    QCOMPARE(server.messages().size(), 1);
 }
 
 // Attaching then removing returns the subject; a note that cannot be removed is reported.

@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/Refusal.h"
 #include "documents/IsdocInvoice.h"
+#include "invoicing/InvoiceStore.h"
 #include "support/TestSession.h"
 
 #include <QFile>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void foreignAmountsInCzk();
     void payerWithoutVatNumber();
     void uuidKeptOverExports();
+    void uuidKeptByCorrection();
     void refused_data();
     void refused();
 };
@@ -305,6 +307,23 @@ void TstIsdoc::uuidKeptOverExports() {
     const QString other = parsed(exportOf(t, u"240100011"_s)).at(u"UUID"_s);
     QVERIFY(other != first);
     QCOMPARE(stored("240100010"), first);
+}
+
+// A correction rewrites the invoice under its number: the file of the corrected invoice keeps the
+// UUID, and the kept previous version holds it too.
+void TstIsdoc::uuidKeptByCorrection() {
+    TestSession t(u"isdoc_correction"_s);
+    t.db.execFile(fixturePath(u"documents/isdoc.sql"_s));
+    writeFirm(t);
+    const QString uuid = parsed(exportOf(t, u"240100010"_s)).at(u"UUID"_s);
+    InvoiceStore store(t.session.db, u"DU"_s);
+    store.prepareCorrection(u"240100010"_s);
+    store.writeCorrection(true, 0, u"oprava"_s);
+    QCOMPARE(t.db.db().scalar(u"SELECT ISDOC_UUID FROM fakt_puvodni WHERE CFAKT = '240100010'"_s).toString(),
+             uuid);
+    const XmlNode doc = parsed(exportOf(t, u"240100010"_s));
+    QCOMPARE(doc.at(u"UUID"_s), uuid);
+    QCOMPARE(doc.find(u"InvoiceLines"_s)->all(u"InvoiceLine"_s).size(), 2);
 }
 
 void TstIsdoc::refused_data() {
