@@ -191,14 +191,15 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(folder.remove)
         return folder
 
-    def open_main_window(self, *fixtures, year="2025", sections=None, **folder_options):
+    def open_main_window(self, *fixtures, year="2025", sections=None, env=None, **folder_options):
         """The usual start of a flow: a database with the fixtures (default e2e/orders.sql), a
         program folder whose dorva.ini holds the year (and the further sections given), dorva
-        started; sets self.db, self.folder and self.app and returns the main window."""
+        started (with the further environment given); sets self.db, self.folder and self.app and
+        returns the main window."""
         self.db = self.database(*(fixtures or ("e2e/orders.sql",)))
         self.folder = self.program_folder(self.db, sections={"TForm1": {"RxSpinEdit1_Value": year},
                                                              **(sections or {})}, **folder_options)
-        self.app = self.start(self.folder, "dorva")
+        self.app = self.start(self.folder, "dorva", env=env)
         return self.app.window(MAIN_WINDOW)
 
     def quit_main_window(self):
@@ -228,6 +229,12 @@ class E2ETestCase(unittest.TestCase):
                              stderr=subprocess.STDOUT, start_new_session=True)
         self._processes.append(p)
         return driver.App(p, program)
+
+    def temp_folder(self):
+        """A folder of the flow's own, removed after it."""
+        folder = tempfile.mkdtemp(prefix="dorva-e2e-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
 
     def https_site(self):
         """A local HTTPS server with a test CA of its own, serving the files put into it."""

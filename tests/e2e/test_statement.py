@@ -3,8 +3,6 @@ the file chosen, "Zpracovat", the review printed by the print program, the quest
 booked against its invoice and the file moved to the archive."""
 
 import os
-import shutil
-import tempfile
 import unittest
 
 import driver
@@ -15,9 +13,8 @@ from harness import E2ETestCase
 class StatementFlows(E2ETestCase):
     def test_statement_file_is_reviewed_booked_and_archived(self):
         self.open_main_window("e2e/orders.sql", "payments/saldo.sql")
-        source = os.path.join(tempfile.mkdtemp(prefix="dorva-e2e-"), "výpisy banky")
+        source = os.path.join(self.temp_folder(), "výpisy banky")
         os.makedirs(source)
-        self.addCleanup(shutil.rmtree, os.path.dirname(source), True)
         statement = gpc.write(os.path.join(source, "vypis012.GPC"), [
             gpc.header("0000000123456789", "012", "010723"),
             gpc.item("0230100224", "000000250050", "Beta a.s. Plzeň", "010723")])

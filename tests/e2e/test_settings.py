@@ -1,0 +1,111 @@
+"""The "Servis" menu as the firm's administrator uses it: the program's folders set in "Nastavení
+programu" (typed, and chosen in the folder dialog), the e-mail settings opened, a close without
+"OK" storing nothing; "Kontrola nové verze" against the update site (a local HTTPS server with a
+test CA): no new version, then a new signed installer started and the program ending for it."""
+
+import os
+import stat
+import subprocess
+import unittest
+
+import driver
+from harness import E2ETestCase
+
+SETTINGS = "Nastavení programu"
+
+
+def executable(path, text):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+
+
+class ServiceFlows(E2ETestCase):
+    def test_folders_typed_and_chosen_are_stored_on_ok_only(self):
+        work = self.temp_folder()
+        tools = os.path.join(work, "bin")
+        os.makedirs(tools)
+        opened = os.path.join(work, "opened.txt")
+        # The desktop's opener stands in for the text editor the e-mail settings open in.
+        executable(os.path.join(tools, "xdg-open"), f'#!/bin/sh\necho "$1" >> "{opened}"\n')
+        bank = os.path.join(work, "banka")
+        os.makedirs(bank)
+        self.open_main_window(sections={"Fmozno": {"DirectoryEdit2_Text": "/data/faktury"}},
+                              env={"PATH": tools + os.pathsep + os.environ["PATH"]})
+
+        self.app.menu("Servis", SETTINGS)
+        dialog = self.app.window(SETTINGS)
+        self.assertEqual(driver.unnamed_controls(dialog), [])
+        self.assertEqual(dialog.find("text", "cesta FaV PDF").text, "/data/faktury")
+        dialog.find("text", "cesta OBJ PDF").type("/data/Objednávky PDF")
+        dialog.find("push button", "vybrat složku cesta KB").click()
+        chooser = self.app.window("Vyberte složku")
+        chooser.find("text", "Adresář:").type(bank, enter=True)
+        driver.wait_until(lambda: dialog.find("text", "cesta KB").text == bank, "the chosen folder")
+        dialog.find("push button", "nastavení e-mailu").click()
+        driver.wait_for_file(opened)
+        with open(opened, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "file://" + self.folder.file("email.ini") + "\n")
+        dialog.find("push button", "OK").click()
+        driver.wait_until(lambda: all(w.name != SETTINGS for w in self.app.windows()), "the settings to close")
+        ini = self.folder.read_ini()
+        for line in ("DirectoryEdit1_Text=/data/Objednávky PDF", "DirectoryEdit2_Text=/data/faktury",
+                     "DirectoryEdit4_Text=" + bank):
+            self.assertIn(line, ini)
+
+        # A change closed by Escape stores nothing.
+        self.app.menu("Servis", SETTINGS)
+        dialog = self.app.window(SETTINGS)
+        self.assertEqual(dialog.find("text", "cesta OBJ PDF").text, "/data/Objednávky PDF")
+        dialog.find("text", "cesta DL PDF").type("/jinam")
+        driver.press_key("Escape")
+        driver.wait_until(lambda: all(w.name != SETTINGS for w in self.app.windows()), "the settings to close")
+        self.assertEqual(self.folder.read_ini(), ini)
+        self.quit_main_window()
+
+    def test_version_check_no_new_version_then_a_signed_installer_ends_the_program(self):
+        site = self.https_site()
+        keys = self.temp_folder()
+        key, public = os.path.join(keys, "key.pem"), os.path.join(keys, "pub.pem")
+        subprocess.run(["openssl", "genpkey", "-algorithm", "ed25519", "-out", key], check=True, capture_output=True)
+        subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-out", public], check=True, capture_output=True)
+        # The installer records how it was started, in the folder it was started for.
+        installer = os.path.join(keys, "setupdorva.exe")
+        executable(installer, '#!/bin/sh\nfor a in "$@"; do echo "$a"; done > "${1#/DIR=}instalace.txt"\n')
+        subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", installer, "-out",
+                        installer + ".sig"], check=True, capture_output=True)
+        for name in ("setupdorva.exe", "setupdorva.exe.sig"):
+            with open(os.path.join(keys, name), "rb") as f:
+                site.put("/aktualizace/" + name, f.read())
+        with open(public, encoding="ascii") as f:
+            public_key = f.read().replace("\n", "")
+
+        def publish(time):
+            site.put("/aktualizace/setupdorva.ver", f"[Setup]\r\ndorva.exe{time}.000\r\n".encode("ascii"))
+
+        publish("2020-01-02 03:04:05")
+        self.open_main_window(sections={"Aktualizace": {"URL": site.url, "PublicKey": public_key}},
+                              env={"DORVA_CA_FILE": site.ca_file})
+        self.app.menu("Servis", "Kontrola nové verze")
+        box = self.app.message_box("Objednávky spedice")
+        self.assertEqual(box.text, "Není nová verze.  ")
+        box.answer("OK")
+        self.assertEqual(site.requests(), ["/aktualizace/setupdorva.ver"])
+        with open(self.folder.file("verze.log"), encoding="cp1250") as f:
+            self.assertIn("Verze internet: 2020-01-02 03:04:05", f.read())
+
+        publish("2099-01-02 03:04:05")
+        self.app.menu("Servis", "Kontrola nové verze")
+        box = self.app.message_box("Objednávky spedice")
+        self.assertTrue(box.text.startswith("Nyní bude aktualizován program Objednávky."), box.text)
+        box.answer("OK")
+        self.assertEqual(self.app.wait_exit(), 0)
+        started = driver.wait_for_file(self.folder.file("instalace.txt"))
+        with open(started, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "/DIR=" + self.folder.path + "/\n")
+        self.assertEqual(site.requests()[1:], ["/aktualizace/setupdorva.ver", "/aktualizace/setupdorva.exe",
+                                               "/aktualizace/setupdorva.exe.sig"])
+
+
+if __name__ == "__main__":
+    unittest.main()
