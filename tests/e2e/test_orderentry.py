@@ -1,6 +1,6 @@
 """An order entered as a dispatcher enters it: "Nový doklad", the carrier by its code, the payer
-from the pick-list, one loading and one unloading place, "Zapsat"; the order PDF is made and the
-list stands on the new order."""
+from the pick-list narrowed by a phrase, its invoicing address from the e-mail chooser, one loading
+and one unloading place, "Zapsat"; the order PDF is made and the list stands on the new order."""
 
 import driver
 from harness import E2ETestCase
@@ -24,10 +24,25 @@ class OrderEntryFlows(E2ETestCase):
         driver.wait_until(lambda: editor.find("text", "adresa dopravce").text == "Dopravce Květnový",
                           "the carrier found by its code")
 
+        # The payer from the pick-list narrowed by a phrase typed in another case, then one of its
+        # e-mail addresses from the chooser.
         editor.find("push button", "vyhledat plátce").click()
         picker = self.app.window("vyhledat partnera")
+        self.assertEqual(driver.unnamed_controls(picker), [])
+        found = picker.find("table", "seznam")
+        driver.wait_column(found, 0, ["Plátce Epsilon a.s. # 12345678", "Žďárská doprava s.r.o. # 87654321"])
+        picker.find("text", "Vyhledat frázi").type("ŽĎÁR")
+        driver.wait_column(found, 0, ["Žďárská doprava s.r.o. # 87654321"])
         picker.find("push button", "převzít").click()
-        driver.wait_until(lambda: editor.find("text", "Plátce IČO").text == "12345678", "the payer taken")
+        driver.wait_until(lambda: editor.find("text", "Plátce IČO").text == "87654321", "the payer taken")
+        editor.find("push button", "vybrat e-mail plátce").click()
+        chooser = self.app.window("vyber e-mail")
+        self.assertEqual(driver.unnamed_controls(chooser), [])
+        self.assertEqual([chooser.find("text", f"e-mail {i}").text for i in (1, 2, 3, 4)],
+                         ["info@zdarska.cz", "faktury@zdarska.cz", "dispecink@zdarska.cz", ""])
+        chooser.find("push button", "převzít e-mail 2").click()
+        driver.wait_until(lambda: editor.find("text", "e-mail plátce").text == "faktury@zdarska.cz",
+                          "the chosen address")
 
         editor.find("text", "místo nakládky").type("Praha")
         editor.find("push button", "vložit - přidat nakládky").click()
@@ -40,6 +55,6 @@ class OrderEntryFlows(E2ETestCase):
         driver.wait_for_file(self.folder.file("obj.pdf"), complete=driver.pdf_complete)
         driver.wait_column(grid, NUMBER, ["4", "3", "2", "1"])
         driver.wait_until(lambda: grid.table().current_row() == 0, "the cursor on the new order")
-        self.assertEqual(self.db.sql("SELECT CISLOC, D_RAAL, P_ICO, N_TXT, V_MISTO FROM obj WHERE CISOBJ = 4"),
-                         [["202500004", "AB12", "12345678", "1. Praha", "Berlin"]])
+        self.assertEqual(self.db.sql("SELECT CISLOC, D_RAAL, P_ICO, P_EMAIL, N_TXT, V_MISTO FROM obj WHERE CISOBJ = 4"),
+                         [["202500004", "AB12", "87654321", "faktury@zdarska.cz", "1. Praha", "Berlin"]])
         self.quit_main_window()

@@ -41,6 +41,10 @@ class CarrierInvoiceFlows(E2ETestCase):
         box = self.app.message_box()
         self.assertIn("počet 1 částka 1 000,00  CZK", box.text)
         box.answer("OK")
+        # The bank's files are written while "příprava příkazu" shows that it works.
+        preparing = self.app.window("příprava příkazu")
+        self.assertEqual(driver.unnamed_controls(preparing), [])
+        self.assertTrue(preparing.has("label", "pracuji..."))
         box = self.app.message_box("Příkaz k úhradě")
         self.assertEqual(box.text, "abo.kpc")
         box.answer("OK")
