@@ -94,6 +94,10 @@ class ProgramFolder:
     def preview_file(self, name):
         return os.path.join(self.preview, name)
 
+    def preview_text(self, name):
+        """The text of a preview PDF (preview_to_files) once the print program has written it whole."""
+        return driver.pdf_text(driver.wait_for_file(self.preview_file(name), complete=driver.pdf_complete))
+
     def write_ini(self, sections):
         lines = []
         for section, keys in sections.items():

@@ -56,8 +56,7 @@ class ReceivedBalanceFlows(E2ETestCase):
         self.app.node.find("list item", "jen neuhrazené").click()
         driver.wait_column(grid, "VS", ["D-77"])
         window.find("push button", "800 CZK  0 EUR").click()
-        text = driver.pdf_text(driver.wait_for_file(self.folder.preview_file("sest3.pdf"),
-                                                    complete=driver.pdf_complete))
+        text = self.folder.preview_text("sest3.pdf")
         self.assertIn("Zeta doprava", text)
         self.assertNotIn("Alef doprava", text)
         driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")

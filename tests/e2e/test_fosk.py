@@ -24,8 +24,7 @@ class PrintProgramFlows(E2ETestCase):
         window.find("text", "sestava: titulek").type("Březen 2025")
         window.find("push button", "sestava").click()
 
-        text = driver.pdf_text(driver.wait_for_file(self.folder.preview_file("sest1.pdf"),
-                                                    complete=driver.pdf_complete))
+        text = self.folder.preview_text("sest1.pdf")
         self.assertIn("Březen 2025", text)
         for carrier in ("Dopravce Březnový", "Dopravce Šťastný"):
             self.assertIn(carrier, text)

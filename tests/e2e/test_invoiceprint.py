@@ -28,7 +28,7 @@ class InvoicePrintFlows(E2ETestCase):
 
         table.click_row(table.row_where(NUMBER, "1"))
         self.app.menu("Hlavní nabídka", "Tisk fakrury")
-        text = driver.pdf_text(driver.wait_for_file(self.folder.preview_file("fa1.pdf"), complete=driver.pdf_complete))
+        text = self.folder.preview_text("fa1.pdf")
         self.assertIn("Plátce Alfa a.s.", text)
         self.assertIn("13 310,00", text)
         driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")
@@ -40,8 +40,7 @@ class InvoicePrintFlows(E2ETestCase):
         self.assertEqual(driver.unnamed_controls(dialog), [])
         dialog.find("text", "spisová zn.").type("OD-2025/7 Žďár")
         dialog.find("push button", "Tisk").click()
-        text = driver.pdf_text(driver.wait_for_file(self.folder.preview_file("fa1opravny.pdf"),
-                                                    complete=driver.pdf_complete))
+        text = self.folder.preview_text("fa1opravny.pdf")
         self.assertIn("Opravný daňový doklad", text)
         self.assertIn("OD-2025/7 Žďár", text)
         self.assertIn("250100005", text)

@@ -73,8 +73,7 @@ class OrderListFlows(E2ETestCase):
         self.wait_sums(window, "1 500 CZK", "Provize: 100")
 
         window.find("push button", "1 500 CZK").click()
-        text = driver.pdf_text(driver.wait_for_file(self.folder.preview_file("sest1.pdf"),
-                                                    complete=driver.pdf_complete))
+        text = self.folder.preview_text("sest1.pdf")
         self.assertIn(", datum: 04.03.2025", text)
         self.assertIn("Dopravce Březnový", text)
         self.assertNotIn("Dopravce Šťastný", text)

@@ -31,8 +31,7 @@ class StatementFlows(E2ETestCase):
         window.find("push button", "Zpracovat").click()
 
         # The print program shows what the statement pays before anything is booked.
-        review = driver.pdf_text(driver.wait_for_file(self.folder.preview_file("vypis1.pdf"),
-                                                      complete=driver.pdf_complete))
+        review = self.folder.preview_text("vypis1.pdf")
         self.assertIn("2 500,50", review)
         self.assertIn("230100224", review)
         box = self.app.message_box("Potvrzení")
