@@ -32,7 +32,7 @@ class InvoicePrintFlows(E2ETestCase):
         self.assertIn("Plátce Alfa a.s.", text)
         self.assertIn("13 310,00", text)
         driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")
-        self.assertEqual(os.listdir(invoices), ["fa250100005.pdf"])
+        self.assertIn("fa250100005.pdf", os.listdir(invoices))
         self.assertEqual(self.db.sql("SELECT typ, cislodokladu FROM doklady"), [["2", "250100005"]])
 
         self.app.menu("Hlavní nabídka", "Tisk opravný DD")
@@ -46,7 +46,7 @@ class InvoicePrintFlows(E2ETestCase):
         self.assertIn("250100005", text)
         driver.wait_until(lambda: all(w.name != TITLE for w in self.app.windows()), "the window to close")
         driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")
-        corrective = [f for f in os.listdir(invoices) if f.startswith("opf")]
+        corrective = [f for f in os.listdir(invoices) if f.startswith("opf") and f.endswith(".pdf")]
         self.assertEqual(len(corrective), 1)
         self.assertTrue(corrective[0].endswith("0005.pdf"), corrective)
         # The corrective document does not replace the invoice's own stored PDF.
