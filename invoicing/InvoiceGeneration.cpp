@@ -282,8 +282,13 @@ void InvoiceGeneration::fetchRate() {
 }
 
 void InvoiceGeneration::printInvoice() {
-    if (result < 0)
-        InvoicePrinting(session_).print(QString::number(-result));
+    if (result >= 0)
+        return;
+    // As "Tisk fakrury": the PDF, then the ISDOC file beside it (a correction replaces both).
+    InvoicePrinting printing(session_);
+    const QString cfakt = QString::number(-result);
+    printing.print(cfakt);
+    printing.writeIsdoc(cfakt);
 }
 
 QString InvoiceGeneration::writeCaption() const {

@@ -71,7 +71,8 @@ public:
     // "ČNB": the bank's rate of the invoice currency for the date of supply into "kurz"; a failed
     // fetch leaves the rate and says why.
     void fetchRate();
-    // After a written invoice: fa.pdf deleted and the print program's "/FAPDF" run and waited for.
+    // After a written invoice: fa.pdf deleted, the print program's "/FAPDF" run and waited for,
+    // and the invoice's ISDOC file written as "Tisk fakrury" writes it.
     void printInvoice();
 
     // --- What the window shows ---------------------------------------------------------------

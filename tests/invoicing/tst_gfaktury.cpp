@@ -3,6 +3,7 @@
 #include "ScriptedOrderList.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
+#include "common/IniFile.h"
 #include "common/Refusal.h"
 #include "invoicing/InvoiceCommands.h"
 #include "invoicing/InvoiceGeneration.h"
@@ -37,6 +38,10 @@ QString czech(QString amount) {
 struct Fixture {
     explicit Fixture(const QString& name) : t(name) {
         t.db.execFile(fixturePath(u"invoicing/generate.sql"_s));
+        // The invoice PDF folder (and its ISDOC files) in the test's program folder.
+        IniFile ini(t.file(u"dorva.ini"_s));
+        ini.writeString(u"Fmozno"_s, u"DirectoryEdit2_Text"_s, t.file(QString()));
+        ini.save();
     }
 
     QString value(const QString& sql, const QVariantList& binds = {}) {
@@ -357,6 +362,13 @@ void TstGfaktury::correctionDeletesLine() {
     QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CISLOC) FROM fakt_rad"_s), u"202400001"_s);
     QCOMPARE(f.t.processes.runs.value(0).arguments, (QStringList{u"/FAPDF"_s, u"240100001"_s}));
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
+    // The ISDOC file beside the PDF is the corrected invoice.
+    QFile isdoc(f.t.file(u"fa240100001.isdoc"_s));
+    QVERIFY(isdoc.open(QIODevice::ReadOnly));
+    const QByteArray xml = isdoc.readAll();
+    QVERIFY(xml.contains("<ID>240100001</ID>"));
+    QVERIFY(xml.contains("Brno - Praha"));
+    QVERIFY(!xml.contains("Ostrava"));
 
     f.list.cisloc = u"202400002"_s; // no longer invoiced
     try {
