@@ -451,65 +451,55 @@ BEGIN
   END IF;
 END;;
 
+-- A payment-order item or a supplier payment that moves from received invoice a_stary to a_novy
+-- (the same key when it stays): both invoices locked before the row is written, and their totals
+-- recomputed after it, each invoice once.
+DROP PROCEDURE IF EXISTS pri_fakt_zamkni_zmenu;;
+CREATE PROCEDURE pri_fakt_zamkni_zmenu(IN a_stary INT, IN a_novy INT)
+    READS SQL DATA
+BEGIN
+  CALL pri_fakt_zamkni(a_stary);
+  IF a_novy <> a_stary THEN CALL pri_fakt_zamkni(a_novy); END IF;
+END;;
+
+DROP PROCEDURE IF EXISTS pri_fakt_prepocti_zmenu;;
+CREATE PROCEDURE pri_fakt_prepocti_zmenu(IN a_stary INT, IN a_novy INT)
+    MODIFIES SQL DATA
+BEGIN
+  CALL pri_fakt_prepocti(a_stary);
+  IF a_novy <> a_stary THEN CALL pri_fakt_prepocti(a_novy); END IF;
+END;;
+
+-- The same triggers on both payment tables of received invoices.
 DROP TRIGGER IF EXISTS saldo_prikaz_bi;;
-CREATE TRIGGER saldo_prikaz_bi BEFORE INSERT ON saldo_prikaz FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_zamkni(NEW.PORCIS); END IF;;
-
+CREATE TRIGGER saldo_prikaz_bi BEFORE INSERT ON saldo_prikaz FOR EACH ROW CALL pri_fakt_zamkni(NEW.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_prikaz_ai;;
-CREATE TRIGGER saldo_prikaz_ai AFTER INSERT ON saldo_prikaz FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_prepocti(NEW.PORCIS); END IF;;
-
+CREATE TRIGGER saldo_prikaz_ai AFTER INSERT ON saldo_prikaz FOR EACH ROW CALL pri_fakt_prepocti(NEW.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_prikaz_bu;;
 CREATE TRIGGER saldo_prikaz_bu BEFORE UPDATE ON saldo_prikaz FOR EACH ROW
-BEGIN
-  CALL pri_fakt_zamkni(OLD.PORCIS);
-  IF NEW.PORCIS <> OLD.PORCIS THEN CALL pri_fakt_zamkni(NEW.PORCIS); END IF;
-END;;
-
+  CALL pri_fakt_zamkni_zmenu(OLD.PORCIS, NEW.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_prikaz_au;;
 CREATE TRIGGER saldo_prikaz_au AFTER UPDATE ON saldo_prikaz FOR EACH ROW
-BEGIN
-  CALL pri_fakt_prepocti(OLD.PORCIS);
-  IF NEW.PORCIS <> OLD.PORCIS THEN CALL pri_fakt_prepocti(NEW.PORCIS); END IF;
-END;;
-
+  CALL pri_fakt_prepocti_zmenu(OLD.PORCIS, NEW.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_prikaz_bd;;
-CREATE TRIGGER saldo_prikaz_bd BEFORE DELETE ON saldo_prikaz FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_zamkni(OLD.PORCIS); END IF;;
-
+CREATE TRIGGER saldo_prikaz_bd BEFORE DELETE ON saldo_prikaz FOR EACH ROW CALL pri_fakt_zamkni(OLD.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_prikaz_ad;;
-CREATE TRIGGER saldo_prikaz_ad AFTER DELETE ON saldo_prikaz FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_prepocti(OLD.PORCIS); END IF;;
+CREATE TRIGGER saldo_prikaz_ad AFTER DELETE ON saldo_prikaz FOR EACH ROW CALL pri_fakt_prepocti(OLD.PORCIS);;
 
 DROP TRIGGER IF EXISTS saldo_b_dod_bi;;
-CREATE TRIGGER saldo_b_dod_bi BEFORE INSERT ON saldo_b_dod FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_zamkni(NEW.PORCIS); END IF;;
-
+CREATE TRIGGER saldo_b_dod_bi BEFORE INSERT ON saldo_b_dod FOR EACH ROW CALL pri_fakt_zamkni(NEW.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_b_dod_ai;;
-CREATE TRIGGER saldo_b_dod_ai AFTER INSERT ON saldo_b_dod FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_prepocti(NEW.PORCIS); END IF;;
-
+CREATE TRIGGER saldo_b_dod_ai AFTER INSERT ON saldo_b_dod FOR EACH ROW CALL pri_fakt_prepocti(NEW.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_b_dod_bu;;
 CREATE TRIGGER saldo_b_dod_bu BEFORE UPDATE ON saldo_b_dod FOR EACH ROW
-BEGIN
-  CALL pri_fakt_zamkni(OLD.PORCIS);
-  IF NEW.PORCIS <> OLD.PORCIS THEN CALL pri_fakt_zamkni(NEW.PORCIS); END IF;
-END;;
-
+  CALL pri_fakt_zamkni_zmenu(OLD.PORCIS, NEW.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_b_dod_au;;
 CREATE TRIGGER saldo_b_dod_au AFTER UPDATE ON saldo_b_dod FOR EACH ROW
-BEGIN
-  CALL pri_fakt_prepocti(OLD.PORCIS);
-  IF NEW.PORCIS <> OLD.PORCIS THEN CALL pri_fakt_prepocti(NEW.PORCIS); END IF;
-END;;
-
+  CALL pri_fakt_prepocti_zmenu(OLD.PORCIS, NEW.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_b_dod_bd;;
-CREATE TRIGGER saldo_b_dod_bd BEFORE DELETE ON saldo_b_dod FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_zamkni(OLD.PORCIS); END IF;;
-
+CREATE TRIGGER saldo_b_dod_bd BEFORE DELETE ON saldo_b_dod FOR EACH ROW CALL pri_fakt_zamkni(OLD.PORCIS);;
 DROP TRIGGER IF EXISTS saldo_b_dod_ad;;
-CREATE TRIGGER saldo_b_dod_ad AFTER DELETE ON saldo_b_dod FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL pri_fakt_prepocti(OLD.PORCIS); END IF;;
+CREATE TRIGGER saldo_b_dod_ad AFTER DELETE ON saldo_b_dod FOR EACH ROW CALL pri_fakt_prepocti(OLD.PORCIS);;
 
 -- A received invoice written (new, or rewritten from a working table) takes its totals from the
 -- payment orders and supplier payments, whatever the copy carried.
