@@ -437,20 +437,25 @@ bool RowCondition::addTrue(bool upperJoin) {
     return push(t, upperJoin);
 }
 
-bool RowCondition::addInteger(const QString& column, Op op, qint64 value, bool upperJoin) {
-    Term t;
+namespace {
+// A comparison of column with a right side of the given kind, the value still to be set.
+RowCondition::Term comparison(const QString& column, RowCondition::Op op, RowCondition::Term::Rhs kind) {
+    RowCondition::Term t;
     t.column = column;
     t.op = op;
-    t.rhsKind = Term::Rhs::Integer;
+    t.rhsKind = kind;
+    return t;
+}
+} // namespace
+
+bool RowCondition::addInteger(const QString& column, Op op, qint64 value, bool upperJoin) {
+    Term t = comparison(column, op, Term::Rhs::Integer);
     t.integer = value;
     return push(t, upperJoin);
 }
 
 bool RowCondition::addText(const QString& column, Op op, const QString& value, bool upperJoin) {
-    Term t;
-    t.column = column;
-    t.op = op;
-    t.rhsKind = Term::Rhs::Text;
+    Term t = comparison(column, op, Term::Rhs::Text);
     t.text = value;
     return push(t, upperJoin);
 }
@@ -468,20 +473,14 @@ bool RowCondition::addDateTime(const QString& column, Op op, const QDateTime& da
 }
 
 bool RowCondition::addMonth(const QString& column, Op op, int month, bool upperJoin) {
-    Term t;
-    t.column = column;
+    Term t = comparison(column, op, Term::Rhs::Integer);
     t.month = true;
-    t.op = op;
-    t.rhsKind = Term::Rhs::Integer;
     t.integer = month;
     return push(t, upperJoin);
 }
 
 bool RowCondition::addColumn(const QString& column, Op op, const QString& rhsColumn, bool upperJoin) {
-    Term t;
-    t.column = column;
-    t.op = op;
-    t.rhsKind = Term::Rhs::Column;
+    Term t = comparison(column, op, Term::Rhs::Column);
     t.rhsColumn = rhsColumn;
     return push(t, upperJoin);
 }
