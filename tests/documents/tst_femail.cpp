@@ -2,6 +2,7 @@
 // note button, what "Odeslat" sends and what the window does after success and failure.
 #include "common/IniFile.h"
 #include "documents/ui/TFemail.h"
+#include "support/AccessibleNames.h"
 #include "support/TestSession.h"
 
 #include <QCheckBox>
@@ -66,6 +67,7 @@ void TstFemail::preparedAttachedAndSent() {
     QVERIFY(!w.CheckBox[0]->isChecked() && w.CheckBox[1]->isChecked());
     QCOMPARE(w.Edit5->text(), QStringLiteral("fa230100223"));
     QVERIFY(w.Button2->isEnabled());
+    QVERIFY_CONTROLS_NAMED(&w);
     QVERIFY(w.CheckBox5->isChecked());
     QCOMPARE(w.CheckBox5->text(), QStringLiteral("přiložit ISDOC"));
     QVERIFY(!w.ProgressBar1->isVisible());

@@ -328,18 +328,25 @@ void TstIsdoc::uuidKeptByCorrection() {
 
 void TstIsdoc::refused_data() {
     QTest::addColumn<QString>("cfakt");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no such invoice") << u"249999999"_s << u"Faktura 249999999 nenalezena."_s;
-    QTest::newRow("no lines") << u"240100013"_s
+    QTest::newRow("no such invoice") << u"249999999"_s << QString() << u"Faktura 249999999 nenalezena."_s;
+    QTest::newRow("no lines") << u"240100013"_s << QString()
                               << u"Faktura 240100013 nemá žádné řádky, soubor ISDOC nelze vytvořit."_s;
+    QTest::newRow("no issue date")
+        << u"240100012"_s << u"UPDATE fakt SET VYSTAVENI = NULL WHERE CFAKT = '240100012'"_s
+        << u"Faktura 240100012 nemá datum vystavení, soubor ISDOC nelze vytvořit."_s;
 }
 
 // Nothing is written for an invoice the file cannot describe.
 void TstIsdoc::refused() {
     QFETCH(QString, cfakt);
+    QFETCH(QString, change);
     QFETCH(QString, text);
     TestSession t(u"isdoc_refused"_s);
     t.db.execFile(fixturePath(u"documents/isdoc.sql"_s));
+    if (!change.isEmpty())
+        t.db.db().exec(change);
     writeFirm(t);
     try {
         writeIsdocFile(t.session, cfakt, t.file(QString()));
