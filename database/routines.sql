@@ -322,7 +322,7 @@ CREATE TRIGGER saldo_b_bi BEFORE INSERT ON saldo_b FOR EACH ROW
 
 DROP TRIGGER IF EXISTS saldo_b_ai;;
 CREATE TRIGGER saldo_b_ai AFTER INSERT ON saldo_b FOR EACH ROW
-  CALL fakt_pricti_vs(NEW.VS, NEW.D, NEW.DATUM);;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_pricti_vs(NEW.VS, NEW.D, NEW.DATUM); END IF;;
 
 -- Two invoices are locked in the order of their padded numbers.
 DROP TRIGGER IF EXISTS saldo_b_bu;;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace {
 // A bound date: NULL for none.
@@ -59,6 +60,51 @@ private:
 
 constexpr int kRowsPerInsert = 2000;
 constexpr int kDuplicateKey = 1062;
+// Statements up to this many items are read into a working table held in the server's memory
+// (about 1 kB a row); longer ones into an ordinary table.
+constexpr qsizetype kMemoryRows = 100000;
+constexpr qsizetype kMemoryRowBytes = 1024;
+
+// The columns the file gives to a working row, in the order of fill()'s values.
+// The working rows booked as payments of a matched invoice.
+const QString kBookedPayments = QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT <> 0");
+
+const QString kFilledColumns = QStringLiteral(
+    "CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, VS, KOD_BANKY, KSYM, "
+    "SSYMB, NAZEVPLATCE, DATUMUHR, CISDOKLADU, P078, KURZ, CASTKACZK");
+
+// A value as a field of a LOAD DATA line: tab, line ends, backslash and NUL escaped, \N for
+// NULL.
+QString fileField(const QVariant& v) {
+    if (v.isNull() && v.typeId() == QMetaType::QDate)
+        return QStringLiteral("\\N");
+    const QString text =
+        v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) : v.toString();
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case 0:
+            out += QStringLiteral("\\0");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
 } // namespace
 
 StatementImport::StatementImport(Db& db, const QString& cisloPC) : db_(db), tables_(cisloPC) {}
@@ -93,11 +139,8 @@ QString StatementImport::bookedMessage(const GpcStatement& s) {
 }
 
 Result<GpcStatement> StatementImport::load(const QString& path) {
-    db_.batch(tables_.bankStatement());
-    // The matched invoice of a row, for booking its payment; never copied to saldo_vypis.
-    db_.exec(QStringLiteral("ALTER TABLE ") + tables_.sqlTable(QStringLiteral("vyp")) +
-             QStringLiteral(" ADD COLUMN idFAKT INT(11) NOT NULL DEFAULT 0"));
     const Result<GpcStatement> read = readGpcFile(path);
+    recreate(read ? read->items.size() : 0);
     if (!read)
         return read;
     const QString booked = bookedMessage(*read);
@@ -108,36 +151,96 @@ Result<GpcStatement> StatementImport::load(const QString& path) {
     return read;
 }
 
+void StatementImport::recreate(qsizetype items) {
+    // The working table is scratch data read back by the review and the booking: held in the
+    // server's memory it is filled and matched several times faster than on disk. Its size limit
+    // is set for this table only (the session's own value is restored).
+    const bool inMemory = items <= kMemoryRows;
+    if (inMemory)
+        db_.exec(
+            QStringLiteral("SET SESSION max_heap_table_size = GREATEST(@@GLOBAL.max_heap_table_size, ?)"),
+            {qlonglong(items + 1000) * kMemoryRowBytes});
+    db_.batch(tables_.bankStatement());
+    // idFAKT: the matched invoice of a row, for booking its payment; never copied to saldo_vypis.
+    db_.exec(QStringLiteral("ALTER TABLE ") + tables_.sqlTable(QStringLiteral("vyp")) +
+             (inMemory ? QStringLiteral(" ENGINE=MEMORY,") : QString()) +
+             QStringLiteral(" ADD COLUMN idFAKT INT(11) NOT NULL DEFAULT 0"));
+    if (inMemory)
+        db_.exec(QStringLiteral("SET SESSION max_heap_table_size = DEFAULT"));
+}
+
 void StatementImport::fill(const GpcStatement& s) {
-    const QString table = tables_.sqlTable(QStringLiteral("vyp"));
-    const QString head =
-        QStringLiteral("INSERT INTO ") + table +
-        QStringLiteral(" (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, "
-                       "TYP, VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, CISDOKLADU, P078, KURZ, "
-                       "CASTKACZK) VALUES ");
-    const QString row = QStringLiteral("(?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,'123',?,?,?)");
+    // The values of every working row, in the order of kFilledColumns.
+    QList<QVariantList> rows;
+    rows.reserve(s.items.size());
     QMap<QString, Money> rates;
-    for (qsizetype from = 0; from < s.items.size(); from += kRowsPerInsert) {
+    for (const GpcItem& it : s.items) {
+        const QString mena = currencyName(it.menaKod);
+        // CASTKACZK is a CZK amount: a foreign currency at the firm's rate where it is known.
+        Money rate = Money::fromWhole(1);
+        if (mena != QStringLiteral("CZK") && mena != it.menaKod) {
+            if (!rates.contains(mena))
+                rates.insert(mena, rateOf(mena));
+            rate = rates.value(mena);
+        }
+        rows.append({s.cislo, dateValue(s.datum), s.ucet, QString(), it.ucet, it.cisloDokladu,
+                     it.castka.toString(2), mena, it.typ, it.vs, it.kodBanky, it.ksym, it.ssymb,
+                     it.nazevPlatce, dateValue(it.datumUhr), QStringLiteral("123"), it.p078, rate.toString(4),
+                     (it.castka * rate).roundedToPower(2).toString(2)});
+    }
+    filledFromFile_ = fillFromFile(rows);
+    if (!filledFromFile_)
+        fillByStatements(rows);
+}
+
+bool StatementImport::fillFromFile(const QList<QVariantList>& rows) {
+    // LOAD DATA LOCAL of a file written here, as text in UTF-8. A server or client that does not
+    // allow it (local_infile off) leaves the multi-row statements.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/dorva-vypis-XXXXXX.txt"));
+    if (!file.open())
+        return false;
+    const QString name = QDir::fromNativeSeparators(file.fileName());
+    if (name.contains(u'\'') || name.contains(u'\\'))
+        return false;
+    QString text;
+    QStringList fields;
+    for (const QVariantList& row : rows) {
+        fields.clear();
+        for (const QVariant& v : row)
+            fields << fileField(v);
+        text += fields.join(u'\t');
+        text += u'\n';
+    }
+    if (file.write(text.toUtf8()) < 0 || !file.flush())
+        return false;
+    const QString table = tables_.sqlTable(QStringLiteral("vyp"));
+    try {
+        db_.exec(QStringLiteral("LOAD DATA LOCAL INFILE '") + name + QStringLiteral("' INTO TABLE ") + table +
+                 QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' "
+                                "LINES TERMINATED BY '\\n' (") +
+                 kFilledColumns + u')');
+    } catch (const DbError& e) {
+        if (e.isConnectionFailure())
+            throw;
+        db_.exec(QStringLiteral("DELETE FROM ") + table);
+        return false;
+    }
+    return true;
+}
+
+void StatementImport::fillByStatements(const QList<QVariantList>& rows) {
+    const QString head = QStringLiteral("INSERT INTO ") + tables_.sqlTable(QStringLiteral("vyp")) +
+                         QStringLiteral(" (") + kFilledColumns + QStringLiteral(") VALUES ");
+    const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (qsizetype from = 0; from < rows.size(); from += kRowsPerInsert) {
         QString sql = head;
         QVariantList binds;
-        const qsizetype to = std::min<qsizetype>(s.items.size(), from + kRowsPerInsert);
+        const qsizetype to = std::min<qsizetype>(rows.size(), from + kRowsPerInsert);
         for (qsizetype i = from; i < to; ++i) {
-            const GpcItem& it = s.items[i];
-            const QString mena = currencyName(it.menaKod);
-            // CASTKACZK is a CZK amount: a foreign currency at the firm's rate where it is known.
-            Money rate = Money::fromWhole(1);
-            if (mena != QStringLiteral("CZK") && mena != it.menaKod) {
-                if (!rates.contains(mena))
-                    rates.insert(mena, rateOf(mena));
-                rate = rates.value(mena);
-            }
             if (i > from)
                 sql += u',';
             sql += row;
-            binds << s.cislo << dateValue(s.datum) << s.ucet << it.ucet << it.cisloDokladu
-                  << it.castka.toString(2) << mena << it.typ << it.vs << it.kodBanky << it.ksym << it.ssymb
-                  << it.nazevPlatce << dateValue(it.datumUhr) << it.p078 << rate.toString(4)
-                  << (it.castka * rate).roundedToPower(2).toString(2);
+            binds += rows[i];
         }
         db_.exec(sql, binds);
     }
@@ -173,7 +276,8 @@ void StatementImport::match() {
 
 Result<void> StatementImport::book(const GpcStatement& s) {
     const QString w = tables_.sqlTable(QStringLiteral("vyp"));
-    const bool booked = retryOnConflict(db_, [&] {
+    enum class Outcome { Booked, BookedBefore, WorkTableLost };
+    const Outcome outcome = retryOnConflict(db_, [&] {
         Db::Transaction tx(db_);
         try {
             db_.exec(
@@ -182,7 +286,7 @@ Result<void> StatementImport::book(const GpcStatement& s) {
                 {s.cislo, dateKey(s.datum), s.ucet, tables_.cisloPC()});
         } catch (const DbError& e) {
             if (e.code() == kDuplicateKey)
-                return false;
+                return Outcome::BookedBefore;
             throw;
         }
         // Booked before saldo_vypisy kept the keys.
@@ -190,46 +294,34 @@ Result<void> StatementImport::book(const GpcStatement& s) {
                                       "AND BUCET = ? AND BKOD_BANKY = '' LIMIT 1"),
                        {s.cislo, dateValue(s.datum), s.ucet})
                 .isValid())
-            return false;
+            return Outcome::BookedBefore;
+        // A working table emptied meanwhile (a server restart empties one held in memory) would
+        // mark the statement booked without its items.
+        if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + w).toLongLong() != s.items.size())
+            return Outcome::WorkTableLost;
         db_.exec(QStringLiteral(
                      "INSERT INTO saldo_vypis (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, "
                      "CASTKA, MENA, TYP, VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, "
-                     "CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK) "
+                     "CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK, P078) "
                      "SELECT CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, "
                      "VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, CISDOKLADU, "
-                     "PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK FROM ") +
+                     "PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK, P078 FROM ") +
                  w + QStringLiteral(" ORDER BY id"));
+        const bool setBased = lockInvoices();
         const QString payment =
             QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, CISLOVYPISU, DATUMVY, BUCET, "
                            "BKOD_BANKY, CISDOK, KURZ) SELECT VS, DATUMUHR, %1, CISLOVYPISU, "
                            "DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, KURZ FROM ") +
             w + QStringLiteral(" WHERE TYP = '%2' AND PORCIS = 2 ORDER BY id");
-        // The payments' invoices, locked before any payment row is written (the order every
-        // payment write keeps). When each is still the one matched, the payments go in without
-        // their per-row totals and every invoice's total moves once; otherwise the triggers do it.
-        const QString booked = QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT <> 0");
-        const int expected =
-            db_.scalar(QStringLiteral("SELECT COUNT(DISTINCT idFAKT) FROM ") + w + booked).toInt();
-        QSqlQuery locked = db_.exec(
-            QStringLiteral("SELECT f.id FROM fakt f JOIN (SELECT DISTINCT idFAKT, VS FROM ") + w + booked +
-            QStringLiteral(") p ON f.id = p.idFAKT AND LPAD(f.CFAKT, 10, '0') = LPAD(p.VS, "
-                           "10, '0') ORDER BY f.id FOR UPDATE"));
-        int found = 0;
-        while (locked.next())
-            ++found;
-        const bool setBased =
-            found == expected &&
-            !db_.scalar(QStringLiteral("SELECT 1 FROM ") + w +
-                        QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0 LIMIT 1"))
-                 .isValid();
         DeferredTotals deferred(db_, setBased);
         db_.exec(payment.arg(QStringLiteral("CASTKA"), QStringLiteral("2")));
         db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("1")));
         if (setBased) {
+            // Each invoice's total moves once by the sum of its payments, its date to the latest.
             db_.exec(
                 QStringLiteral("UPDATE fakt f JOIN (SELECT idFAKT, SUM(IF(TYP = '2', CASTKA, -CASTKA)) AS d, "
                                "MAX(DATUMUHR) AS datum FROM ") +
-                w + booked +
+                w + kBookedPayments +
                 QStringLiteral(" GROUP BY idFAKT) p ON f.id = p.idFAKT SET f.UHRADA = f.UHRADA + p.d, "
                                "f.DATUMUHR = IF(f.DATUMUHR IS NULL OR p.datum > f.DATUMUHR, p.datum, "
                                "f.DATUMUHR)"));
@@ -244,12 +336,47 @@ Result<void> StatementImport::book(const GpcStatement& s) {
             QStringLiteral("UPDATE saldo_prikaz p JOIN ") + w +
             QStringLiteral(" v ON v.idPRIKAZU = p.id SET p.DATUMUHR = v.DATUMUHR WHERE v.idPRIKAZU <> 0"));
         tx.commit();
-        return true;
+        return Outcome::Booked;
     });
-    if (booked)
+    switch (outcome) {
+    case Outcome::Booked:
         return Result<void>::ok();
+    case Outcome::WorkTableLost:
+        return Result<void>::fail(QStringLiteral("Načtený výpis se mezitím ztratil, nic nebylo zapsáno. "
+                                                 "Načtěte soubor znovu."));
+    case Outcome::BookedBefore:
+        break;
+    }
     const QString message = bookedMessage(s);
     return Result<void>::fail(message.isEmpty() ? duplicateMessage(s, {}) : message);
+}
+
+bool StatementImport::lockInvoices() {
+    // The payments' invoices, locked before any payment row is written (the order every payment
+    // write keeps). The totals can be moved once per invoice, with the payments' own triggers
+    // left out, when each booked symbol still belongs to exactly the invoice it was matched to:
+    // every matched invoice still carries its number, and no invoice with a leading zero exists
+    // (only such a number can pad to the same symbol as another one; the range stays locked, so
+    // none can be added before the commit). Otherwise the triggers book payment by payment.
+    const QString w = tables_.sqlTable(QStringLiteral("vyp"));
+    const int expected =
+        db_.scalar(QStringLiteral("SELECT COUNT(DISTINCT idFAKT) FROM ") + w + kBookedPayments).toInt();
+    QSqlQuery locked =
+        db_.exec(QStringLiteral("SELECT f.id FROM fakt f JOIN (SELECT DISTINCT idFAKT, VS FROM ") + w +
+                 kBookedPayments +
+                 QStringLiteral(
+                     ") p ON f.id = p.idFAKT AND LPAD(f.CFAKT, 10, '0') = LPAD(p.VS, 10, '0') ORDER BY f.id "
+                     "FOR UPDATE"));
+    int found = 0;
+    while (locked.next())
+        ++found;
+    if (found != expected)
+        return false;
+    if (db_.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT LIKE '0%' LIMIT 1 FOR UPDATE")).isValid())
+        return false;
+    return !db_.scalar(QStringLiteral("SELECT 1 FROM ") + w +
+                       QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0 LIMIT 1"))
+                .isValid();
 }
 
 Result<void> archiveStatementFile(const QString& path, const QString& archiveFolder) {

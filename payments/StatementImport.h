@@ -23,7 +23,8 @@ public:
     const WorkingCopy& tables() const { return tables_; }
     QString workTable() const { return tables_.table(QStringLiteral("vyp")); }
 
-    // Recreates the working table, reads the file, refuses an unreadable file or one that is
+    // Reads the file, recreates the working table (in the server's memory unless the statement is
+    // very long), refuses an unreadable file or one that is
     // not a GPC statement (working table left empty) and a statement booked before (the
     // message of duplicateMessage()), then fills the working table and matches its credits.
     Result<GpcStatement> load(const QString& path);
@@ -32,7 +33,8 @@ public:
     // be booked only once, also by two workstations at the same moment), its items into
     // saldo_vypis, the matched payments into saldo_b, supplier payments into saldo_b_dod and the
     // paid marks of payment orders, all in one transaction. Fails with the duplicate message
-    // (nothing written) when the statement was booked meanwhile; a DbError rolls everything back.
+    // (nothing written) when the statement was booked meanwhile, and with a request to load it
+    // again when the working table no longer holds its items; a DbError rolls everything back.
     Result<void> book(const GpcStatement& statement);
 
     // The "byl již zpracován" text for a statement found booked, with the time it was written;
@@ -40,13 +42,22 @@ public:
     QString bookedMessage(const GpcStatement& statement);
     static QString duplicateMessage(const GpcStatement& statement, const QDateTime& zapsano);
 
+    // Whether the last load() filled the working table from a file (LOAD DATA LOCAL) rather than
+    // by statements (the server or client does not allow local files).
+    bool filledFromFile() const { return filledFromFile_; }
+
 private:
+    void recreate(qsizetype items);
     void fill(const GpcStatement& statement);
+    bool fillFromFile(const QList<QVariantList>& rows);
+    void fillByStatements(const QList<QVariantList>& rows);
     void match();
+    bool lockInvoices();
     Money rateOf(const QString& mena);
 
     Db& db_;
     WorkingCopy tables_;
+    bool filledFromFile_ = false;
 };
 
 // Moves the statement file into the archive folder: a copy of the same name (an older one is
