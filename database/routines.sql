@@ -369,18 +369,17 @@ BEGIN
   END IF;
 END;;
 
+-- One plain IF, without a block of its own: it runs for every row of an UPDATE of fakt (the
+-- statement import moves thousands of totals in one), and only a new number reads payments.
 DROP TRIGGER IF EXISTS fakt_bu;;
 CREATE TRIGGER fakt_bu BEFORE UPDATE ON fakt FOR EACH ROW
-BEGIN
-  DECLARE v_uhrada DECIMAL(15,2) DEFAULT 0;
-  DECLARE v_datum DATE DEFAULT NULL;
-  IF IFNULL(@uhrady_odlozit, 0) = 0 AND NOT (NEW.CFAKT <=> OLD.CFAKT) THEN
+  IF NOT (NEW.CFAKT <=> OLD.CFAKT) AND IFNULL(@uhrady_odlozit, 0) = 0 THEN
     IF NEW.CFAKT <> '' THEN
-      CALL fakt_platby(NEW.CFAKT, v_uhrada, v_datum);
+      CALL fakt_platby(NEW.CFAKT, NEW.UHRADA, NEW.DATUMUHR);
+    ELSE
+      SET NEW.UHRADA = 0, NEW.DATUMUHR = NULL;
     END IF;
-    SET NEW.UHRADA = v_uhrada, NEW.DATUMUHR = v_datum;
-  END IF;
-END;;
+  END IF;;
 
 -- ---------------------------------------------------------------------------------------------
 -- Paid and ordered totals of received invoices (pri_fakt) from saldo_prikaz and saldo_b_dod

@@ -196,7 +196,10 @@ void StatementImport::fill(const GpcStatement& s) {
 bool StatementImport::fillFromFile(const QList<QVariantList>& rows) {
     // LOAD DATA LOCAL of a file written here, as text in UTF-8. A server or client that does not
     // allow it (local_infile off) leaves the multi-row statements.
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/dorva-vypis-XXXXXX.txt"));
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        return false;
+    QTemporaryFile file(folder + QStringLiteral("/dorva-vypis-XXXXXX.txt"));
     if (!file.open())
         return false;
     const QString name = QDir::fromNativeSeparators(file.fileName());
@@ -248,10 +251,26 @@ void StatementImport::fillByStatements(const QList<QVariantList>& rows) {
 
 void StatementImport::match() {
     // Per credit the invoices whose number, zero-filled to ten characters, is its symbol; the
-    // unpaid rest in DECIMAL arithmetic on the server.
+    // unpaid rest in DECIMAL arithmetic on the server. %1: the number of such invoices, %2 the
+    // rest, %3 the customer and %4 the key of the one found.
     const QString table = tables_.sqlTable(QStringLiteral("vyp"));
+    const QString set = QStringLiteral(
+        " SET v.PORCIS = IF(%1 = 1, 2, v.PORCIS), "
+        "v.POPIS = IF(%1 = 1, IF(v.CASTKA = %2, 'OK', 'castkaNEsouhlasiZApsano'), 'nenalezenVS'), "
+        "v.PLATCE_OK = IF(%1 = 1 AND v.CASTKA = %2, %3, v.PLATCE_OK), "
+        "v.idFAKT = IF(%1 = 1, %4, 0) "
+        "WHERE v.TYP = '2'");
     // An invoice number without a leading zero is the symbol without its leading zeros (a look-up
-    // on the key of CFAKT); the few numbers that begin with "0" are compared padded.
+    // on the key of CFAKT); only numbers that begin with "0" have to be compared padded, and
+    // there usually are none.
+    if (!db_.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT LIKE '0%' LIMIT 1")).isValid()) {
+        db_.exec(QStringLiteral("UPDATE ") + table +
+                 QStringLiteral(" v LEFT JOIN fakt f ON f.CFAKT = TRIM(LEADING '0' FROM v.VS) AND "
+                                "LPAD(f.CFAKT, 10, '0') = v.VS") +
+                 set.arg(QStringLiteral("(f.id IS NOT NULL)"), QStringLiteral("(f.ZAOK - f.UHRADA)"),
+                         QStringLiteral("f.ODB1"), QStringLiteral("f.id")));
+        return;
+    }
     const QString credits =
         QStringLiteral("(SELECT DISTINCT VS FROM ") + table + QStringLiteral(" WHERE TYP = '2') s");
     const QString fields =
@@ -265,13 +284,9 @@ void StatementImport::match() {
                        "s.VS UNION ALL ") +
         fields + credits +
         QStringLiteral(" JOIN fakt f ON f.CFAKT LIKE '0%' AND LPAD(f.CFAKT, 10, '0') = s.VS) c GROUP BY k) m "
-                       "ON m.k = v.VS "
-                       "SET v.PORCIS = IF(m.n = 1, 2, v.PORCIS), "
-                       "v.POPIS = IF(m.n = 1, IF(v.CASTKA = m.zbytek, 'OK', 'castkaNEsouhlasiZApsano'), "
-                       "'nenalezenVS'), "
-                       "v.PLATCE_OK = IF(m.n = 1 AND v.CASTKA = m.zbytek, m.odb, v.PLATCE_OK), "
-                       "v.idFAKT = IF(m.n = 1, m.fid, 0) "
-                       "WHERE v.TYP = '2'"));
+                       "ON m.k = v.VS") +
+        set.arg(QStringLiteral("m.n"), QStringLiteral("m.zbytek"), QStringLiteral("m.odb"),
+                QStringLiteral("m.fid")));
 }
 
 Result<void> StatementImport::book(const GpcStatement& s) {
@@ -307,25 +322,17 @@ Result<void> StatementImport::book(const GpcStatement& s) {
                      "VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, CISDOKLADU, "
                      "PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK, P078 FROM ") +
                  w + QStringLiteral(" ORDER BY id"));
-        const bool setBased = lockInvoices();
+        const bool setBased = moveInvoiceTotals();
         const QString payment =
             QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, CISLOVYPISU, DATUMVY, BUCET, "
                            "BKOD_BANKY, CISDOK, KURZ) SELECT VS, DATUMUHR, %1, CISLOVYPISU, "
                            "DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, KURZ FROM ") +
             w + QStringLiteral(" WHERE TYP = '%2' AND PORCIS = 2 ORDER BY id");
+        // With the totals moved, the payments go in without their per-row totals; otherwise their
+        // triggers lock each invoice and move its total.
         DeferredTotals deferred(db_, setBased);
         db_.exec(payment.arg(QStringLiteral("CASTKA"), QStringLiteral("2")));
         db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("1")));
-        if (setBased) {
-            // Each invoice's total moves once by the sum of its payments, its date to the latest.
-            db_.exec(
-                QStringLiteral("UPDATE fakt f JOIN (SELECT idFAKT, SUM(IF(TYP = '2', CASTKA, -CASTKA)) AS d, "
-                               "MAX(DATUMUHR) AS datum FROM ") +
-                w + kBookedPayments +
-                QStringLiteral(" GROUP BY idFAKT) p ON f.id = p.idFAKT SET f.UHRADA = f.UHRADA + p.d, "
-                               "f.DATUMUHR = IF(f.DATUMUHR IS NULL OR p.datum > f.DATUMUHR, p.datum, "
-                               "f.DATUMUHR)"));
-        }
         deferred.end();
         db_.exec(QStringLiteral(
                      "INSERT INTO saldo_b_dod (DATUM, CASTKAMD, VS, PORCIS, CISLOVYPISU, DATUMVY, BUCET, "
@@ -351,32 +358,40 @@ Result<void> StatementImport::book(const GpcStatement& s) {
     return Result<void>::fail(message.isEmpty() ? duplicateMessage(s, {}) : message);
 }
 
-bool StatementImport::lockInvoices() {
-    // The payments' invoices, locked before any payment row is written (the order every payment
-    // write keeps). The totals can be moved once per invoice, with the payments' own triggers
-    // left out, when each booked symbol still belongs to exactly the invoice it was matched to:
-    // every matched invoice still carries its number, and no invoice with a leading zero exists
-    // (only such a number can pad to the same symbol as another one; the range stays locked, so
-    // none can be added before the commit). Otherwise the triggers book payment by payment.
+bool StatementImport::moveInvoiceTotals() {
+    // Set-based, before any payment row is written (the lock order of every payment write: the
+    // invoice first): one UPDATE locks the payments' invoices, by their keys in ascending order
+    // (so two imports never lock in opposite orders), and moves each total once by the
+    // sum of its payments, its date to the latest. That is what the payments' triggers would do
+    // when each booked symbol still belongs to exactly the invoice it was matched to: every
+    // matched invoice still carries its number, and no invoice number begins with a zero (only
+    // such a number pads to the same symbol as another one; the range stays locked, so none can
+    // be added before the commit). Otherwise, or when the UPDATE does not change every invoice
+    // (a payment of 0.00), nothing is moved here and the triggers book payment by payment.
     const QString w = tables_.sqlTable(QStringLiteral("vyp"));
-    const int expected =
-        db_.scalar(QStringLiteral("SELECT COUNT(DISTINCT idFAKT) FROM ") + w + kBookedPayments).toInt();
-    QSqlQuery locked =
-        db_.exec(QStringLiteral("SELECT f.id FROM fakt f JOIN (SELECT DISTINCT idFAKT, VS FROM ") + w +
-                 kBookedPayments +
-                 QStringLiteral(
-                     ") p ON f.id = p.idFAKT AND LPAD(f.CFAKT, 10, '0') = LPAD(p.VS, 10, '0') ORDER BY f.id "
-                     "FOR UPDATE"));
-    int found = 0;
-    while (locked.next())
-        ++found;
-    if (found != expected)
+    if (db_.scalar(QStringLiteral("SELECT 1 FROM ") + w +
+                   QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0 LIMIT 1"))
+            .isValid())
         return false;
     if (db_.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT LIKE '0%' LIMIT 1 FOR UPDATE")).isValid())
         return false;
-    return !db_.scalar(QStringLiteral("SELECT 1 FROM ") + w +
-                       QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0 LIMIT 1"))
-                .isValid();
+    const int expected =
+        db_.scalar(QStringLiteral("SELECT COUNT(DISTINCT idFAKT) FROM ") + w + kBookedPayments).toInt();
+    if (expected == 0)
+        return true;
+    db_.exec(QStringLiteral("SAVEPOINT celkem"));
+    const QSqlQuery moved = db_.exec(
+        QStringLiteral("UPDATE (SELECT idFAKT, VS, SUM(IF(TYP = '2', CASTKA, -CASTKA)) AS d, "
+                       "MAX(DATUMUHR) AS datum FROM ") +
+        w + kBookedPayments +
+        QStringLiteral(" GROUP BY idFAKT, VS ORDER BY idFAKT) p STRAIGHT_JOIN fakt f ON f.id = p.idFAKT AND "
+                       "LPAD(f.CFAKT, 10, '0') = LPAD(p.VS, 10, "
+                       "'0') SET f.UHRADA = f.UHRADA + p.d, f.DATUMUHR = IF(f.DATUMUHR IS NULL OR p.datum > "
+                       "f.DATUMUHR, p.datum, f.DATUMUHR)"));
+    if (moved.numRowsAffected() == expected)
+        return true;
+    db_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT celkem"));
+    return false;
 }
 
 Result<void> archiveStatementFile(const QString& path, const QString& archiveFolder) {

@@ -52,7 +52,7 @@ private:
     bool fillFromFile(const QList<QVariantList>& rows);
     void fillByStatements(const QList<QVariantList>& rows);
     void match();
-    bool lockInvoices();
+    bool moveInvoiceTotals();
     Money rateOf(const QString& mena);
 
     Db& db_;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <latch>
@@ -56,7 +57,11 @@ private Q_SLOTS:
     void matching();
     void booksStatementAndArchivesFile();
     void foreignItemsAtFirmRate();
-    void paidTotalsAsTheRoutinesCountThem();
+    void paidTotals_data();
+    void paidTotals();
+    void workingTableAsRead_data();
+    void workingTableAsRead();
+    void lostWorkingTableBooksNothing();
     void refusedFileLeavesNothing();
     void secondImportRefused();
     void twoWorkstationsBookOnce();
@@ -168,22 +173,24 @@ void TstGpcImport::matching_data() {
     QTest::addColumn<int>("porcis");
     QTest::addColumn<QString>("platce");
     QTest::addColumn<int>("payments"); // new saldo_b rows
-    // 230100224: 2500.50 to pay, nothing paid; 230100223: fully paid.
-    QTest::newRow("exactly the rest")
-        << u"0230100224"_s << u"000000250050"_s << u"OK"_s << 2 << u"Beta a.s."_s << 1;
-    QTest::newRow("one haléř less") << u"0230100224"_s << u"000000250049"_s << u"castkaNEsouhlasiZApsano"_s
-                                    << 2 << QString() << 1;
-    QTest::newRow("paid invoice, rest 0")
-        << u"0230100223"_s << u"000000000000"_s << u"OK"_s << 2 << u"Alfa s.r.o."_s << 1;
-    QTest::newRow("no invoice") << u"0999999999"_s << u"000000250050"_s << u"nenalezenVS"_s << 0 << QString()
-                                << 0;
-    QTest::newRow("symbol padded differently")
-        << u"230100224 "_s << u"000000250050"_s << u"nenalezenVS"_s << 0 << QString() << 0;
-    // Numbers with leading zeros of their own, inserted by the case.
+    QTest::addColumn<bool>("zeroLed"); // invoices numbered with leading zeros of their own exist
+    // 230100224: 2500.50 to pay, nothing paid; 230100223: fully paid. Each case without and with
+    // invoice numbers that begin with "0" (which are compared padded).
+    const auto both = [](const char* name, const QString& vs, const QString& amount, const QString& popis,
+                         int porcis, const QString& platce, int payments) {
+        for (const bool zeroLed : {false, true})
+            QTest::addRow("%s%s", name, zeroLed ? ", zero-led numbers exist" : "")
+                << vs << amount << popis << porcis << platce << payments << zeroLed;
+    };
+    both("exactly the rest", u"0230100224"_s, u"000000250050"_s, u"OK"_s, 2, u"Beta a.s."_s, 1);
+    both("one haléř less", u"0230100224"_s, u"000000250049"_s, u"castkaNEsouhlasiZApsano"_s, 2, QString(), 1);
+    both("paid invoice, rest 0", u"0230100223"_s, u"000000000000"_s, u"OK"_s, 2, u"Alfa s.r.o."_s, 1);
+    both("no invoice", u"0999999999"_s, u"000000250050"_s, u"nenalezenVS"_s, 0, QString(), 0);
+    both("symbol padded differently", u"230100224 "_s, u"000000250050"_s, u"nenalezenVS"_s, 0, QString(), 0);
     QTest::newRow("number with a leading zero")
-        << u"0000000777"_s << u"000000000777"_s << u"OK"_s << 2 << u"Nula"_s << 1;
+        << u"0000000777"_s << u"000000000777"_s << u"OK"_s << 2 << u"Nula"_s << 1 << true;
     QTest::newRow("two numbers padding alike")
-        << u"0000012345"_s << u"000000000500"_s << u"nenalezenVS"_s << 0 << QString() << 0;
+        << u"0000012345"_s << u"000000000500"_s << u"nenalezenVS"_s << 0 << QString() << 0 << true;
 }
 
 void TstGpcImport::matching() {
@@ -192,8 +199,10 @@ void TstGpcImport::matching() {
     TestSession t(u"gpc_match"_s);
     t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
     Db& db = t.session.db;
-    db.exec(u"INSERT INTO fakt (CFAKT, ODB1, ZAOK, MENA) VALUES ('0777', 'Nula', 7.77, 'CZK'), "
-            "('12345', 'A', 5, 'CZK'), ('0012345', 'B', 5, 'CZK')"_s);
+    QFETCH(bool, zeroLed);
+    if (zeroLed)
+        db.exec(u"INSERT INTO fakt (CFAKT, ODB1, ZAOK, MENA) VALUES ('0777', 'Nula', 7.77, 'CZK'), "
+                "('12345', 'A', 5, 'CZK'), ('0012345', 'B', 5, 'CZK')"_s);
     const int before = count(db, u"SELECT COUNT(*) FROM saldo_b"_s);
     const QString path = fileIn(t, u"v.GPC"_s, gpc::bytes(statementLines({credit(vs, amount)})));
     StatementImport imp(db, t.session.cisloPC);
@@ -250,6 +259,9 @@ void TstGpcImport::booksStatementAndArchivesFile() {
     QVERIFY(!q.next());
     QCOMPARE(db.scalar(u"SELECT P078 FROM tmpDUvyp ORDER BY id DESC LIMIT 1"_s).toString(),
              u"poznámka k platbě"_s);
+    QCOMPARE(
+        db.scalar(u"SELECT GROUP_CONCAT(CONCAT('[', P078, ']') ORDER BY id) FROM saldo_vypis"_s).toString(),
+        u"[],[poznámka k platbě]"_s);
 
     // The credit is a payment of the invoice, which the database now shows as paid.
     QCOMPARE(db.scalar(u"SELECT CONCAT(VS, ' ', DATUM, ' ', D, ' ', CISLOVYPISU, ' ', CISDOK) FROM saldo_b "
@@ -288,10 +300,31 @@ void TstGpcImport::foreignItemsAtFirmRate() {
                                u"USD 1.000000 100.00 nenalezenVS"_s, u"999 1.000000 100.00 nenalezenVS"_s}));
 }
 
-void TstGpcImport::paidTotalsAsTheRoutinesCountThem() {
+void TstGpcImport::paidTotals_data() {
+    QTest::addColumn<QString>("before"); // what happens between loading and booking
+    QTest::addColumn<QString>("totals");
+    // 230100224: a payment by hand on 30.6. and two from the statement; 230100223 (paid) overpaid
+    // by a later one; 230100225 paid in EUR; 230100227 (overpaid by a haléř) a refund; one credit
+    // to no invoice.
+    const QString booked = u"230100223 1001.00 2023-06-20,230100224 1600.25 2023-06-30,230100225 399.99 "
+                           "2023-06-15,230100226 0.00 -,230100227 750.00 2023-06-15"_s;
+    QTest::newRow("totals moved per invoice") << QString() << booked;
+    // Only a number with a leading zero can pad to the symbol of another; the triggers book then.
+    QTest::newRow("payment by payment, a number with a leading zero exists")
+        << u"INSERT INTO fakt (CFAKT, ZAOK) VALUES ('0999', 1)"_s << booked;
+    // The symbol 0230100224 now belongs to the former 230100226: its payments go there.
+    QTest::newRow("invoices renumbered after loading")
+        << u"UPDATE fakt SET CFAKT = IF(CFAKT = '230100224', '230100299', '230100224') "
+           "WHERE CFAKT IN ('230100224', '230100226') ORDER BY CFAKT"_s
+        << u"230100223 1001.00 2023-06-20,230100224 1600.25 2023-06-30,230100225 399.99 2023-06-15,"
+           "230100227 750.00 2023-06-15,230100299 0.00 -"_s;
+}
+
+void TstGpcImport::paidTotals() {
     TestSession t(u"gpc_totals"_s);
     t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
     Db& db = t.session.db;
+    db.exec(u"INSERT INTO saldo_b (VS, DATUM, D) VALUES ('230100224', '2023-06-30', 100)"_s);
     gpc::Item late = credit(u"0230100223"_s, u"000000000100"_s);
     late.ddmmyy = u"200623"_s;
     gpc::Item refund = credit(u"0230100227"_s, u"000000000001"_s);
@@ -299,23 +332,114 @@ void TstGpcImport::paidTotalsAsTheRoutinesCountThem() {
     const QString path =
         fileIn(t, u"t.GPC"_s,
                gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000100000"_s),
-                                          credit(u"0230100224"_s, u"000000050025"_s), late, refund})));
+                                          credit(u"0230100224"_s, u"000000050025"_s), late, refund,
+                                          credit(u"0999999999"_s, u"000000025050"_s),
+                                          credit(u"0230100225"_s, u"000000039999"_s, u"978"_s)})));
     StatementImport imp(db, t.session.cisloPC);
     const Result<GpcStatement> s = imp.load(path);
     QVERIFY(s.ok());
     // A debit booked against an invoice (set otherwise) is a negative payment.
     db.exec(
         u"UPDATE tmpDUvyp SET PORCIS = 2, idFAKT = (SELECT id FROM fakt WHERE CFAKT = '230100227') WHERE TYP = '1'"_s);
+    QFETCH(QString, before);
+    if (!before.isEmpty())
+        db.exec(before);
     QVERIFY(imp.book(*s));
     const QString totals =
         u"SELECT GROUP_CONCAT(CONCAT(CFAKT, ' ', UHRADA, ' ', IFNULL(DATUMUHR, '-')) ORDER BY CFAKT) "
-        "FROM fakt"_s;
-    const QString booked = db.scalar(totals).toString();
-    QCOMPARE(booked, u"230100223 1001.00 2023-06-20,230100224 1500.25 2023-06-15,230100225 0.00 -,"
-                     "230100226 0.00 -,230100227 750.00 2023-06-15"_s);
+        "FROM fakt WHERE CFAKT <> '0999'"_s;
+    const QString got = db.scalar(totals).toString();
+    QTEST(got, "totals");
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b WHERE CISLOVYPISU = 7"_s), 5);
     QCOMPARE(db.scalar(u"SELECT @uhrady_odlozit"_s).toInt(), 0);
+    // The same as every total counted afresh from the payments.
     db.exec(u"CALL prepocti_uhrady()"_s);
-    QCOMPARE(db.scalar(totals).toString(), booked);
+    QCOMPARE(db.scalar(totals).toString(), got);
+}
+
+void TstGpcImport::workingTableAsRead() {
+    // Texts that the file of LOAD DATA must carry unchanged: its escape character, its NULL
+    // marker, a tab; and the multi-row statements when no file can be written.
+    QFETCH(bool, fromFile);
+    TestSession t(u"gpc_fill"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    gpc::Item odd = credit(u"0230100224"_s, u"000000012345"_s);
+    odd.name = u"C:\\cesta\tTab \\N"_s;
+    QStringList lines = statementLines({odd, credit(u"0000000001"_s, u"000000000001"_s)});
+    lines << gpc::text078(u"\\N"_s);
+    lines.insert(2, gpc::text078(u"ř\\n\\t\\\\"_s));
+    gpc::Item noDate = credit(u"0000000002"_s, u"000000000002"_s);
+    noDate.ddmmyy = u"      "_s;
+    lines << gpc::item(noDate);
+    const QString path = fileIn(t, u"w.GPC"_s, gpc::bytes(lines));
+    // A temporary folder whose name cannot stand in the statement.
+    QTemporaryDir unusable;
+    QVERIFY(QDir(unusable.path()).mkdir(u"a'b"_s));
+    const QByteArray tmp = qgetenv("TMPDIR");
+    if (!fromFile)
+        qputenv("TMPDIR", unusable.filePath(u"a'b"_s).toLocal8Bit());
+    StatementImport imp(db, t.session.cisloPC);
+    const Result<GpcStatement> s = imp.load(path);
+    qputenv("TMPDIR", tmp);
+    QVERIFY(s.ok());
+    QCOMPARE(imp.filledFromFile(), fromFile);
+    QSqlQuery q = db.exec(u"SELECT NAZEVPLATCE, P078, DATUMUHR, VS, CAST(CASTKA AS CHAR), CISDOKLADU, "
+                          "BKOD_BANKY, CISLOVYPISU FROM tmpDUvyp ORDER BY id"_s);
+    for (const GpcItem& it : s->items) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), it.nazevPlatce);
+        QCOMPARE(q.value(1).toString(), it.p078);
+        QVERIFY(!q.value(1).isNull());
+        QCOMPARE(q.value(2).toDate(), it.datumUhr);
+        QCOMPARE(q.value(3).toString(), it.vs);
+        QCOMPARE(q.value(4).toString(), it.castka.toString(2));
+        QCOMPARE(q.value(5).toString(), u"123"_s);
+        QCOMPARE(q.value(6).toString(), QString());
+        QCOMPARE(q.value(7).toInt(), 7);
+    }
+    QVERIFY(!q.next());
+    QCOMPARE(s->items[0].p078, u"ř\\n\\t\\\\"_s);
+    QCOMPARE(s->items[1].p078, u"\\N"_s);
+    QVERIFY(s->items[0].nazevPlatce.contains(u'\t'));
+    QVERIFY(!s->items[2].datumUhr.isValid());
+    QCOMPARE(db.scalar(u"SELECT POPIS FROM tmpDUvyp ORDER BY id LIMIT 1"_s).toString(),
+             u"castkaNEsouhlasiZApsano"_s);
+}
+
+void TstGpcImport::workingTableAsRead_data() {
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("LOAD DATA") << true;
+    QTest::newRow("statements") << false;
+}
+
+void TstGpcImport::lostWorkingTableBooksNothing() {
+    // The working table lives in the server's memory: emptied by a restart, the booking must not
+    // mark the statement booked.
+    TestSession t(u"gpc_lost"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    const QString path =
+        fileIn(t, u"l.GPC"_s, gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000250050"_s)})));
+    const int payments = count(db, u"SELECT COUNT(*) FROM saldo_b"_s);
+    StatementImport imp(db, t.session.cisloPC);
+    const Result<GpcStatement> s = imp.load(path);
+    QVERIFY(s.ok());
+    QCOMPARE(db.scalar(u"SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                       "AND TABLE_NAME = 'tmpDUvyp'"_s)
+                 .toString(),
+             u"MEMORY"_s);
+    db.exec(u"DELETE FROM tmpDUvyp"_s);
+    const Result<void> r = imp.book(*s);
+    QVERIFY(!r);
+    QVERIFY2(r.error().contains(u"Načtěte soubor znovu"_s), qPrintable(r.error()));
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypisy"_s), 0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis"_s), 0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b"_s), payments);
+    // Loaded again, it books.
+    QVERIFY(imp.load(path).ok());
+    QVERIFY(imp.book(*s));
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b"_s), payments + 1);
 }
 
 void TstGpcImport::refusedFileLeavesNothing() {
