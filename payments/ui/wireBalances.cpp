@@ -24,12 +24,12 @@ void wireBalances(QMainWindow& main, Session& session, OrderListHost& list) {
         TFzbanky w(session, &main);
         w.exec();
     });
+    // The order list is reloaded once, when the window has closed (not after every payment).
     wireAction(main, QStringLiteral("ZapisUhrady"), session.dialogs, [&main, &session, &list] {
         const QString cisloc = list.currentCisloc();
         {
             TFuhrada w(session, &main);
             w.setVs(list.currentValue(QStringLiteral("cfakt")).toString());
-            w.recorded = [&list, cisloc] { list.reloadAndMoveTo(cisloc); };
             w.exec();
         }
         list.reloadAndMoveTo(cisloc);

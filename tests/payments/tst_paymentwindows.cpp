@@ -3,11 +3,14 @@
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
+#include "core/OrderListHost.h"
 #include "payments/ui/SaldoModels.h"
 #include "payments/ui/TFsaldo.h"
 #include "payments/ui/TFuhrada.h"
 #include "payments/ui/TFzbanky.h"
+#include "payments/ui/wireBalances.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
@@ -17,9 +20,12 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +44,16 @@ bool red(SaldoQueryModel* m, const QString& cfakt) {
     return i.data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red);
 }
 
+class ListHost : public OrderListHost {
+public:
+    QStringList reloaded;
+    QString currentCisloc() const override { return u"202300002"_s; }
+    QVariant currentValue(const QString& field) const override {
+        return field == u"cfakt"_s ? QVariant(u"230100224"_s) : QVariant();
+    }
+    void reloadAndMoveTo(const QString& c) override { reloaded << c; }
+};
+
 void showActive(QWidget& w) {
     w.show();
     QApplication::setActiveWindow(&w);
@@ -55,6 +71,7 @@ private Q_SLOTS:
     void receivedBalance();
     void paymentEntryTwoInARow();
     void paymentEntryUnknownSymbol();
+    void paymentEntryFromTheMenu();
     void statementImportWindow();
 };
 
@@ -233,6 +250,46 @@ void TstPaymentWindows::paymentEntryUnknownSymbol() {
     w.Edit1->setText(u"999"_s);
     w.Button2->setFocus(Qt::MouseFocusReason);
     QCOMPARE(t.dialogs.calls().size(), 1);
+}
+
+void TstPaymentWindows::paymentEntryFromTheMenu() {
+    // Two payments from "Zápis úhrady" of the main menu: the order list is reloaded once, after
+    // the window has closed, back on the same order.
+    TestSession t(u"w_uhrada_menu"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    QMainWindow main;
+    QAction* action = nullptr;
+    for (const QString& name : {u"SaldoVF"_s, u"SaldoPF"_s, u"UhradaZBanky"_s, u"ZapisUhrady"_s}) {
+        action = main.menuBar()->addAction(name);
+        action->setObjectName(name);
+    }
+    ListHost list;
+    wireBalances(main, t.session, list);
+    QStringList whileOpen;
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<TFuhrada*>(QApplication::activeModalWidget());
+        if (!w || ran)
+            return;
+        ran = true;
+        QCOMPARE(w->Edit1->text(), u"230100224"_s);
+        for (int i = 0; i < 2; ++i) {
+            w->Edit1->setText(u"230100224"_s);
+            w->Edit1->setFocus();
+            QTest::keyClick(w->Edit1, Qt::Key_Tab);
+            w->Edit8->setText(u"100,00"_s);
+            w->Button1->click();
+        }
+        whileOpen = list.reloaded;
+        w->Button2->click();
+    });
+    poll.start(10);
+    action->trigger();
+    QVERIFY(ran);
+    QVERIFY(whileOpen.isEmpty());
+    QCOMPARE(list.reloaded, QStringList{u"202300002"_s});
+    QCOMPARE(t.session.db.scalar(u"SELECT COUNT(*) FROM saldo_b WHERE VS = '230100224'"_s).toInt(), 2);
 }
 
 void TstPaymentWindows::statementImportWindow() {
