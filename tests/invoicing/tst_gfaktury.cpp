@@ -9,9 +9,11 @@
 #include "invoicing/InvoiceGeneration.h"
 #include "invoicing/ui/TFgfaktury.h"
 #include "invoicing/ui/wire.h"
+#include "orders/OrderEditor.h"
 #include "orders/OrderStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +25,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +95,7 @@ private Q_SLOTS:
     void correctionDeletesLine();
     void cnbRateForDateOfSupply();
     void menuCommandsWired();
+    void editorButtonInvoicesEditedOrder();
 
 private:
     TestCertificates certs_;
@@ -179,11 +183,12 @@ void TstGfaktury::zpetWritesNothing() {
     QVERIFY(f.t.processes.runs.isEmpty());
 
     f.list.cisloc = u"202400005"_s; // invoice 230100001
-    f.t.db.execSql(u"INSERT INTO fakt (CFAKT, MENA, KURZ, ZAOK) VALUES ('230100001', 'CZK', 1, 847);"
+    f.t.db.execSql(u"INSERT INTO fakt (CFAKT, MENA, KURZ, ZAOK) VALUES ('230100001', 'CZK', 1, 700);"
                    "INSERT INTO fakt_rad (CFAKT, CISLOC, TEXT, CENA, DAN, DPH, CELKEM) VALUES "
-                   "('230100001', '202400005', 'Brno - Linz', 700, 21, 147, 847)"_s);
+                   "('230100001', '202400005', 'Brno - Linz', 700, 0, 0, 700)"_s);
     f.script = [&] {
         QCOMPARE(f.w.Button3->text(), u"opravit fakturu"_s);
+        QCOMPARE(f.w.ComboBox1->currentText(), u"dph 0"_s); // the lines are at 0 %
         QVERIFY(!f.w.CheckBox1->isVisible());
     };
     f.commands.opravaFaktury();
@@ -434,6 +439,33 @@ void TstGfaktury::menuCommandsWired() {
     auto* window = main.findChild<TFgfaktury*>();
     QVERIFY(window);
     QVERIFY(!window->isVisible());
+}
+
+// The editor's "Vytvořit fakturu" through the wired window: the price typed in the editor and not
+// saved yet is what the invoice charges; the editor is told the invoice was written.
+void TstGfaktury::editorButtonInvoicesEditedOrder() {
+    Fixture f(u"gfaktury_hook"_s);
+    QMainWindow main;
+    wireInvoicing(main, f.t.session, f.list);
+    OrderStore orders(f.t.session.db, f.t.session.cisloPC);
+    OrderEditor editor(f.t.session, orders, f.picker);
+    editor.setInvoiceFromOrder(invoiceFromOrder(main));
+    orders.prepareCopyOf(u"202400001"_s);
+    editor.begin(1, Money(), Money::fromWhole(1000), Money(), QString(), true);
+    QVERIFY(editor.fakturaEnabled);
+    editor.pc = Money::fromWhole(1100);
+    QTimer::singleShot(0, &main, [&] {
+        auto* w = qobject_cast<TFgfaktury*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        w->DBDateEdit2->setDate(QDate(2024, 6, 14));
+        f.t.dialogs.answerYes();
+        w->Button3->click();
+    });
+    QVERIFY(editor.vytvoritFakturu());
+    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', CFAKT, CAST(CENA AS CHAR)) FROM fakt_rad"_s),
+             u"240100001|1100.00"_s);
+    QCOMPARE(f.value(u"SELECT CISLOFAKT FROM obj WHERE CISLOC = '202400001'"_s), u"240100001"_s);
 }
 
 QTEST_MAIN(TstGfaktury)
