@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QSysInfo>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <unistd.h>
 
 namespace Startup {
 
@@ -20,12 +22,25 @@ QString envOr(const char* name, const char* fallback) {
 }
 } // namespace
 
+// The resolver of the C library, as a network library would ask it, without loading one.
 QString hostAddress() {
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
+    char name[256] = {};
+    if (::gethostname(name, sizeof(name) - 1) != 0)
+        return QString();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM; // one entry per address
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name, nullptr, &hints, &found) != 0)
+        return QString();
     QString last;
-    for (const QHostAddress& a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            last = a.toString();
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+        if (a->ai_family == AF_INET && ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text)))
+            last = QString::fromLatin1(text);
+    }
+    ::freeaddrinfo(found);
     return last;
 }
 

@@ -6,11 +6,16 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace JednaInstance {
@@ -48,6 +53,61 @@ quint64 startTimeOf(const QString& pid) {
     // time is field 22.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
+}
+
+// The address of a socket file; false when the path does not fit.
+bool addressOf(const QString& path, sockaddr_un& address) {
+    const QByteArray bytes = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (bytes.isEmpty() || size_t(bytes.size()) >= sizeof(address.sun_path))
+        return false;
+    std::copy(bytes.begin(), bytes.end(), address.sun_path);
+    return true;
+}
+
+// A connected socket to the instance listening at path, or -1.
+int connectTo(const QString& path) {
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends the request and reads the answer line (with its newline) until the deadline.
+QByteArray exchange(int fd, const QByteArray& request, const QDeadlineTimer& deadline) {
+    for (qsizetype sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // an instance that answered and closed at once has its answer waiting still
+        sent += n;
+    }
+    QByteArray reply;
+    while (!reply.contains('\n') && !deadline.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[64];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        reply.append(buffer, n);
+    }
+    return reply;
 }
 
 QHash<QString, QString> ownEnvironment() {
@@ -113,6 +173,10 @@ QString socketName(qint64 pid) {
     return QStringLiteral("dorva-instance-%1").arg(pid);
 }
 
+QString socketPath(qint64 pid) {
+    return QDir::tempPath() + u'/' + socketName(pid);
+}
+
 bool anotherRuns(const QString& exeName, Dialogs& dialogs) {
     const qint64 other = findOther(exeName);
     if (other == 0)
@@ -120,29 +184,18 @@ bool anotherRuns(const QString& exeName, Dialogs& dialogs) {
     // A busy machine may take a while to answer; only silence past the deadline counts as
     // "no window".
     QDeadlineTimer deadline(10000);
-    QLocalSocket socket;
-    bool connected = false;
+    int fd = -1;
     // An instance that has only just started may not listen yet.
     for (;;) {
-        socket.connectToServer(socketName(other));
-        connected = socket.waitForConnected(int(deadline.remainingTime()));
-        if (connected || deadline.hasExpired() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(other)))
+        fd = connectTo(socketPath(other));
+        if (fd >= 0 || deadline.hasExpired() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(other)))
             break;
-        socket.abort();
         QThread::msleep(100);
     }
     QByteArray reply;
-    if (connected) {
-        socket.write("raise\n");
-        socket.waitForBytesWritten(int(deadline.remainingTime()));
-        // The answer may already have been read into the buffer while writing: take what is
-        // there before waiting for more.
-        for (;;) {
-            reply += socket.readAll();
-            if (reply.contains('\n') || deadline.hasExpired() ||
-                !socket.waitForReadyRead(int(deadline.remainingTime())))
-                break;
-        }
+    if (fd >= 0) {
+        reply = exchange(fd, "raise\n", deadline);
+        ::close(fd);
     }
     if (!reply.startsWith("raised"))
         dialogs.askWithButtons(QString(), QStringLiteral("Aplikace v liště - obnovte!"), MsgType::Warning,
@@ -152,21 +205,49 @@ bool anotherRuns(const QString& exeName, Dialogs& dialogs) {
 
 } // namespace JednaInstance
 
-InstanceServer::InstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
-    const QString name = JednaInstance::socketName(QCoreApplication::applicationPid());
-    QLocalServer::removeServer(name);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    server_->listen(name);
-    connect(server_, &QLocalServer::newConnection, this, &InstanceServer::answer);
+InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {
+    path_ = JednaInstance::socketPath(QCoreApplication::applicationPid());
+    // A socket file left by an earlier process of this id is stale.
+    ::unlink(QFile::encodeName(path_).constData());
+    // Bound in a private folder, made owner-only there and then moved to its name, so that it is
+    // never reachable by another user, not even for a moment.
+    QTemporaryDir folder(path_);
+    const QString bound = folder.filePath(QStringLiteral("s"));
+    sockaddr_un address, target;
+    if (!folder.isValid() || !JednaInstance::addressOf(path_, target) ||
+        !JednaInstance::addressOf(bound, address))
+        return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    const QByteArray boundName = QFile::encodeName(bound);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(boundName.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 16) != 0 ||
+        ::rename(boundName.constData(), QFile::encodeName(path_).constData()) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &InstanceServer::answer);
 }
 
-bool InstanceServer::isListening() const {
-    return server_->isListening();
+InstanceServer::~InstanceServer() {
+    if (fd_ < 0)
+        return;
+    delete notifier_;
+    ::close(fd_);
+    ::unlink(QFile::encodeName(path_).constData());
 }
 
 void InstanceServer::answer() {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    for (;;) {
+        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // no more waiting (EAGAIN) or a failed accept
+        }
         const bool shown = window_ && window_->isVisible() && window_->isEnabled() && window_->width() > 0;
         if (shown) {
             if (window_->isMinimized())
@@ -174,7 +255,18 @@ void InstanceServer::answer() {
             window_->raise();
             window_->activateWindow();
         }
-        s->write(shown ? "raised\n" : "none\n");
-        s->flush();
+        const QByteArray reply = shown ? "raised\n" : "none\n";
+        ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+        // The connection stays until the asker closes it; what it sends is read and dropped.
+        auto* watch = new QSocketNotifier(client, QSocketNotifier::Read, this);
+        connect(watch, &QSocketNotifier::activated, watch, [watch, client] {
+            char buffer[64];
+            const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+            if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR)))
+                return;
+            watch->setEnabled(false);
+            watch->deleteLater();
+            ::close(client);
+        });
     }
 }

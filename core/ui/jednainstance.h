@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 class QWidget;
 class Dialogs;
 
@@ -36,22 +36,28 @@ qint64 findOther(const QString& exeName);
 // has been shown), false when this one may go on.
 bool anotherRuns(const QString& exeName, Dialogs& dialogs);
 
-// The name of the local socket on which the instance with that process id listens.
+// The name of the local socket on which the instance with that process id listens, and its path
+// (in the temporary folder, where a QLocalServer of that name would listen).
 QString socketName(qint64 pid);
+QString socketPath(qint64 pid);
 
 } // namespace JednaInstance
 
 // The running instance's side: answers "raised" after showing its main window in front,
-// or "none" while it has no visible window.
+// or "none" while it has no visible window. A plain Unix socket watched by the event loop, so
+// that the program needs no network library at its start; only this user may connect.
 class InstanceServer : public QObject {
     Q_OBJECT
 public:
     explicit InstanceServer(QObject* parent = nullptr);
+    ~InstanceServer() override;
     void setWindow(QWidget* window) { window_ = window; }
-    bool isListening() const;
+    bool isListening() const { return fd_ >= 0; }
 
 private:
     void answer();
-    QLocalServer* server_;
+    int fd_ = -1;
+    QString path_;
+    QSocketNotifier* notifier_ = nullptr;
     QWidget* window_ = nullptr;
 };

@@ -103,6 +103,10 @@ private Q_SLOTS:
         InstanceServer server;
         QVERIFY(server.isListening());
         const QString name = JednaInstance::socketName(QCoreApplication::applicationPid());
+        // Only this user may ask.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(QDir::tempPath() + u'/' + name) & others, QFile::Permissions());
         QWidget window;
         server.setWindow(&window);
         QCOMPARE(ask(name), QByteArray("none\n")); // in the notification area: nothing shown
