@@ -155,3 +155,9 @@ void TFhledat::done(int result) {
     Edit1->clear();
     QDialog::done(result);
 }
+
+TFhledat& PickerOnFirstUse::window() {
+    if (!window_)
+        window_ = new TFhledat(session_, parent_);
+    return *window_;
+}

@@ -2,6 +2,7 @@
 #include "core/PickList.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class Dialogs;
 class QLabel;
@@ -61,4 +62,19 @@ private:
     Dialogs& dialogs_;
     PickList list_;
     QStandardItemModel* model_ = nullptr;
+};
+
+// The pick-list for a window or command that may never use it: the dialog is made on the first
+// pick (a child of parent) and reused from then on.
+class PickerOnFirstUse : public QObject, public Picker {
+public:
+    PickerOnFirstUse(Session& session, QWidget* parent)
+        : QObject(parent), session_(session), parent_(parent) {}
+    QString pick(const PickRequest& request) override { return window().pick(request); }
+    TFhledat& window();
+
+private:
+    Session& session_;
+    QWidget* parent_;
+    QPointer<TFhledat> window_;
 };

@@ -5,12 +5,14 @@
 #include "core/Session.h"
 #include "core/VersionCheck.h"
 #include "core/ui/MenuActions.h"
+#include "core/ui/OnFirstUse.h"
 #include "core/ui/TFmozno.h"
 
 #include <QMainWindow>
 
 void wireSettings(QMainWindow& main, Session& session) {
-    auto* mozno = new TFmozno(session.dialogs, session.processes, session.programFolder, &main);
+    const auto mozno = onFirstUse<TFmozno>(
+        [&] { return new TFmozno(session.dialogs, session.processes, session.programFolder, &main); });
     wireAction(main, QStringLiteral("NastaveniProgramu"), session.dialogs, [mozno] { mozno->exec(); });
 
     wireAction(main, QStringLiteral("KontrolaVerze"), session.dialogs, [&main, &session] {

@@ -3,6 +3,7 @@
 #include "core/OrderListHost.h"
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
+#include "core/ui/OnFirstUse.h"
 #include "core/ui/TFhledat.h"
 #include "invoicing/InvoiceCommands.h"
 #include "invoicing/InvoiceGeneration.h"
@@ -23,13 +24,14 @@ namespace {
 class InvoicingWiring : public QObject {
 public:
     InvoicingWiring(QMainWindow& main, Session& session, OrderListHost& list, Picker& picker)
-        : QObject(&main), generation(session, picker), gfaktury(new TFgfaktury(session, &main)),
+        : QObject(&main), generation(session, picker),
+          gfaktury(onFirstUse<TFgfaktury>([&session, &main] { return new TFgfaktury(session, &main); })),
           commands(session, list, generation, [this](InvoiceGeneration& g) { gfaktury->run(g); }) {
         setObjectName(QStringLiteral("InvoicingWiring"));
     }
 
     InvoiceGeneration generation;
-    TFgfaktury* gfaktury;
+    OnFirstUse<TFgfaktury> gfaktury; // made on the first run of a command
     InvoiceCommands commands;
 };
 
@@ -49,13 +51,14 @@ InvoiceFromOrder invoiceFromOrder(QMainWindow& main) {
 }
 
 void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
-    auto* hledat = new TFhledat(session, &main);
+    // The windows are made on the first run of their command.
+    auto* hledat = new PickerOnFirstUse(session, &main);
     auto* invoicing = new InvoicingWiring(main, session, list, *hledat);
     wireAction(main, QStringLiteral("GeneraceFaktury"), session.dialogs,
                [invoicing] { invoicing->commands.generaceFaktury(); });
     wireAction(main, QStringLiteral("OpravaFaktury"), session.dialogs,
                [invoicing] { invoicing->commands.opravaFaktury(); });
-    auto* prifak = new TFprifak(session, *hledat, &main);
+    const auto prifak = onFirstUse<TFprifak>([&, hledat] { return new TFprifak(session, *hledat, &main); });
     wireAction(main, QStringLiteral("PrijataFaktura"), session.dialogs, [&session, &list, prifak] {
         const QString cisloc = list.currentCisloc();
         if (cisloc.isEmpty())
@@ -77,7 +80,7 @@ void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
         printing.print(cfakt);
         printing.writeIsdoc(cfakt);
     });
-    auto* tiskoprdd = new TFtiskoprdd(session, &main);
+    const auto tiskoprdd = onFirstUse<TFtiskoprdd>([&] { return new TFtiskoprdd(session, &main); });
     wireAction(main, QStringLiteral("TiskOpravnyDD"), session.dialogs, [&session, &list, tiskoprdd] {
         tiskoprdd->opcifa = InvoicePrinting(session).invoiceOf(list.currentCisloc());
         tiskoprdd->exec();

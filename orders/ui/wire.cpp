@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
+#include "core/ui/OnFirstUse.h"
 #include "core/ui/TFhledat.h"
 #include "invoicing/ui/wire.h"
 #include "orders/OrderCommands.h"
@@ -39,7 +40,8 @@ public:
 } // namespace
 
 void wireOrders(QMainWindow& main, Session& session, OrderListHost& list) {
-    auto* w = new OrdersWiring(main, session, list);
+    // The editor and its window are made on the first run of one of the commands.
+    const auto w = onFirstUse<OrdersWiring>([&] { return new OrdersWiring(main, session, list); });
     wireAction(main, QStringLiteral("NovyDoklad"), session.dialogs, [w] { w->commands.novyDoklad(); });
     wireAction(main, QStringLiteral("KopieDokladu"), session.dialogs, [w] { w->commands.kopieDokladu(); });
     wireAction(main, QStringLiteral("OpravaDokladu"), session.dialogs, [w] { w->commands.opravaDokladu(); });

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
+#include "core/ui/OnFirstUse.h"
 #include "core/ui/TFhledat.h"
 #include "payments/ui/TFaboKPC.h"
 #include "payments/ui/TFprikaz.h"
@@ -9,8 +10,11 @@
 #include <QMainWindow>
 
 void wirePayments(QMainWindow& main, Session& session, OrderListHost&, bool designMode) {
-    auto* hledat = new TFhledat(session, &main);
-    auto* abo = new TFaboKPC(session, &main);
-    auto* prikaz = new TFprikaz(session, *hledat, *abo, designMode, &main);
+    // The windows are made on the first run of the command.
+    const auto prikaz = onFirstUse<TFprikaz>([&main, &session, designMode] {
+        auto* hledat = new TFhledat(session, &main);
+        auto* abo = new TFaboKPC(session, &main);
+        return new TFprikaz(session, *hledat, *abo, designMode, &main);
+    });
     wireAction(main, QStringLiteral("PrikazKUhrade"), session.dialogs, [prikaz] { prikaz->exec(); });
 }

@@ -3,6 +3,7 @@
 #include "core/OrderListHost.h"
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
+#include "core/ui/OnFirstUse.h"
 #include "core/ui/TFhledat.h"
 #include "payments/ui/TFsaldo.h"
 #include "payments/ui/TFuhrada.h"
@@ -11,7 +12,7 @@
 #include <QMainWindow>
 
 void wireBalances(QMainWindow& main, Session& session, OrderListHost& list) {
-    auto* hledat = new TFhledat(session, &main);
+    const auto hledat = onFirstUse<TFhledat>([&] { return new TFhledat(session, &main); });
     wireAction(main, QStringLiteral("SaldoVF"), session.dialogs, [&main, &session, hledat] {
         TFsaldo w(session, *hledat, &main);
         w.exec();

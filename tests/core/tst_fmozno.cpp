@@ -161,14 +161,16 @@ void TstFmozno::menuShowsTheOneDialog() {
     Session session{db, u"DU"_s, dialogs_, runner_, clock, dir_->path() + u'/'};
     wireSettings(main, session);
     QVERIFY(action->isEnabled());
-    // Created once at start, shown modally from the menu each time.
-    const QList<TFmozno*> created = main.findChildren<TFmozno*>();
-    QCOMPARE(created.size(), 1);
+    // Created on the first use of the command, then shown modally from the menu each time.
+    QVERIFY(main.findChildren<TFmozno*>().isEmpty());
+    TFmozno* first = nullptr;
     for (int round = 0; round < 2; ++round) {
         bool shown = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<TFmozno*>(QApplication::activeModalWidget());
-            shown = dialog == created.first() && dialog->DirectoryEdit1->text() == u"c:\\obj\\"_s;
+            if (!first)
+                first = dialog;
+            shown = dialog && dialog == first && dialog->DirectoryEdit1->text() == u"c:\\obj\\"_s;
             if (dialog)
                 dialog->close();
         });

@@ -436,9 +436,9 @@ void TstGfaktury::menuCommandsWired() {
     f.list.cisloc = u"202400001"_s;
     oprava->trigger();
     QCOMPARE(f.t.dialogs.last().text, u"Tento doklad není vyfakturován. "_s);
-    auto* window = main.findChild<TFgfaktury*>();
-    QVERIFY(window);
-    QVERIFY(!window->isVisible());
+    // Refused before the window was needed: the window (made on first use) is not shown.
+    for (const TFgfaktury* window : main.findChildren<TFgfaktury*>())
+        QVERIFY(!window->isVisible());
 }
 
 // The editor's "Vytvořit fakturu" through the wired window: the price typed in the editor and not
