@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,8 +23,16 @@
 namespace JednaInstance {
 
 namespace {
+// The program file of a process (empty when it cannot be read): the link read as it is, one call
+// per process, since the whole list of processes is walked at every start.
 QString executableOf(const QString& pid) {
-    QString target = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+    char buffer[4096];
+    const ssize_t n =
+        ::readlink(QFile::encodeName(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).constData(),
+                   buffer, sizeof(buffer));
+    if (n <= 0 || size_t(n) >= sizeof(buffer))
+        return QString();
+    QString target = QFile::decodeName(QByteArray(buffer, n));
     // A program file replaced while running reads as "path (deleted)".
     if (target.endsWith(QLatin1String(" (deleted)")))
         target.chop(10);
@@ -143,13 +153,19 @@ qint64 findOther(const QString& exeName) {
     const DesktopSession session = DesktopSession::current();
     const quint64 started = startTimeOf(QString::number(self));
     qint64 found = 0;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& p : pids) {
+    QString foundName;
+    // Read directly: one stat and one link per process, no sorting or file information objects.
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return 0;
+    while (const dirent* entry = ::readdir(proc)) {
+        const QString p = QString::fromLatin1(entry->d_name);
         bool ok = false;
         const qint64 pid = p.toLongLong(&ok);
         if (!ok || pid == self)
             continue;
-        if (QFileInfo(QStringLiteral("/proc/") + p).ownerId() != user)
+        struct stat st;
+        if (::fstatat(::dirfd(proc), entry->d_name, &st, 0) != 0 || st.st_uid != user)
             continue;
         const QString exe = executableOf(p);
         if (exe.isEmpty())
@@ -164,8 +180,13 @@ qint64 findOther(const QString& exeName) {
         const quint64 otherStarted = startTimeOf(p);
         if (otherStarted > started || (otherStarted == started && pid > self))
             continue;
-        found = pid;
+        // Of several, the last in the order of their names.
+        if (found == 0 || p > foundName) {
+            found = pid;
+            foundName = p;
+        }
     }
+    ::closedir(proc);
     return found;
 }
 
