@@ -51,7 +51,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    InstanceServer instance;
     QProcessRunner processes;
     // The program's one connection. A server that cannot be reached is reported here with the
     // client's text; the main window then opens with an empty list, and the first action that
@@ -75,7 +74,13 @@ int main(int argc, char** argv) {
     wireBalances(form, session, form);
     wireDocuments(form, session, form);
 
-    instance.setWindow(&form);
+    // The answer to a second start is given from the list's first paint on; a second start
+    // before then waits for this instance to listen.
+    std::unique_ptr<InstanceServer> instance;
+    form.afterFirstPaint([&instance, &form] {
+        instance = std::make_unique<InstanceServer>();
+        instance->setWindow(&form);
+    });
 #ifdef DORVA_STARTUP_PROBE
     startupProbe(form);
 #endif

@@ -76,6 +76,10 @@ void TForm1::createOnStart() {
     OrderListLayout::load(*DBGrid1, session_.programFolder);
 }
 
+void TForm1::afterFirstPaint(std::function<void()> action) {
+    new AfterFirstPaint(DBGrid1->viewport(), 1000, std::move(action));
+}
+
 void TForm1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (shownOnce_)
@@ -209,8 +213,21 @@ void TForm1::onCurrentRow() {
     OpravaNCPC->setEnabled(opravaNCPCpovolena_ && OpravaNCPC->property("wired").toBool());
     if (row < 0)
         return;
-
     const QString cisloc = currentCisloc();
+    // The stops of the first current order follow the list's first paint (unless another order
+    // has been made current before then); the list is what the start waits for.
+    if (!firstStopsAsked_) {
+        firstStopsAsked_ = true;
+        new AfterFirstPaint(DBGrid1->viewport(), 1000, [this, cisloc] {
+            if (currentCisloc() == cisloc)
+                guarded(session_.dialogs, [&] { showStops(cisloc); });
+        });
+        return;
+    }
+    showStops(cisloc);
+}
+
+void TForm1::showStops(const QString& cisloc) {
     nakladky_->setQuery(OrderStops::loading(session_.db, cisloc));
     vykladky_->setQuery(OrderStops::unloading(session_.db, cisloc));
     for (QTableView* g : {DBGrid2, DBGrid3}) {

@@ -41,6 +41,9 @@ public:
     QString currentCisloc() const override;
     QVariant currentValue(const QString& field) const override;
     void reloadAndMoveTo(const QString& cisloc) override;
+    // Runs the action once the list has been painted for the first time (or a second after it
+    // was asked for, when it is not painted): work the first screen does not need.
+    void afterFirstPaint(std::function<void()> action);
     // Whether the sums of the last rebuild are still to be shown (they follow its first screen).
     bool sumsPending() const { return sumsPending_; }
 
@@ -65,6 +68,7 @@ private:
     void spoctiZ(const RowCondition& condition);
     void scheduleSums(const RowCondition& condition);
     void onCurrentRow();
+    void showStops(const QString& cisloc);
     void moveToCisloc(const QString& cisloc);
 
     Session& session_;
@@ -88,6 +92,7 @@ private:
     // Whether the current order allows "Oprava NC, PC" (it has an issued invoice).
     bool opravaNCPCpovolena_ = false;
     bool amountsFitted_ = false; // the money columns were widened for the first screen
+    bool firstStopsAsked_ = false;
     KeepAlive keepAlive_;
 
     // Controls with their designer names.
