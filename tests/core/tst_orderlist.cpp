@@ -194,6 +194,18 @@ private Q_SLOTS:
         QCOMPARE(OrderList::formatWhole(decimal), shown);
     }
 
+    // The first current order's stops are read once the list has been painted, without a move.
+    void firstOrdersStopsFollowTheFirstPaint() {
+        t->db.db().exec("INSERT INTO obj_nakla (CISLOC, CISOBJ, ROK, OBJ_id, PORADI, N_MISTO) VALUES "
+                        "('202400005', 5, 2024, 5, 1, 'Zlín, Příluky')");
+        auto w = openWindow(2024);
+        QCOMPARE(w->form.currentCisloc(), QString("202400005"));
+        auto* nakladky = w->control<QTableView>("DBGrid2")->model();
+        QTRY_COMPARE(nakladky->rowCount(), 1);
+        QCOMPARE(nakladky->index(0, 1).data().toString(), QString("Zlín, Příluky"));
+        t->db.db().exec("DELETE FROM obj_nakla WHERE cisloc='202400005'");
+    }
+
     void listSumsAndStops() {
         auto w = openWindow(2024);
         QCOMPARE(w->year()->value(), 2024);
