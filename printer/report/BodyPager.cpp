@@ -3,6 +3,7 @@
 #include "printer/report/ReportDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDeadlineTimer>
 #include <QPaintDevice>
 #include <QTextDocument>
 #include <QTextTable>
@@ -12,20 +13,50 @@
 namespace ReportLayout {
 
 int BodyPager::fit(const QString& html) {
+    begin(html);
+    while (!fitMore(QDeadlineTimer(QDeadlineTimer::Forever))) {
+    }
+    return pageCount();
+}
+
+void BodyPager::begin(const QString& html) {
     chunks_.clear();
+    html_ = html;
+    next_ = 0;
+    guess_ = 50;
+    complete_ = false;
     // Every table with a header is paged row by row, so that no row is ever cut at a page break.
     split_ = splitLongTable(html, 1);
     if (split_) {
         measureColumns(*split_);
         calibrate(*split_);
-        if (fitRows())
-            return pageCount();
-        split_.reset();
-        chunks_.clear();
+    } else {
+        fitWhole();
     }
-    whole_ = makeDocument(html, device_, width_, pageHeight_);
+}
+
+bool BodyPager::fitMore(const QDeadlineTimer& until) {
+    if (complete_)
+        return true;
+    switch (fitRows(until)) {
+    case RowFit::Done:
+        complete_ = true;
+        break;
+    case RowFit::NoTable:
+        split_.reset();
+        fitWhole();
+        break;
+    case RowFit::More:
+        break;
+    }
+    return complete_;
+}
+
+void BodyPager::fitWhole() {
+    chunks_.clear();
+    whole_ = makeDocument(html_, device_, width_, pageHeight_);
     chunks_.push_back({0, 0, true, true, qMax(1, whole_->pageCount())});
-    return pageCount();
+    complete_ = true;
 }
 
 int BodyPager::pageCount() const {
@@ -82,11 +113,15 @@ qsizetype BodyPager::estimatedFit(qsizetype next) {
     return 0;
 }
 
-bool BodyPager::fitRows() {
+BodyPager::RowFit BodyPager::fitRows(const QDeadlineTimer& until) {
     const SplitBody& split = *split_;
-    qsizetype next = 0;
-    int guess = 50;
+    qsizetype& next = next_;
+    int& guess = guess_;
+    const size_t before = chunks_.size();
     while (next < split.rows.size()) {
+        // At least one page a call, so that every call makes progress.
+        if (chunks_.size() > before && until.hasExpired())
+            return RowFit::More;
         const bool first = next == 0;
         if (!first && heights_.ok()) {
             if (const qsizetype count = estimatedFit(next)) {
@@ -102,7 +137,7 @@ bool BodyPager::fitRows() {
             const std::shared_ptr<QTextDocument> doc = pageDocument(split, next, take, first, last);
             QTextTable* table = topLevelTable(doc.get(), first ? split.tablesBefore : 0);
             if (!table)
-                return false;
+                return RowFit::NoTable;
             const Fit f = fitting(doc.get(), table, table->rows() - int(take));
             if (f.rows == take && !last) {
                 take = qMin<qsizetype>(take * 2, split.rows.size() - next); // more may fit
@@ -119,7 +154,7 @@ bool BodyPager::fitRows() {
             break;
         }
     }
-    return true;
+    return RowFit::Done;
 }
 
 BodyPager::Fit BodyPager::fitting(QTextDocument* doc, QTextTable* table, int headerRows) const {

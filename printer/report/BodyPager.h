@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QDeadlineTimer;
 class QPaintDevice;
 class QTextDocument;
 class QTextTable;
@@ -42,6 +43,13 @@ public:
     // Fits the body to pages; returns the page count.
     int fit(const QString& html);
 
+    // The same in steps: begin() reads the body (and lays out one that is not paged by rows), each
+    // fitMore() fits further pages until the deadline has passed, at least one page; true once
+    // every page is fitted. The chunks fitted so far stay as they are.
+    void begin(const QString& html);
+    bool fitMore(const QDeadlineTimer& until);
+    bool complete() const { return complete_; }
+
     int pageCount() const;
 
     const std::vector<BodyChunk>& chunks() const { return chunks_; }
@@ -71,8 +79,12 @@ private:
     // may need room), a row is not one the model knows or is taller than a page.
     qsizetype estimatedFit(qsizetype next);
 
-    // Finds the rows of every page; false when a page document has no table where it should be.
-    bool fitRows();
+    enum class RowFit { More, Done, NoTable };
+    // Finds the rows of the pages from next_ on until the deadline; NoTable when a page document
+    // has no table where it should be.
+    RowFit fitRows(const QDeadlineTimer& until);
+    // Lays the body out as one document.
+    void fitWhole();
 
     struct Fit {
         qsizetype rows = 0; // leading rows that end on the page of the first row
@@ -109,6 +121,10 @@ private:
     std::optional<SplitBody> split_;
     std::shared_ptr<QTextDocument> whole_;
     std::vector<BodyChunk> chunks_;
+    QString html_;
+    qsizetype next_ = 0; // the first row not yet fitted
+    int guess_ = 50;     // rows to try on the next page laid out
+    bool complete_ = false;
 };
 
 } // namespace ReportLayout

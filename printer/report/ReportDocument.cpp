@@ -33,7 +33,7 @@ std::unique_ptr<QTextDocument> makeDocument(const QString& html, QPaintDevice* d
 
 QString withPage(QString html, int page, int pages) {
     html.replace(PreparedReport::kPageMarker, QString::number(page));
-    html.replace(PreparedReport::kPageCountMarker, QString::number(pages));
+    html.replace(PreparedReport::kPageCountMarker, pages > 0 ? QString::number(pages) : QStringLiteral("…"));
     return html;
 }
 

@@ -19,7 +19,8 @@ std::unique_ptr<QTextDocument> makeDocument(const QString& html, QPaintDevice* d
                                             double pageHeight = -1,
                                             const std::function<void(QTextDocument*)>& adjust = {});
 
-// The running header or footer with its page number and page count filled in.
+// The running header or footer with its page number and page count filled in; "…" for a count
+// of 0, not known yet.
 QString withPage(QString html, int page, int pages);
 
 // The `index`th table among the root frame's children; nullptr when there is none.

@@ -5,6 +5,7 @@
 #include "printer/report/ReportRenderer.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -191,7 +192,7 @@ int workerThreads(const BodyPager& body, const QPagedPaintDevice* device) {
 
 using namespace ReportLayout;
 
-ReportPages::ReportPages(const PreparedReport& report, QPagedPaintDevice* device)
+ReportPages::ReportPages(const PreparedReport& report, QPagedPaintDevice* device, Fitting fitting)
     : report_(report), device_(device) {
     constexpr double margin = ReportRenderer::kMarginMm;
     device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), report.orientation,
@@ -214,12 +215,39 @@ ReportPages::ReportPages(const PreparedReport& report, QPagedPaintDevice* device
     frame.bodyH = qMax(area.height() - headerH_ - footerH, area.height() / 4);
 
     body_ = std::make_unique<BodyPager>(device, width, frame.bodyH);
-    frame.pages = body_->fit(report.bodyHtml);
+    if (fitting == Fitting::Whole) {
+        body_->fit(report.bodyHtml);
+    } else {
+        body_->begin(report.bodyHtml);
+        body_->fitMore(QDeadlineTimer(0));
+    }
+    countPages();
+}
+
+void ReportPages::countPages() {
+    firstPages_.clear();
     int page = 0;
     for (const BodyChunk& c : body_->chunks()) {
         firstPages_.push_back(page);
         page += c.pages;
     }
+    frame_->pages = body_->complete() ? page : 0;
+}
+
+bool ReportPages::complete() const {
+    return body_->complete();
+}
+
+bool ReportPages::fitMore(int milliseconds) {
+    if (body_->complete())
+        return true;
+    const bool byRows = body_->pagedByRows();
+    body_->fitMore(QDeadlineTimer(milliseconds));
+    // The kept chunk shows "…" for the page count, or came from a pagination given up.
+    if (body_->complete() || byRows != body_->pagedByRows())
+        release();
+    countPages();
+    return body_->complete();
 }
 
 ReportPages::~ReportPages() {
@@ -227,7 +255,7 @@ ReportPages::~ReportPages() {
 }
 
 int ReportPages::pageCount() const {
-    return frame_->pages;
+    return firstPages_.empty() ? 0 : firstPages_.back() + body_->chunks().back().pages;
 }
 
 QRectF ReportPages::paperRect() const {
@@ -235,6 +263,8 @@ QRectF ReportPages::paperRect() const {
 }
 
 void ReportPages::layOutAhead() {
+    if (!body_->complete())
+        return;
     const int threads = workerThreads(*body_, device_);
     if (threads > 0 && !pipeline_)
         pipeline_ = std::make_unique<ChunkPipeline>(*body_, *frame_, *device_, threads);

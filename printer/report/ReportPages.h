@@ -26,12 +26,21 @@ struct PageFrame;
 // of a long list the chunks are laid out ahead in worker threads, for painting the pages in order.
 class ReportPages {
 public:
-    ReportPages(const PreparedReport& report, QPagedPaintDevice* device);
+    // Whole: every page is fitted before the constructor returns. InSteps: the first page is, and
+    // fitMore() fits the others; until then the page count is shown as "…" on the pages.
+    enum class Fitting { Whole, InSteps };
+
+    ReportPages(const PreparedReport& report, QPagedPaintDevice* device, Fitting fitting = Fitting::Whole);
     ~ReportPages();
     ReportPages(const ReportPages&) = delete;
     ReportPages& operator=(const ReportPages&) = delete;
 
+    // The pages fitted so far: all of them once complete.
     int pageCount() const;
+    bool complete() const;
+    // Fits further pages for about `milliseconds`; true once every page is fitted. Pages painted
+    // before then are painted again with the page count.
+    bool fitMore(int milliseconds);
 
     // The printable area of a page in device pixels, relative to the paper's top left corner.
     QRectF paintRect() const { return area_; }
@@ -47,8 +56,9 @@ public:
     void layOutAhead();
 
 private:
-    // The chunk holding page `index`, and its first page.
+    // The chunk holding page `index`.
     size_t chunkOf(int index) const;
+    void countPages();
     void release();
 
     const PreparedReport& report_;

@@ -15,16 +15,22 @@ QString ReportRenderer::authorName() {
 }
 
 int ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* device) {
+    return paint(report, device, 1, INT_MAX).pages;
+}
+
+ReportRenderer::Painted ReportRenderer::paint(const PreparedReport& report, QPagedPaintDevice* device,
+                                              int first, int last) {
     ReportPages pages(report, device);
     pages.layOutAhead();
+    Painted done{pages.pageCount(), 0};
     QPainter painter(device);
-    for (int i = 0; i < pages.pageCount(); ++i) {
-        if (i > 0)
+    for (int i = qMax(1, first) - 1; i < qMin(last, done.pages); ++i) {
+        if (done.painted++ > 0)
             device->newPage();
         pages.paintPage(i, painter);
     }
     painter.end();
-    return pages.pageCount();
+    return done;
 }
 
 QByteArray ReportRenderer::pdf(const PreparedReport& report, int* pageCount) {

@@ -17,6 +17,12 @@ public:
 
     // Paints every page; returns the number of pages.
     static int paint(const PreparedReport& report, QPagedPaintDevice* device);
+    struct Painted {
+        int pages = 0;   // the report's pages on the device
+        int painted = 0; // of them painted
+    };
+    // Paints the pages `first` to `last` (1-based, both included, limited to the report's pages).
+    static Painted paint(const PreparedReport& report, QPagedPaintDevice* device, int first, int last);
     // The report as PDF bytes, with the suite's name as author and creator.
     static QByteArray pdf(const PreparedReport& report, int* pageCount = nullptr);
     // Writes the PDF, replacing an existing file; false when the file cannot be written.

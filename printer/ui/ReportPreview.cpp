@@ -3,18 +3,23 @@
 #include "common/Dialogs.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportRenderer.h"
+#include "printer/ui/PageView.h"
 #include "printer/ui/ReportPresenters.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QIntValidator>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 void setUpPrinter(QPrinter& printer, const PreparedReport& report) {
     if (!report.printerName.isEmpty() && !QPrinterInfo::printerInfo(report.printerName).isNull())
@@ -26,34 +31,68 @@ void setUpPrinter(QPrinter& printer, const PreparedReport& report) {
 
 ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, QPrinter& printer, Dialogs& dialogs,
                                          QWidget* parent)
-    : QPrintPreviewDialog(&printer, parent) {
+    : QDialog(parent), report_(report), printer_(printer), dialogs_(dialogs), pages_(report) {
     setWindowTitle(QStringLiteral("Náhled - ") + report.name);
-    preview_ = findChild<QPrintPreviewWidget*>();
-    if (preview_)
-        preview_->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    connect(this, &QPrintPreviewDialog::paintRequested, this,
-            [&report](QPrinter* p) { ReportRenderer::paint(report, p); });
-    if (QToolBar* bar = findChild<QToolBar*>()) {
-        // The tool bar's page number and zoom fields and its overflow button show no caption.
-        QComboBox* zoom = bar->findChild<QComboBox*>();
-        if (zoom)
-            zoom->setAccessibleName(QStringLiteral("měřítko"));
-        for (QLineEdit* field : bar->findChildren<QLineEdit*>())
-            field->setAccessibleName(zoom && zoom->isAncestorOf(field) ? QStringLiteral("měřítko")
-                                                                       : QStringLiteral("stránka"));
-        for (QToolButton* button : bar->findChildren<QToolButton*>())
-            if (button->inherits("QToolBarExtension"))
-                button->setAccessibleName(QStringLiteral("další nástroje"));
-        bar->addSeparator();
-        QAction* pdf = bar->addAction(QStringLiteral("Export PDF"));
-        connect(pdf, &QAction::triggered, this, [this, &report, &dialogs]() {
-            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export do PDF"),
-                                                              report.name + QStringLiteral(".pdf"),
-                                                              QStringLiteral("PDF (*.pdf)"));
-            if (!path.isEmpty() && !ReportRenderer::writePdf(report, path))
-                dialogs.showError(QStringLiteral("Soubor nelze zapsat: ") + path, reportCaption());
-        });
-    }
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    bar_ = new QToolBar(this);
+    bar_->setAccessibleName(QStringLiteral("nástroje náhledu"));
+    bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    view_ = new PageView(pages_, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    layout->addWidget(view_, 1);
+
+    auto add = [this](const QString& text, auto slot) {
+        QAction* a = bar_->addAction(text);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(QStringLiteral("První strana"), [this]() { view_->showPage(0); });
+    add(QStringLiteral("Předchozí strana"), [this]() { view_->showPage(view_->currentPage() - 1); });
+    pageField_ = new QLineEdit(bar_);
+    pageField_->setAccessibleName(QStringLiteral("stránka"));
+    pageField_->setAlignment(Qt::AlignCenter);
+    pageField_->setFixedWidth(pageField_->fontMetrics().horizontalAdvance(QStringLiteral("00000 / 00000")) +
+                              16);
+    bar_->addWidget(pageField_);
+    connect(pageField_, &QLineEdit::returnPressed, this, &ReportPreviewDialog::goToTypedPage);
+    connect(pageField_, &QLineEdit::editingFinished, this, [this]() { showCurrent(view_->currentPage()); });
+    add(QStringLiteral("Další strana"), [this]() { view_->showPage(view_->currentPage() + 1); });
+    add(QStringLiteral("Poslední strana"), [this]() {
+        fitAll();
+        view_->showPage(pages_.pageCount() - 1);
+    });
+    bar_->addSeparator();
+    auto zoom = [this](auto change) {
+        return [this, change]() {
+            change(view_->zoom(), view_->factor());
+            view_->applyZoom();
+        };
+    };
+    add(QStringLiteral("Přizpůsobit šířku"), zoom([](PreviewZoom& z, double) { z.fitWidth(); }));
+    add(QStringLiteral("Přizpůsobit stranu"), zoom([](PreviewZoom& z, double) { z.fitPage(); }));
+    add(QStringLiteral("Zvětšit"), zoom([](PreviewZoom& z, double f) { z.zoomIn(f); }));
+    add(QStringLiteral("Zmenšit"), zoom([](PreviewZoom& z, double f) { z.zoomOut(f); }));
+    bar_->addSeparator();
+    add(QStringLiteral("Tisk"), &ReportPreviewDialog::print);
+    add(QStringLiteral("Nastavení strany"), &ReportPreviewDialog::pageSetUp);
+    bar_->addSeparator();
+    add(QStringLiteral("Export PDF"), &ReportPreviewDialog::exportPdf);
+    bar_->addSeparator();
+    add(QStringLiteral("Zavřít"), &QDialog::reject);
+    for (QToolButton* button : bar_->findChildren<QToolButton*>())
+        if (button->inherits("QToolBarExtension"))
+            button->setAccessibleName(QStringLiteral("další nástroje"));
+
+    connect(view_, &PageView::currentPageChanged, this, &ReportPreviewDialog::showCurrent);
+    showCurrent(0);
+    fitter_ = new QTimer(this);
+    connect(fitter_, &QTimer::timeout, this, &ReportPreviewDialog::fitStep);
+    if (!pages_.complete())
+        fitter_->start(0);
+    view_->setFocus();
     // Large from the start: the whole screen, also where a window manager ignores the maximised
     // state of a dialog.
     if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -61,7 +100,95 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, QPrinter&
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-std::unique_ptr<QPrintPreviewDialog> makePreviewWindow(const PreparedReport& report, Dialogs& dialogs,
+ReportPreviewDialog::~ReportPreviewDialog() = default;
+
+QAction* ReportPreviewDialog::action(const QString& text) const {
+    for (QAction* a : bar_->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+void ReportPreviewDialog::showCurrent(int index) {
+    if (!pageField_->hasFocus())
+        pageField_->setText(pageFieldText(index + 1, pages_.complete() ? pages_.pageCount() : 0));
+}
+
+void ReportPreviewDialog::fitStep() {
+    // Short steps, so that the window answers the user in between.
+    if (pages_.fitMore(40))
+        fitter_->stop();
+    view_->pagesChanged();
+    showCurrent(view_->currentPage());
+}
+
+void ReportPreviewDialog::fitAll() {
+    if (pages_.complete())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    while (!pages_.fitMore(1000)) {
+    }
+    QGuiApplication::restoreOverrideCursor();
+    fitStep();
+}
+
+void ReportPreviewDialog::goToTypedPage() {
+    fitAll();
+    const int page = pageFromField(pageField_->text(), pages_.pageCount());
+    view_->setFocus();
+    if (page > 0)
+        view_->showPage(page - 1);
+    showCurrent(view_->currentPage());
+}
+
+bool ReportPreviewDialog::exportTo(const QString& path) {
+    if (ReportRenderer::writePdf(report_, path))
+        return true;
+    dialogs_.showError(QStringLiteral("Soubor nelze zapsat: ") + path, reportCaption());
+    return false;
+}
+
+void ReportPreviewDialog::exportPdf() {
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export do PDF"),
+                                     report_.name + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+    if (!path.isEmpty())
+        exportTo(path);
+}
+
+void ReportPreviewDialog::printRange(int first, int last) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    PreviewPages::paintRange(report_, &printer_, first, last);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void ReportPreviewDialog::print() {
+    fitAll();
+    const int pages = pages_.pageCount();
+    QPrintDialog dialog(&printer_, this);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
+                      QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, pages);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    switch (printer_.printRange()) {
+    case QPrinter::PageRange:
+        printRange(printer_.fromPage(), printer_.toPage());
+        break;
+    case QPrinter::CurrentPage:
+        printRange(view_->currentPage() + 1, view_->currentPage() + 1);
+        break;
+    default:
+        printRange(1, pages);
+    }
+}
+
+void ReportPreviewDialog::pageSetUp() {
+    QPageSetupDialog dialog(&printer_, this);
+    dialog.exec();
+}
+
+std::unique_ptr<ReportPreviewDialog> makePreviewWindow(const PreparedReport& report, Dialogs& dialogs,
                                                        QPrinter& printer, QWidget* parent) {
     return std::make_unique<ReportPreviewDialog>(report, printer, dialogs, parent);
 }

@@ -1,0 +1,234 @@
+// The preview window: pages painted as they come into sight, the same pages and texts as the PDF,
+// navigation, zoom, printing a range and the PDF export.
+#include "AccessibleNames.h"
+#include "ListRows.h"
+#include "PageText.h"
+#include "PdfText.h"
+#include "common/Clock.h"
+#include "printer/report/PreviewPages.h"
+#include "printer/report/Report.h"
+#include "printer/report/ReportPages.h"
+#include "printer/report/ReportRenderer.h"
+#include "printer/ui/PageView.h"
+#include "printer/ui/ReportPreview.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const FixedClock kClock(QDateTime(QDate(2024, 5, 17), QTime(9, 30)));
+
+// The order list of `rows` rows with texts that wrap in their columns.
+PreparedReport orderList(int rows) {
+    Report r(kClock);
+    r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/sest1.html"));
+    r.setDataset(wideListRows(r.templateText(), QStringLiteral("cisloc"), rows));
+    r.setVariable(QStringLiteral("titul"), QStringLiteral("Rok 2024"));
+    QString error;
+    std::optional<PreparedReport> p = r.prepare(&error);
+    if (!p)
+        qFatal("%s", qPrintable(error));
+    return *p;
+}
+
+// The words of a text in order of their sorting, no-break spaces as blanks.
+QStringList words(QString text) {
+    QStringList w = text.replace(QChar(0x00A0), u' ')
+                        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    w.sort();
+    return w;
+}
+
+QString pdfPageText(const QString& path, int page) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// The words a preview page paints.
+QStringList previewWords(PreviewPages& pages, int index) {
+    return words(paintedText([&](QPainter& painter) { pages.paint(index, painter); }));
+}
+
+class TstReportPreview : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void longListShowsItsFirstPageAtOnce();
+    void navigationAndZoom();
+    void printsARangeAndExports();
+    void zoomAndPageField_data();
+    void zoomAndPageField();
+};
+
+// The first page of 20 000 rows shows before the rest is fitted, with "…" for the page count; the
+// rest is fitted while the window waits, and then the preview has the PDF's pages, its first, a
+// middle and its last page with the PDF's words.
+void TstReportPreview::longListShowsItsFirstPageAtOnce() {
+    const PreparedReport p = orderList(20000);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sest1.pdf"));
+    QVERIFY(ReportRenderer::writePdf(p, pdf));
+    const int pdfPages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(pdfInfo(pdf)).captured(1).toInt();
+    QVERIFY(pdfPages > 1000);
+
+    ScriptedDialogs dialogs;
+    QPrinter printer;
+    const auto preview = makePreviewWindow(p, dialogs, printer, nullptr);
+    PreviewPages& pages = preview->pages();
+    QVERIFY(!pages.complete());
+    QCOMPARE(preview->pageField()->text(), QStringLiteral("1 / …"));
+    QVERIFY(previewWords(pages, 0).contains(QStringLiteral("1/…")));
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    QTRY_VERIFY(preview->pageView()->paintedPages().contains(0));
+    QVERIFY(preview->pageView()->paintedPages().size() <= 3); // only the pages in sight
+
+    QTRY_VERIFY_WITH_TIMEOUT(pages.complete(), 60000);
+    QCOMPARE(pages.pageCount(), pdfPages);
+    QCOMPARE(preview->pageField()->text(), QStringLiteral("1 / %1").arg(pdfPages));
+    QVERIFY(pages.cachedPages() <= 8);
+    for (int page : {1, pdfPages / 2, pdfPages}) {
+        const QStringList pdfWords = words(pdfPageText(pdf, page));
+        QVERIFY(pdfWords.size() > 20);
+        QCOMPARE(previewWords(pages, page - 1), pdfWords);
+    }
+}
+
+// The tool bar's page commands and the page field move through the pages; the zoom commands fit
+// the page to the view or change its size by steps.
+void TstReportPreview::navigationAndZoom() {
+    const PreparedReport p = orderList(600);
+    ScriptedDialogs dialogs;
+    QPrinter printer;
+    const auto preview = makePreviewWindow(p, dialogs, printer, nullptr);
+    preview->showNormal();
+    preview->resize(1000, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    QTRY_VERIFY(preview->pages().complete());
+    const int n = preview->pages().pageCount();
+    QVERIFY(n > 5);
+    PageView* view = preview->pageView();
+    QLineEdit* field = preview->pageField();
+    auto press = [&](const char* caption) {
+        QAction* a = preview->action(QString::fromUtf8(caption));
+        QVERIFY2(a, caption);
+        a->trigger();
+    };
+    const struct {
+        const char* caption;
+        int page;
+    } steps[] = {{"Další strana", 2}, {"Další strana", 3}, {"Předchozí strana", 2}, {"Poslední strana", n},
+                 {"Další strana", n}, {"První strana", 1}, {"Předchozí strana", 1}};
+    for (const auto& step : steps) {
+        press(step.caption);
+        QCOMPARE(field->text(), QStringLiteral("%1 / %2").arg(step.page).arg(n));
+        QCOMPARE(view->currentPage(), step.page - 1);
+    }
+    field->setFocus();
+    field->setText(QStringLiteral("4"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), QStringLiteral("4 / %1").arg(n));
+    QTRY_VERIFY(view->paintedPages().contains(3));
+    QVERIFY(!view->paintedPages().contains(0));
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(field->text(), QStringLiteral("%1 / %1").arg(n));
+
+    const int viewWidth = view->viewport()->width();
+    QVERIFY(view->factor() > 0);
+    press("Přizpůsobit stranu");
+    const double fitPage = view->factor();
+    const double fitWidth = [&]() {
+        press("Přizpůsobit šířku");
+        return view->factor();
+    }();
+    QVERIFY2(fitPage < fitWidth, qPrintable(QStringLiteral("%1 %2").arg(fitPage).arg(fitWidth)));
+    QVERIFY(fitWidth * preview->pages().paperWidthInch() * view->logicalDpiX() <= viewWidth);
+    press("Zvětšit");
+    QVERIFY(qAbs(view->factor() - fitWidth * PreviewZoom::kStep) < 0.01);
+    press("Zmenšit");
+    press("Zmenšit");
+    QVERIFY(qAbs(view->factor() - fitWidth / PreviewZoom::kStep) < 0.01);
+    QCOMPARE(field->text(), QStringLiteral("%1 / %1").arg(n)); // the page stays in sight
+}
+
+// Printing a range paints just those pages, as the PDF has them. The export writes the PDF of the
+// print program's PDF output, byte for byte but for the PDF writer's own time stamp (the document
+// information that follows it holds the report's); a file that cannot be written is told in a box.
+void TstReportPreview::printsARangeAndExports() {
+    const PreparedReport p = orderList(600);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sest1.pdf"));
+    QVERIFY(ReportRenderer::writePdf(p, pdf));
+    ScriptedDialogs dialogs;
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, p);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    const auto preview = makePreviewWindow(p, dialogs, printer, nullptr);
+    preview->printRange(2, 3);
+    QVERIFY(pdfInfo(printed).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    for (int page : {1, 2})
+        QCOMPARE(words(pdfPageText(printed, page)), words(pdfPageText(pdf, page + 1)));
+
+    const QString exported = dir.filePath(QStringLiteral("export.pdf"));
+    QVERIFY(preview->exportTo(exported));
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:\\d{14}Z\\)"));
+        return QString::fromLatin1(f.readAll()).replace(stamp, QString());
+    };
+    QCOMPARE(bytes(exported), bytes(pdf));
+    QVERIFY(dialogs.calls().isEmpty());
+    QVERIFY(!preview->exportTo(dir.filePath(QStringLiteral("chybí/export.pdf"))));
+    QCOMPARE(dialogs.calls().size(), 1);
+}
+
+void TstReportPreview::zoomAndPageField_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("page");
+    QTest::newRow("number") << "12" << 12;
+    QTest::newRow("as shown") << " 7 / 40" << 7;
+    QTest::newRow("past the end") << "99" << 40;
+    QTest::newRow("zero") << "0" << 1;
+    QTest::newRow("text") << "dvanáct" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("negative") << "-3" << 0;
+}
+
+// The page field takes the number typed, within the pages; the zoom stays between its limits.
+void TstReportPreview::zoomAndPageField() {
+    QFETCH(QString, typed);
+    QFETCH(int, page);
+    QCOMPARE(pageFromField(typed, 40), page);
+    QCOMPARE(pageFieldText(3, 40), QStringLiteral("3 / 40"));
+    QCOMPARE(pageFieldText(3, 0), QStringLiteral("3 / …"));
+
+    PreviewZoom zoom; // fit width by default
+    const double inch = 210 / 25.4;
+    const double aspect = 297.0 / 210;
+    QCOMPARE(zoom.pageWidth(1000, 600, 10, inch, aspect, 96), 980);
+    zoom.fitPage();
+    QCOMPARE(zoom.pageWidth(1000, 600, 10, inch, aspect, 96), int(std::lround(580 / aspect)));
+    QCOMPARE(zoom.pageWidth(400, 2000, 10, inch, aspect, 96), 380); // a narrow view: its width
+    zoom.zoomIn(PreviewZoom::kMax);
+    QCOMPARE(zoom.pageWidth(1000, 600, 10, inch, aspect, 96),
+             int(std::lround(PreviewZoom::kMax * inch * 96)));
+    zoom.zoomOut(PreviewZoom::kMin);
+    QCOMPARE(zoom.pageWidth(1000, 600, 10, inch, aspect, 96),
+             int(std::lround(PreviewZoom::kMin * inch * 96)));
+}
+
+QTEST_MAIN(TstReportPreview)
+#include "tst_reportpreview.moc"
