@@ -1,19 +1,27 @@
 // Print benchmark: the order list (sest1) over 20 000 orders and the invoice job for one invoice of
 // 30 lines, each as a real fosk run to a finished PDF (wall time and peak memory), beside the same
 // HTML rendered to PDF by wkhtmltopdf. Peak memory is the child's VmHWM sampled every 10 ms.
+// Last, the interactive preview of the order list: from the start of a child running the job to its
+// first painted preview page, with the child's peak memory at that moment.
 // Needs the DORVA_TEST_DB_* server (./test or scripts/testdb.sh).
 #include "common/Clock.h"
 #include "common/Db.h"
+#include "common/ui/MessageBoxDialogs.h"
 #include "printer/fosk/DocumentVariables.h"
+#include "printer/fosk/FoskConfig.h"
 #include "printer/fosk/FoskJobs.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportDataset.h"
+#include "printer/report/ReportPresenter.h"
+#include "printer/ui/PageView.h"
+#include "printer/ui/ReportPreview.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
@@ -173,6 +181,53 @@ QString renderedHtml(Db& db, const QString& templatePath, const QString& name, c
     return html;
 }
 
+// Shows the prepared report in the preview window and ends the program once its first page is
+// painted, writing what the report's preparation and the window took (ms) to `out`.
+class FirstPagePresenter : public ReportPresenter {
+public:
+    explicit FirstPagePresenter(const QString& out) : out_(out) {}
+
+    bool show(Report& report) override {
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        const std::optional<PreparedReport> p = report.prepare(&error);
+        if (!p)
+            qFatal("%s", qPrintable(error));
+        const qint64 prepared = t.restart();
+        MessageBoxDialogs dialogs;
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPrinter(printer, *p);
+        ReportPreviewDialog preview(*p, printer, dialogs);
+        preview.show();
+        while (!preview.pageView()->paintedPages().contains(0))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QFile f(out_);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray::number(prepared) + ' ' + QByteArray::number(t.elapsed()));
+        f.close();
+        std::_Exit(0); // the figure is taken; the rest of the pages are not waited for
+    }
+    bool exportPdf(Report&, const QString&) override { return false; }
+
+private:
+    QString out_;
+};
+
+// The child: the order list job of fosk over the program folder's database, into the preview.
+int firstPreviewPage(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString prog = QString::fromLocal8Bit(argv[2]);
+    const FoskConfig config = FoskConfig::read(prog + QStringLiteral("dorva.ini"));
+    Db db(Db::open(config.connection, QStringLiteral("fosk")));
+    db.connection().setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const SystemClock clock;
+    FirstPagePresenter presenter(QString::fromLocal8Bit(argv[3]));
+    FoskJobs jobs(db, presenter, FoskContext{prog, config.connection.cisloPC, prog, clock, config.firm});
+    jobs.orderList(QString(), QStringLiteral("všechny objednávky"));
+    return 1; // the presenter ends the program
+}
+
 QString ratio(double a, double b) {
     return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("-");
 }
@@ -180,7 +235,9 @@ QString ratio(double a, double b) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv); // the report engine measures text
+    if (argc > 3 && qstrcmp(argv[1], "--first-preview-page") == 0)
+        return firstPreviewPage(argc, argv);
+    QApplication app(argc, argv); // the report engine measures text
     const int orders = argc > 1 ? atoi(argv[1]) : 20000;
     TestDb db(QStringLiteral("bench_print"));
     insertOrders(db, orders);
@@ -225,6 +282,8 @@ int main(int argc, char** argv) {
     out << "case | fosk s | fosk peak MiB | then wkhtmltopdf with the same cell borders, and without them: "
            "s | peak MiB | time ratio | memory ratio\n";
     for (const Case& c : cases) {
+        if (qEnvironmentVariableIsSet("BENCH_PRINT_PREVIEW_ONLY"))
+            break;
         const Run ours = measure(prog + QStringLiteral("fosk"), c.args, env);
         if (!ours.ok)
             qFatal("fosk failed for %s", qPrintable(c.label));
@@ -264,5 +323,19 @@ int main(int argc, char** argv) {
         out << line << "\n";
         out.flush();
     }
+
+    const QString times = dir.filePath(QStringLiteral("first-page.txt"));
+    const Run preview = measure(QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("--first-preview-page"), prog, times}, env);
+    QFile f(times);
+    if (!preview.ok || !f.open(QIODevice::ReadOnly))
+        qFatal("the preview child failed");
+    const QList<QByteArray> ms = f.readAll().split(' ');
+    out << QStringLiteral("first preview page of sest1, %1 orders | %2 s from the start | %3 MiB peak | "
+                          "of it the report's preparation %4 ms, the window to its first page %5 ms\n")
+               .arg(orders)
+               .arg(preview.seconds, 0, 'f', 2)
+               .arg(preview.peakKiB / 1024.0, 0, 'f', 1)
+               .arg(QString::fromLatin1(ms.value(0)), QString::fromLatin1(ms.value(1)));
     return 0;
 }
