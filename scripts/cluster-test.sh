@@ -9,6 +9,7 @@
 # Exits 77 (skipped) when Galera (Debian package galera-4) is not installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/server-lib.sh"
 program=$(realpath -m "${1:-$here/../build/tests/tst_cluster}")
 provider=/usr/lib/galera/libgalera_smm.so
 if [ ! -f "$provider" ]; then
@@ -23,26 +24,13 @@ runas=()
 password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 declare -a pids=() sqlport=() gport=() istport=() sstport=()
 
-free_port() {
-  local p
-  for _ in $(seq 1 200); do
-    p=$((20000 + RANDOM % 30000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-      echo "$p"; return 0
-    fi
-  done
-  return 1
-}
-
 root_sql() { local n=$1; shift; mariadb --no-defaults --protocol=socket -S "$dir/n$n/mysqld.sock" -u root "$@"; }
 
 stop_all() {
   for n in 3 2 1; do
     local pid=${pids[$n]:-}
     [ -n "$pid" ] || continue
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-    kill -9 "$pid" 2>/dev/null || true
+    stop_pid "$pid"
     pids[$n]=
   done
 }

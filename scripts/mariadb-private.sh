@@ -9,6 +9,7 @@
 #   scripts/mariadb-private.sh port <folder>      prints the port of the running server
 #   scripts/mariadb-private.sh running <folder>   succeeds when a server of the folder runs
 set -euo pipefail
+. "$(dirname "$0")/server-lib.sh"
 
 cmd=${1:?start|stop|port}
 dir=$(realpath -m "${2:?folder}")
@@ -23,17 +24,6 @@ running() { [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; }
 server_pids() { pgrep -u "$(id -u)" -f -- "mariadbd .*--datadir=$data( |$)" || true; }
 
 root_sql() { mariadb --no-defaults --protocol=socket -S "$sock" -u root "$@"; }
-
-free_port() {
-  local p
-  for _ in $(seq 1 200); do
-    p=$((20000 + RANDOM % 30000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-      echo "$p"; return 0
-    fi
-  done
-  return 1
-}
 
 case "$cmd" in
 start)
@@ -90,9 +80,7 @@ stop)
     kill -9 "$pid" 2>/dev/null || true
   fi
   for pid in $(server_pids); do
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-    kill -9 "$pid" 2>/dev/null || true
+    stop_pid "$pid"
   done
   ;;
 running)
