@@ -299,11 +299,25 @@ QByteArray isdocXml(const IsdocInvoiceData& inv, const DorvaIni::FirmDetails& fi
     return out;
 }
 
+QString isdocUuid(const DorvaIni::FirmDetails& firm, const QString& cfakt) {
+    // The namespace of this program's invoice files; never to change, or every UUID would.
+    static const QUuid kInvoices(QStringLiteral("131c62ea-d343-46ed-9793-b6670f3d90bf"));
+    const QString issuer = firm.ico.trimmed().isEmpty() ? firm.name.trimmed() : firm.ico.trimmed();
+    return QUuid::createUuidV5(kInvoices, issuer + u'/' + cfakt.trimmed()).toString(QUuid::WithoutBraces);
+}
+
 QString IsdocStore::uuidOf(const QString& cfakt) {
-    // The first export gives the invoice its UUID; of two workstations at once the first write wins
-    // and both read it back.
+    const QString derived = isdocUuid(firm_, cfakt);
+    const bool kept = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
+                                                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'fakt' AND "
+                                                "COLUMN_NAME = 'ISDOC_UUID'"))
+                          .toInt() > 0;
+    if (!kept)
+        return derived;
+    // The first export records the UUID; of two workstations at once the first write wins and both
+    // read it back.
     db_.exec(QStringLiteral("UPDATE fakt SET ISDOC_UUID = ? WHERE CFAKT = ? AND ISDOC_UUID = ''"),
-             {QUuid::createUuid().toString(QUuid::WithoutBraces), cfakt});
+             {derived, cfakt});
     return db_.scalar(QStringLiteral("SELECT ISDOC_UUID FROM fakt WHERE CFAKT = ?"), {cfakt}).toString();
 }
 
@@ -403,9 +417,9 @@ QString isdocFileName(const QString& cfakt) {
 }
 
 QString writeIsdocFile(Session& session, const QString& cfakt, const QString& folder) {
-    const IsdocInvoiceData inv = IsdocStore(session.db).load(cfakt);
     const DorvaIni::FirmDetails firm =
         DorvaIni::firmDetails(IniFile(session.programFolder + QStringLiteral("dorva.ini")));
+    const IsdocInvoiceData inv = IsdocStore(session.db, firm).load(cfakt);
     const QString path = folder + isdocFileName(cfakt);
     writeFileWhole(path, isdocXml(inv, firm));
     return path;

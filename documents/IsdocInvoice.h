@@ -74,17 +74,23 @@ struct IsdocInvoiceData {
 // Refusal when the invoice has no issue date, no lines or no UUID.
 QByteArray isdocXml(const IsdocInvoiceData& invoice, const DorvaIni::FirmDetails& firm);
 
-// The invoice's data for the file. The invoice's UUID is made on the first call and kept in
-// fakt.ISDOC_UUID, so every later file of that invoice carries the same one. Refusal when no
-// invoice has that number.
+// The UUID of an invoice's file, derived from the firm (its IČO, else its name) and the invoice
+// number: a name-based UUID (version 5), the same on every export and every workstation.
+QString isdocUuid(const DorvaIni::FirmDetails& firm, const QString& cfakt);
+
+// The invoice's data for the file. The UUID kept in fakt.ISDOC_UUID wins; an invoice without one
+// gets isdocUuid, stored there on the first call. A database without that column still gets
+// isdocUuid, so its files carry the same UUID before and after the column is added. Refusal when
+// no invoice has that number.
 class IsdocStore {
 public:
-    explicit IsdocStore(Db& db) : db_(db) {}
+    IsdocStore(Db& db, const DorvaIni::FirmDetails& firm) : db_(db), firm_(firm) {}
     IsdocInvoiceData load(const QString& cfakt);
 
 private:
     QString uuidOf(const QString& cfakt);
     Db& db_;
+    DorvaIni::FirmDetails firm_;
 };
 
 // "fa" + number + ".isdoc".

@@ -2,6 +2,7 @@
 // (envelope, headers, attachments, text), what fakt and email.ini keep, and the failures.
 #include "common/IniFile.h"
 #include "documents/EmailDispatch.h"
+#include "documents/IsdocInvoice.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestSession.h"
 
@@ -143,6 +144,7 @@ private Q_SLOTS:
     void addressThatIsNotOnePlainAddressRefused();
     void noStoredInvoicePdf();
     void isdocThatCannotBeMadeStopsTheSend();
+    void isdocOnDatabaseWithoutUuidColumn();
     void deliveryNoteAttachedAndRemoved();
 
 private:
@@ -357,6 +359,28 @@ void TstEmailDispatch::isdocThatCannotBeMadeStopsTheSend() {
     d.setIsdocAttached(false);
     QVERIFY(d.send(d.recipients(), d.subject()));
     QCOMPARE(server.messages().size(), 1);
+}
+
+// A database made before fakt.ISDOC_UUID: the e-mail with "přiložit ISDOC" goes out, its file
+// carrying the UUID derived from the firm and the invoice number.
+void TstEmailDispatch::isdocOnDatabaseWithoutUuidColumn() {
+    SmtpsServer server;
+    QVERIFY(server.start(certs_));
+    Fixture f(server.port(), certs_.caFile());
+    f.t.db.db().exec(QStringLiteral("ALTER TABLE fakt DROP COLUMN ISDOC_UUID"));
+    f.t.db.db().exec(QStringLiteral("ALTER TABLE fakt_puvodni DROP COLUMN ISDOC_UUID"));
+    EmailDispatch d(f.t.session, 230100223);
+    QVERIFY(d.prepare());
+    QVERIFY(d.isdocAttached());
+    QVERIFY(d.send(d.recipients(), d.subject()));
+    QVERIFY(f.t.dialogs.calls().isEmpty());
+    QCOMPARE(server.messages().size(), 1);
+    const QJsonArray parts = server.messages()[0].value(QStringLiteral("parts")).toArray();
+    QCOMPARE(parts.size(), 3);
+    const QString uuid = isdocUuid(DorvaIni::firmDetails(IniFile(f.t.file(QStringLiteral("dorva.ini")))),
+                                   QStringLiteral("230100223"));
+    QVERIFY(partData(parts[1].toObject()).contains(QByteArray("<UUID>" + uuid.toLatin1() + "</UUID>")));
+    QVERIFY(!f.fakt("ODESLANO").isNull());
 }
 
 // Attaching then removing returns the subject; a note that cannot be removed is reported.

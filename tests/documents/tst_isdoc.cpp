@@ -34,6 +34,10 @@ void writeFirm(TestSession& t) {
     QVERIFY(ini.save());
 }
 
+DorvaIni::FirmDetails firmOf(const TestSession& t) {
+    return DorvaIni::firmDetails(IniFile(t.file(u"dorva.ini"_s)));
+}
+
 QByteArray exportOf(TestSession& t, const QString& cfakt) {
     const QString path = writeIsdocFile(t.session, cfakt, t.file(QString()));
     [&] { QCOMPARE(path, t.file(u"fa"_s + cfakt + u".isdoc"_s)); }();
@@ -79,6 +83,7 @@ private Q_SLOTS:
     void payerWithoutVatNumber();
     void uuidKeptOverExports();
     void uuidKeptByCorrection();
+    void uuidWithoutItsColumn();
     void refused_data();
     void refused();
 };
@@ -303,10 +308,40 @@ void TstIsdoc::uuidKeptOverExports() {
                 .match(first)
                 .hasMatch());
     QCOMPARE(stored("240100010"), first);
+    QCOMPARE(first, isdocUuid(firmOf(t), u"240100010"_s));
     QCOMPARE(parsed(exportOf(t, u"240100010"_s)).at(u"UUID"_s), first);
     const QString other = parsed(exportOf(t, u"240100011"_s)).at(u"UUID"_s);
     QVERIFY(other != first);
     QCOMPARE(stored("240100010"), first);
+}
+
+// A database made before the UUID column: the files carry the UUID derived from the firm and the
+// number, the same on every export and as a database with the column records; a UUID already
+// stored in the column wins over the derived one.
+void TstIsdoc::uuidWithoutItsColumn() {
+    TestSession t(u"isdoc_nouuid"_s);
+    t.db.execFile(fixturePath(u"documents/isdoc.sql"_s));
+    writeFirm(t);
+    t.db.db().exec(u"ALTER TABLE fakt DROP COLUMN ISDOC_UUID"_s);
+    t.db.db().exec(u"ALTER TABLE fakt_puvodni DROP COLUMN ISDOC_UUID"_s);
+    const QString first = parsed(exportOf(t, u"240100010"_s)).at(u"UUID"_s);
+    QCOMPARE(first, isdocUuid(firmOf(t), u"240100010"_s));
+    QCOMPARE(parsed(exportOf(t, u"240100010"_s)).at(u"UUID"_s), first);
+    QVERIFY(parsed(exportOf(t, u"240100011"_s)).at(u"UUID"_s) != first);
+    // Another firm numbering its invoices the same way gets other UUIDs; without an IČO the name
+    // tells the firms apart.
+    DorvaIni::FirmDetails other = firmOf(t);
+    other.ico = u"87654321"_s;
+    QVERIFY(isdocUuid(other, u"240100010"_s) != first);
+    other.ico.clear();
+    QVERIFY(isdocUuid(other, u"240100010"_s) != first);
+    QCOMPARE(isdocUuid(other, u"240100010"_s), isdocUuid(other, u"240100010"_s));
+
+    t.db.db().exec(u"ALTER TABLE fakt ADD COLUMN ISDOC_UUID CHAR(36) NOT NULL DEFAULT ''"_s);
+    t.db.db().exec(u"UPDATE fakt SET ISDOC_UUID = '0f8fad5b-d9cb-469f-a165-70867728950e' "
+                   "WHERE CFAKT = '240100011'"_s);
+    QCOMPARE(parsed(exportOf(t, u"240100010"_s)).at(u"UUID"_s), first);
+    QCOMPARE(parsed(exportOf(t, u"240100011"_s)).at(u"UUID"_s), u"0f8fad5b-d9cb-469f-a165-70867728950e"_s);
 }
 
 // A correction rewrites the invoice under its number: the file of the corrected invoice keeps the
