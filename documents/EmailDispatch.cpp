@@ -79,22 +79,21 @@ QString EmailDispatch::deliveryNotePdf() const {
 }
 
 bool EmailDispatch::prepare() {
-    const auto busy = [this](bool on) {
-        if (busy_)
-            busy_(on);
-    };
-    busy(true);
-    const IniFile dorva(session_.programFolder + QStringLiteral("dorva.ini"));
-    favCesta_ = DorvaIni::withSeparator(DorvaIni::documentFolder(dorva, DorvaIni::Folder::InvoicePdf));
-    dlCesta_ = DorvaIni::withSeparator(DorvaIni::documentFolder(dorva, DorvaIni::Folder::DeliveryNotePdf));
-    const auto pdf = StoredDocuments(session_.db).fetch(StoredDocuments::Invoice, number_);
+    std::optional<QByteArray> pdf;
+    {
+        const BusyScope wait(busy_);
+        const IniFile dorva(session_.programFolder + QStringLiteral("dorva.ini"));
+        favCesta_ = DorvaIni::withSeparator(DorvaIni::documentFolder(dorva, DorvaIni::Folder::InvoicePdf));
+        dlCesta_ =
+            DorvaIni::withSeparator(DorvaIni::documentFolder(dorva, DorvaIni::Folder::DeliveryNotePdf));
+        pdf = StoredDocuments(session_.db).fetch(StoredDocuments::Invoice, number_);
+        if (pdf)
+            writeFileWhole(invoicePdf(), *pdf);
+    }
     if (!pdf) {
-        busy(false);
         session_.dialogs.showError(QStringLiteral("PDF faktury vydané nenalezeno"), QStringLiteral("Chyba"));
         return false;
     }
-    writeFileWhole(invoicePdf(), *pdf);
-    busy(false);
     label_.clear();
     attached_ = false;
     subject_ = QStringLiteral("fa") + number_;

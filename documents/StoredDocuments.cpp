@@ -45,32 +45,30 @@ QString DocumentCommands::printProgram() const {
 }
 
 void DocumentCommands::openOrderPdf(const QString& cisloc) {
-    busy(true);
-    const auto pdf = StoredDocuments(session_.db).fetch(StoredDocuments::Order, cisloc);
-    if (!pdf) {
-        busy(false);
-        throw Refusal(QStringLiteral("PDF OBJ nenalezeno"));
-    }
     const QString path = session_.programFolder + QStringLiteral("obj.pdf");
-    writeFileWhole(path, *pdf);
-    busy(false);
+    {
+        const BusyScope wait(busy_);
+        const auto pdf = StoredDocuments(session_.db).fetch(StoredDocuments::Order, cisloc);
+        if (!pdf)
+            throw Refusal(QStringLiteral("PDF OBJ nenalezeno"));
+        writeFileWhole(path, *pdf);
+    }
     session_.processes.openDocument(path);
 }
 
 void DocumentCommands::openInvoicePdf(const QString& cislofakt) {
-    busy(true);
-    const QString folder = invoiceFolder();
-    // An order without invoice has no number: nothing stored under an empty number counts.
-    const auto pdf = cislofakt.isEmpty()
-                         ? std::nullopt
-                         : StoredDocuments(session_.db).fetch(StoredDocuments::Invoice, cislofakt);
-    if (!pdf) {
-        busy(false);
-        throw Refusal(QStringLiteral("PDF faktury vydané nenalezeno"));
+    QString path;
+    {
+        const BusyScope wait(busy_);
+        path = invoiceFolder() + QStringLiteral("fa") + cislofakt + QStringLiteral(".pdf");
+        // An order without invoice has no number: nothing stored under an empty number counts.
+        const auto pdf = cislofakt.isEmpty()
+                             ? std::nullopt
+                             : StoredDocuments(session_.db).fetch(StoredDocuments::Invoice, cislofakt);
+        if (!pdf)
+            throw Refusal(QStringLiteral("PDF faktury vydané nenalezeno"));
+        writeFileWhole(path, *pdf);
     }
-    const QString path = folder + QStringLiteral("fa") + cislofakt + QStringLiteral(".pdf");
-    writeFileWhole(path, *pdf);
-    busy(false);
     session_.processes.openDocument(path);
 }
 
@@ -85,8 +83,9 @@ void DocumentCommands::storeDeliveryNote(const QString& cisloc, const std::funct
     QDir::setCurrent(session_.programFolder);
     if (!copyFile(chosen, aux))
         throw Refusal(QStringLiteral("Soubor nelze zkopírovat: ") + QDir::toNativeSeparators(chosen));
-    busy(true);
-    session_.processes.run(printProgram(), {QStringLiteral("/PDFDL"), cisloc}, false, true);
-    busy(false);
+    {
+        const BusyScope wait(busy_);
+        session_.processes.run(printProgram(), {QStringLiteral("/PDFDL"), cisloc}, false, true);
+    }
     QFile::remove(aux);
 }

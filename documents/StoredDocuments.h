@@ -26,6 +26,25 @@ private:
 // a reader never sees half a file. Throws Refusal with the system's text when that fails.
 void writeFileWhole(const QString& path, const QByteArray& content);
 
+// The database-wait cursor for one scope: busy(true) when made, busy(false) when left, also by an
+// exception, so a failed step never leaves the wait cursor behind its message box.
+class BusyScope {
+public:
+    explicit BusyScope(const std::function<void(bool)>& busy) : busy_(busy) {
+        if (busy_)
+            busy_(true);
+    }
+    ~BusyScope() {
+        if (busy_)
+            busy_(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    const std::function<void(bool)>& busy_;
+};
+
 // The document buttons of the main window for one order. Messages go through the session's
 // dialogs (refusals are thrown for guarded()); the viewer and the print program through its
 // process runner.
@@ -49,11 +68,6 @@ public:
     QString printProgram() const;
 
 private:
-    void busy(bool on) const {
-        if (busy_)
-            busy_(on);
-    }
-
     Session& session_;
     std::function<void(bool)> busy_;
 };

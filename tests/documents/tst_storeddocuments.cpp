@@ -96,6 +96,8 @@ private Q_SLOTS:
     void missingDocumentsReported_data();
     void missingDocumentsReported();
     void unwritableTargetReported();
+    void waitCursorEndsWithTheCommand_data();
+    void waitCursorEndsWithTheCommand();
     void deliveryNoteReplacedThroughPrintProgram();
     void buttonsFollowTheCurrentOrder();
 };
@@ -176,6 +178,52 @@ void TstStoredDocuments::unwritableTargetReported() {
     QVERIFY(!guarded(t.dialogs, [&] { c.openInvoicePdf(QStringLiteral("230100223")); }));
     QVERIFY(t.dialogs.last().text.startsWith(QStringLiteral("Soubor nelze vytvořit: ")));
     QVERIFY(t.processes.opened.isEmpty());
+}
+
+void TstStoredDocuments::waitCursorEndsWithTheCommand_data() {
+    QTest::addColumn<bool>("invoice"); // "FaV", else "OBJ"
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("dropTable");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("OBJ opened") << false << QStringLiteral("202100860") << false << true;
+    QTest::newRow("OBJ not stored") << false << QStringLiteral("202100861") << false << false;
+    QTest::newRow("OBJ, database error") << false << QStringLiteral("202100860") << true << false;
+    QTest::newRow("FaV, folder missing") << true << QStringLiteral("230100223") << false << false;
+}
+
+// The wait cursor is shown while the database is read and is gone again however the command
+// ends (the message box comes after it).
+void TstStoredDocuments::waitCursorEndsWithTheCommand() {
+    QFETCH(bool, invoice);
+    QFETCH(QString, number);
+    QFETCH(bool, dropTable);
+    QFETCH(bool, succeeds);
+    TestSession t(QStringLiteral("docs_cursor"));
+    IniFile ini(t.file(QStringLiteral("dorva.ini")));
+    ini.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit2_Text"),
+                    t.file(QStringLiteral("nic")));
+    QVERIFY(ini.save());
+    store(t, 1, QStringLiteral("202100860"), "%PDF order");
+    store(t, 2, QStringLiteral("230100223"), "%PDF invoice");
+    if (dropTable)
+        t.db.db().exec(QStringLiteral("DROP TABLE doklady"));
+    int depth = 0;
+    int shown = 0;
+    DocumentCommands c(t.session, [&](bool on) {
+        depth += on ? 1 : -1;
+        shown += on ? 1 : 0;
+    });
+    QCOMPARE(guarded(t.dialogs,
+                     [&] {
+                         if (invoice)
+                             c.openInvoicePdf(number);
+                         else
+                             c.openOrderPdf(number);
+                     }),
+             succeeds);
+    QCOMPARE(shown, 1);
+    QCOMPARE(depth, 0);
+    QCOMPARE(t.dialogs.calls().size(), succeeds ? 0 : 1);
 }
 
 // "CMR, DL" with the real print program: the earlier note replaced, dl.pdf gone after; a
