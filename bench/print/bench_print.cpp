@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
@@ -196,9 +195,7 @@ public:
             qFatal("%s", qPrintable(error));
         const qint64 prepared = t.restart();
         MessageBoxDialogs dialogs;
-        QPrinter printer(QPrinter::HighResolution);
-        setUpPrinter(printer, *p);
-        ReportPreviewDialog preview(*p, printer, dialogs);
+        ReportPreviewDialog preview(*p, dialogs); // as showPreviewWindow makes it
         preview.show();
         while (!preview.pageView()->paintedPages().contains(0))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -88,6 +88,7 @@ void PageView::paintEvent(QPaintEvent*) {
         painter.drawImage(target.topLeft(), image);
         painted_ << i;
     }
+    emit painted();
 }
 
 void PageView::resizeEvent(QResizeEvent* event) {

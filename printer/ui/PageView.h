@@ -27,6 +27,8 @@ public:
 
 signals:
     void currentPageChanged(int index);
+    // After each paint of the view.
+    void painted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

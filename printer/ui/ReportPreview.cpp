@@ -31,6 +31,13 @@ void setUpPrinter(QPrinter& printer, const PreparedReport& report) {
 
 ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, QPrinter& printer, Dialogs& dialogs,
                                          QWidget* parent)
+    : ReportPreviewDialog(report, &printer, dialogs, parent) {}
+
+ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, Dialogs& dialogs, QWidget* parent)
+    : ReportPreviewDialog(report, nullptr, dialogs, parent) {}
+
+ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, QPrinter* printer, Dialogs& dialogs,
+                                         QWidget* parent)
     : QDialog(parent), report_(report), printer_(printer), dialogs_(dialogs), pages_(report) {
     setWindowTitle(QStringLiteral("Náhled - ") + report.name);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -90,8 +97,11 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, QPrinter&
     showCurrent(0);
     fitter_ = new QTimer(this);
     connect(fitter_, &QTimer::timeout, this, &ReportPreviewDialog::fitStep);
-    if (!pages_.complete())
-        fitter_->start(0);
+    // The rest is fitted once the first page is on the screen.
+    connect(view_, &PageView::painted, this, [this]() {
+        if (!pages_.complete() && !fitter_->isActive())
+            fitter_->start(0);
+    });
     view_->setFocus();
     // Large from the start: the whole screen, also where a window manager ignores the maximised
     // state of a dialog.
@@ -101,6 +111,16 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, QPrinter&
 }
 
 ReportPreviewDialog::~ReportPreviewDialog() = default;
+
+// Setting a printer up asks the print system for its printers: not before the first page shows.
+QPrinter& ReportPreviewDialog::printer() {
+    if (!printer_) {
+        ownPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        setUpPrinter(*ownPrinter_, report_);
+        printer_ = ownPrinter_.get();
+    }
+    return *printer_;
+}
 
 QAction* ReportPreviewDialog::action(const QString& text) const {
     for (QAction* a : bar_->actions())
@@ -158,22 +178,22 @@ void ReportPreviewDialog::exportPdf() {
 
 void ReportPreviewDialog::printRange(int first, int last) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    PreviewPages::paintRange(report_, &printer_, first, last);
+    PreviewPages::paintRange(report_, &printer(), first, last);
     QGuiApplication::restoreOverrideCursor();
 }
 
 void ReportPreviewDialog::print() {
     fitAll();
     const int pages = pages_.pageCount();
-    QPrintDialog dialog(&printer_, this);
+    QPrintDialog dialog(&printer(), this);
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
                       QAbstractPrintDialog::PrintShowPageSize);
     dialog.setMinMax(1, pages);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    switch (printer_.printRange()) {
+    switch (printer().printRange()) {
     case QPrinter::PageRange:
-        printRange(printer_.fromPage(), printer_.toPage());
+        printRange(printer().fromPage(), printer().toPage());
         break;
     case QPrinter::CurrentPage:
         printRange(view_->currentPage() + 1, view_->currentPage() + 1);
@@ -184,7 +204,7 @@ void ReportPreviewDialog::print() {
 }
 
 void ReportPreviewDialog::pageSetUp() {
-    QPageSetupDialog dialog(&printer_, this);
+    QPageSetupDialog dialog(&printer(), this);
     dialog.exec();
 }
 
@@ -194,9 +214,7 @@ std::unique_ptr<ReportPreviewDialog> makePreviewWindow(const PreparedReport& rep
 }
 
 void showPreviewWindow(const PreparedReport& report, Dialogs& dialogs, QWidget* parent) {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer, report);
-    ReportPreviewDialog dialog(report, printer, dialogs, parent);
+    ReportPreviewDialog dialog(report, dialogs, parent);
     const CursorSuspension arrow;
     dialog.exec();
 }

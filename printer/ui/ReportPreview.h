@@ -22,12 +22,14 @@ void setUpPrinter(QPrinter& printer, const PreparedReport& report);
 // The preview window of a report: its pages as the PDF has them, painted as they come into sight;
 // page navigation with the page number field "n / N", zoom (fit width, fit page, larger, smaller),
 // print of all pages or a range, page set-up, a PDF export and close. It opens maximised at the
-// width of the page ("fit width"). The report, dialogs and printer must outlive it.
+// width of the page ("fit width"). The report, dialogs and printer must outlive it; without a printer
+// given, the window sets one up for the report when it is first needed.
 class ReportPreviewDialog : public QDialog {
     Q_OBJECT
 public:
     ReportPreviewDialog(const PreparedReport& report, QPrinter& printer, Dialogs& dialogs,
                         QWidget* parent = nullptr);
+    ReportPreviewDialog(const PreparedReport& report, Dialogs& dialogs, QWidget* parent = nullptr);
     ~ReportPreviewDialog() override;
 
     PageView* pageView() const { return view_; }
@@ -43,6 +45,8 @@ public:
     void printRange(int first, int last);
 
 private:
+    ReportPreviewDialog(const PreparedReport& report, QPrinter* printer, Dialogs& dialogs, QWidget* parent);
+    QPrinter& printer();
     void exportPdf();
     void print();
     void pageSetUp();
@@ -54,7 +58,8 @@ private:
     void fitAll();
 
     const PreparedReport& report_;
-    QPrinter& printer_;
+    QPrinter* printer_;
+    std::unique_ptr<QPrinter> ownPrinter_;
     Dialogs& dialogs_;
     PreviewPages pages_;
     QToolBar* bar_ = nullptr;
