@@ -193,7 +193,7 @@ int workerThreads(const BodyPager& body, const QPagedPaintDevice* device) {
 using namespace ReportLayout;
 
 ReportPages::ReportPages(const PreparedReport& report, QPagedPaintDevice* device, Fitting fitting)
-    : report_(report), device_(device) {
+    : device_(device) {
     constexpr double margin = ReportRenderer::kMarginMm;
     device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), report.orientation,
                                       QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter));

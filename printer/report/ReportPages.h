@@ -61,7 +61,6 @@ private:
     void countPages();
     void release();
 
-    const PreparedReport& report_;
     QPagedPaintDevice* device_;
     QRectF area_;
     double headerH_ = 0;

@@ -29,12 +29,15 @@ signals:
     void currentPageChanged(int index);
     // After each paint of the view.
     void painted();
+    // Ctrl with the mouse wheel: larger (true) or smaller.
+    void zoomRequested(bool larger);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     static constexpr int kGap = 12;

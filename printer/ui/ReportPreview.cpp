@@ -80,8 +80,11 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, QPrinter*
     };
     add(QStringLiteral("Přizpůsobit šířku"), zoom([](PreviewZoom& z, double) { z.fitWidth(); }));
     add(QStringLiteral("Přizpůsobit stranu"), zoom([](PreviewZoom& z, double) { z.fitPage(); }));
-    add(QStringLiteral("Zvětšit"), zoom([](PreviewZoom& z, double f) { z.zoomIn(f); }));
-    add(QStringLiteral("Zmenšit"), zoom([](PreviewZoom& z, double f) { z.zoomOut(f); }));
+    const auto larger = zoom([](PreviewZoom& z, double f) { z.zoomIn(f); });
+    const auto smaller = zoom([](PreviewZoom& z, double f) { z.zoomOut(f); });
+    add(QStringLiteral("Zvětšit"), larger);
+    add(QStringLiteral("Zmenšit"), smaller);
+    connect(view_, &PageView::zoomRequested, this, [larger, smaller](bool up) { up ? larger() : smaller(); });
     bar_->addSeparator();
     add(QStringLiteral("Tisk"), &ReportPreviewDialog::print);
     add(QStringLiteral("Nastavení strany"), &ReportPreviewDialog::pageSetUp);

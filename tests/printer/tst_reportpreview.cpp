@@ -158,6 +158,10 @@ void TstReportPreview::navigationAndZoom() {
     press("Zmenšit");
     press("Zmenšit");
     QVERIFY(qAbs(view->factor() - fitWidth / PreviewZoom::kStep) < 0.01);
+    QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel); // Ctrl with the wheel: one step larger
+    QVERIFY(qAbs(view->factor() - fitWidth) < 0.01);
     QCOMPARE(field->text(), QStringLiteral("%1 / %1").arg(n)); // the page stays in sight
 }
 
