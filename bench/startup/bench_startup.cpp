@@ -24,7 +24,9 @@
 #include <optional>
 
 namespace {
-constexpr int Rounds = 5;
+// Start-up takes tens of milliseconds: on a shared machine single runs vary by half, so the
+// figures are medians of many rounds, with the fastest runs beside them.
+constexpr int Rounds = 15;
 
 struct Run {
     double ms = 0;
@@ -144,5 +146,8 @@ int main(int argc, char** argv) {
                 double(oursKb) / double(sameKb));
     std::printf("  ratio to the whole year before: time %6.2f  memory %6.2f\n", o / w,
                 double(oursKb) / double(wholeKb));
+    const double fo = *std::min_element(ours.begin(), ours.end());
+    const double fm = *std::min_element(same.begin(), same.end());
+    std::printf("  fastest runs: dorva %.1f ms, minimal %.1f ms, ratio %.2f\n", fo, fm, fo / fm);
     return 0;
 }
