@@ -23,6 +23,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+#include <future>
+
 #ifdef DORVA_STARTUP_PROBE
 // The start-up benchmark builds this file as it is and ends the program at the first paint of
 // the list (bench/startup/startup_dorva.cpp).
@@ -36,10 +39,12 @@ int main(int argc, char** argv) {
     const std::unique_ptr<Dialogs> boxes = makeProgramDialogs();
     Dialogs& dialogs = *boxes;
 
-    // One instance per desktop, found by the file name of this program.
+    // One instance per desktop, found by the file name of this program among the processes. The
+    // walk through them runs beside reading the settings and opening the connection; nothing is
+    // shown or written before its answer.
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (JednaInstance::anotherRuns(exeName, dialogs))
-        return 0;
+    std::future<qint64> other = std::async(std::launch::async, &JednaInstance::findOther, exeName);
+    const auto anotherRuns = [&other, &dialogs] { return JednaInstance::bringForward(other.get(), dialogs); };
 
     const QString folder = programFolder();
     QDir::setCurrent(folder);
@@ -47,16 +52,28 @@ int main(int argc, char** argv) {
     const ConnectionSettings settings = ConnectionSettings::fromIni(ini, QStringLiteral("DU"));
     // The workstation code names tables in the database: refuse one that cannot be used.
     if (!isValidWorkstationCode(settings.cisloPC)) {
+        if (anotherRuns())
+            return 0;
         dialogs.showError(invalidWorkstationCodeMessage(settings.cisloPC), QStringLiteral("Spedice"));
         return 2;
     }
 
     QProcessRunner processes;
     // The program's one connection. A server that cannot be reached is reported here with the
-    // client's text; the main window then opens with an empty list, and the first action that
-    // needs the database once the server is back opens the connection.
+    // client's text (once it is known that this is the only instance); the main window then opens
+    // with an empty list, and the first action that needs the database once the server is back
+    // opens the connection.
     Db db{Db::configure(settings, QStringLiteral("dorva"))};
-    guarded(dialogs, [&] { db.reconnect(); });
+    std::exception_ptr unreachable;
+    try {
+        db.reconnect();
+    } catch (...) {
+        unreachable = std::current_exception();
+    }
+    if (anotherRuns())
+        return 0;
+    if (unreachable)
+        guarded(dialogs, [&] { std::rethrow_exception(unreachable); });
     Session session{db, settings.cisloPC, dialogs, processes, systemClock(), folder};
 
     TForm1 form(session);

@@ -199,7 +199,10 @@ QString socketPath(qint64 pid) {
 }
 
 bool anotherRuns(const QString& exeName, Dialogs& dialogs) {
-    const qint64 other = findOther(exeName);
+    return bringForward(findOther(exeName), dialogs);
+}
+
+bool bringForward(qint64 other, Dialogs& dialogs) {
     if (other == 0)
         return false;
     // A busy machine may take a while to answer; only silence past the deadline counts as

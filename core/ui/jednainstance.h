@@ -35,6 +35,9 @@ qint64 findOther(const QString& exeName);
 // The whole test: true when another instance runs (it has been brought forward or the warning
 // has been shown), false when this one may go on.
 bool anotherRuns(const QString& exeName, Dialogs& dialogs);
+// Its second half: asks the instance found by findOther (0: none) to come forward, or shows the
+// warning; true when there was one.
+bool bringForward(qint64 other, Dialogs& dialogs);
 
 // The name of the local socket on which the instance with that process id listens, and its path
 // (in the temporary folder, where a QLocalServer of that name would listen).
