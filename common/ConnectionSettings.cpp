@@ -2,7 +2,7 @@
 
 #include "common/IniFile.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 int ConnectionSettings::portNumber() const {
     bool ok = false;
@@ -26,10 +26,13 @@ ConnectionSettings ConnectionSettings::fromIni(const IniFile& ini, const QString
 }
 
 bool isValidWorkstationCode(const QString& code) {
-    // Anchored on the whole text: "^...$" would also accept a code followed by a newline.
-    static const QRegularExpression re(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,8}")));
-    return re.match(code).hasMatch();
+    // Every character of the whole text (a trailing newline included) is checked.
+    if (code.isEmpty() || code.size() > 8)
+        return false;
+    return std::all_of(code.begin(), code.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+    });
 }
 
 QString invalidWorkstationCodeMessage(const QString& code) {

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +106,25 @@ private Q_SLOTS:
         QCOMPARE(toCp1250("ěščřžýáíéůúňťďĚŠČŘŽ"),
                  QByteArray("\xec\x9a\xe8\xf8\x9e\xfd\xe1\xed\xe9\xf9\xfa\xf2\x9d\xef\xcc\x8a\xc8\xd8\x8e"));
         QCOMPARE(fromCp1250("\x8a\x9e"), QString("Šž"));
+    }
+
+    // The own table converts exactly as the system's converter of the code page: every byte,
+    // every character of the basic plane, and characters beyond it (one SUB for a pair, nothing
+    // for a tag or other ignorable character).
+    void cp1250AsTheSystemConverter() {
+        QByteArray bytes;
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char(b));
+        QStringDecoder decoder("windows-1250");
+        QVERIFY(decoder.isValid());
+        QCOMPARE(fromCp1250(bytes), decoder.decode(bytes));
+        QString text;
+        for (int c = 1; c < 0x10000; ++c)
+            if (!QChar::isSurrogate(char32_t(c)))
+                text.append(QChar(char16_t(c)));
+        text += QString::fromUtf8("😀a\U000E0001") + QChar(0xd800) + u'b' + QChar(0xdc00);
+        QStringEncoder encoder("windows-1250");
+        QCOMPARE(toCp1250(text), QByteArray(encoder.encode(text)));
     }
 
     void connectionDefaults() {
