@@ -14,6 +14,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 import driver
@@ -72,14 +73,14 @@ class Database:
 
 
 class ProgramFolder:
-    """A program folder of its own: copies of dorva and fosk, fr3/, and a dorva.ini whose LogON
+    """A program folder of its own: copies of dorva, fosk and mi_ravo, fr3/, and a dorva.ini whose LogON
     section reaches the database. More sections are given as {"TForm1": {"RxSpinEdit1_Value": "2025"}}."""
 
     def __init__(self, database, sections=None, cislo_pc="DU", password=None):
         self.root = tempfile.mkdtemp(prefix="dorva-e2e-")
         self.path = os.path.join(self.root, "prog")
         os.makedirs(self.path)
-        for program in ("dorva", "fosk"):
+        for program in ("dorva", "fosk", "mi_ravo"):
             shutil.copy2(os.path.join(BIN, program), self.path)
         shutil.copytree(os.path.join(SOURCE, "fr3"), os.path.join(self.path, "fr3"))
         self.preview = os.path.join(self.root, "preview")
@@ -98,12 +99,13 @@ class ProgramFolder:
         """The text of a preview PDF (preview_to_files) once the print program has written it whole."""
         return driver.pdf_text(driver.wait_for_file(self.preview_file(name), complete=driver.pdf_complete))
 
-    def write_ini(self, sections):
+    def write_ini(self, sections, name="dorva.ini"):
+        """Writes an ini file of the folder (Windows-1250, CR LF) with the sections given."""
         lines = []
         for section, keys in sections.items():
             lines.append(f"[{section}]")
             lines += [f"{k}={v}" for k, v in keys.items()]
-        with open(self.file("dorva.ini"), "w", encoding="cp1250", newline="\r\n") as f:
+        with open(self.file(name), "w", encoding="cp1250", newline="\r\n") as f:
             f.write("\n".join(lines) + "\n")
 
     def read_ini(self):
@@ -169,16 +171,17 @@ class E2ETestCase(unittest.TestCase):
         super().__init__(method_name)
         method = getattr(self, method_name, None)
         if method is not None and method_name != "runTest":
-            def guarded(*args, **kwargs):
+            def guarded(this, *args, **kwargs):
                 try:
                     return method(*args, **kwargs)
                 except unittest.SkipTest:
                     raise
                 except BaseException:
-                    self.save_failure()
+                    this.save_failure()
                     raise
 
-            setattr(self, method_name, guarded)
+            # A bound method, as the loader expects when one flow is named on the command line.
+            setattr(self, method_name, types.MethodType(guarded, self))
 
     def setUp(self):
         self._processes = []

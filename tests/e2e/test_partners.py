@@ -1,10 +1,15 @@
-"""The address books as a dispatcher keeps them: a new payer typed in with its one-line address, and a
-carrier's code corrected, limited to three characters."""
+"""The address books as a dispatcher keeps them: a new payer typed in with its one-line address, a
+carrier's code corrected, limited to three characters, and a new payer filled in from the company
+register by the look-up tool mi_ravo (the register and the insolvency list served by a local HTTPS
+server with a test CA)."""
 
+import os
 import unittest
 
 import driver
-from harness import E2ETestCase
+from harness import FIXTURES, E2ETestCase
+
+REGISTER = "/ekonomicke-subjekty-v-be/rest/"
 
 
 class AddressBookFlows(E2ETestCase):
@@ -36,6 +41,33 @@ class AddressBookFlows(E2ETestCase):
                           "the carrier's code to be written")
         carriers.find("push button", "Zpět").click()
 
+        self.quit_main_window()
+
+    def test_new_payer_filled_from_the_register(self):
+        site = self.https_site()
+        for path, fixture in ((REGISTER + "ekonomicke-subjekty/24681357", "firma_dph.json"),
+                              (REGISTER + "ekonomicke-subjekty-vr/24681357", "rejstrik.json"),
+                              ("/isir/ueu/vysledek_lustrace.do", "isir_bez.html")):
+            with open(os.path.join(FIXTURES, "lookup", fixture), "rb") as f:
+                site.put(path, f.read())
+        self.open_main_window()
+        self.folder.write_ini({"Servery": {"ARES": site.url, "ISIR": site.url, "CAFile": site.ca_file}},
+                              name="mi_ravo.ini")
+
+        self.app.menu("Číselníky", "Adresář - plátce")
+        book = self.app.window("Číselník plátců")
+        book.find("push button", "Přidat").click()
+        book.find("text", "IČO").type("24681357")
+        book.find("push button", "Ares").click()
+        driver.wait_until(lambda: book.find("text", "ADR1").text == "Přeprava Žlutý kůň s.r.o.",
+                          "the name from the register")
+        self.assertEqual([book.find("text", f).text for f in ("DIČ", "ADR3", "PSČ", "ADR5")],
+                         ["CZ24681357", "Křižíkova 1234/15a", "18600", "Praha 8"])
+        self.assertEqual(len([t for t in site.requests() if t.startswith(REGISTER)]), 2)
+        book.find("push button", "Zapsat").click()
+        driver.wait_until(lambda: self.db.sql("SELECT ADR1, DIC, ADR5 FROM platce WHERE ICO = '24681357'")
+                          == [["Přeprava Žlutý kůň s.r.o.", "CZ24681357", "Praha 8"]], "the payer written")
+        book.find("push button", "Zpět").click()
         self.quit_main_window()
 
 
