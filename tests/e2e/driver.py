@@ -208,6 +208,14 @@ class Node:
         pyatspi.Registry.generateMouseEvent(x, y, pyatspi.MOUSE_B1D if double else pyatspi.MOUSE_B1C)
         return self
 
+    def context_menu(self, name=None):
+        """A right-button click in the middle of the control, once it is settled; returns the popup
+        menu it opens."""
+        x, y = self.settled().center()
+        watch_popups()
+        pyatspi.Registry.generateMouseEvent(x, y, "b3c")
+        return popup(name)
+
     def click_at(self, fx, fy):
         """A mouse click at a point given as fractions of the control's width and height, e.g. into
         an empty part of a window to give it the keyboard."""
@@ -236,6 +244,44 @@ class Node:
 
     def table(self):
         return Table(self)
+
+
+_popups = {"shown": []}
+
+
+def _popup_shown(event):
+    if event.detail1 and event.source.getRoleName() in ("popup menu", "menu"):
+        _popups["shown"].append(event.source)
+
+
+# Registered before any program starts: a program sends only the events it knows to be listened
+# to, and it may learn of a later listener only after the popup has opened.
+pyatspi.Registry.registerEventListener(_popup_shown, "object:state-changed:showing")
+
+
+def watch_popups():
+    """Forgets the popup menus opened so far (see popup()); call it before the click that opens
+    one. A context menu of a grid is a popup that no window of the tree holds."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+    _popups["shown"].clear()
+
+
+def popup(name=None, timeout=None):
+    """Waits for a popup menu opened since watch_popups(), the newest with the name, still shown."""
+
+    def newest():
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        for acc in reversed(_popups.get("shown", [])):
+            node = Node(acc)
+            if _name_matches(name, acc.name) and _alive(node):
+                return node
+        return None
+
+    return wait_until(newest, f"a popup menu {_describe('popup menu', name)}", timeout)
 
 
 _KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "BackSpace": 0xFF08, "Delete": 0xFFFF,

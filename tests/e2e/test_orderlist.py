@@ -91,6 +91,37 @@ class OrderListFlows(E2ETestCase):
         self.quit_main_window()
         self.assertIn("RxSpinEdit1_Value=2024", self.folder.read_ini())
 
+    def test_filter_by_a_cell_and_search_in_its_column(self):
+        window = self.open_main_window()
+        grid = window.find("table", "objednávky")
+        table = driver.wait_column(grid, NUMBER, ["3", "2", "1"])
+
+        # The context menu of a cell: "Filtr" with the cell's value narrows the list to its orders.
+        menu = table.cell_node(table.row_where(NUMBER, "2"), CARRIER).context_menu("třídění a filtr")
+        self.assertEqual(driver.unnamed_controls(menu), [])
+        menu.find("menu item", "Filtr").click()  # its submenu opens below the item
+        menu.find("menu item", re.compile(r"^\s*dopravce\s+=\s+Dopravce Šťastný$")).click()
+        driver.wait_column(grid, NUMBER, ["2"])
+        self.wait_sums(window, "2 000 CZK", "Provize: 50")
+        grid.table().cell_node(0, CARRIER).context_menu().find("menu item", "zobrazit filtr").click()
+        box = self.app.message_box("Filtr")
+        self.assertIn("Dopravce Šťastný", box.text)
+        box.answer("OK")
+        grid.table().cell_node(0, CARRIER).context_menu().find("menu item", "smazat celý filtr").click()
+        table = driver.wait_column(grid, NUMBER, ["3", "2", "1"])
+
+        # "Vyhledat ve sloupci": the pick-list of the column's values, narrowed by a phrase; Enter
+        # takes the row and the list moves to its order.
+        menu = table.cell_node(table.row_where(NUMBER, "1"), CARRIER).context_menu()
+        menu.find("menu item", "Vyhledat ve sloupci").click()
+        picker = self.app.window(re.compile(r"vyhledat v\s+dopravce$"))
+        self.assertEqual(driver.unnamed_controls(picker), [])
+        picker.find("text", "Vyhledat frázi").type("dubn")
+        driver.wait_column(picker.find("table", "seznam"), 0, ["Dopravce Dubnový"])
+        driver.press_key("Return")
+        driver.wait_until(lambda: grid.table().current_row() == 0, "the cursor on order 3")
+        self.quit_main_window()
+
     def test_unreachable_database_is_told_in_a_box_and_the_window_opens_empty(self):
         self.db = self.database("e2e/orders.sql")
         self.folder = self.program_folder(self.db, password="not-the-password")
