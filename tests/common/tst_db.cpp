@@ -1,5 +1,6 @@
 // The database helper against a real server: Czech error texts, recovery after an outage, the
 // retry of transactions that lose to a concurrent one, and values Windows-1250 cannot hold.
+#include "InThreads.h"
 #include "TestDb.h"
 
 #include "common/RowCondition.h"
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <latch>
-#include <thread>
 
 namespace {
 
@@ -129,36 +129,20 @@ private Q_SLOTS:
         t.db().exec(QStringLiteral("INSERT INTO t_pair VALUES (1, 0), (2, 0)"));
         std::latch bothLocked(2);
         std::atomic<int> runs{0};
-        QStringList errors;
-        std::mutex m;
-        std::vector<std::thread> threads;
-        for (int i = 0; i < 2; ++i) {
-            threads.emplace_back([&, i] {
-                const QString name = QStringLiteral("pair_%1").arg(i);
-                try {
-                    Db db(t.newConnection(name));
-                    bool first = true;
-                    retryOnConflict(db, [&] {
-                        ++runs;
-                        Db::Transaction tr(db);
-                        db.exec(QStringLiteral("UPDATE t_pair SET v = v + 1 WHERE id = ?"), {i + 1});
-                        if (first) {
-                            first = false;
-                            bothLocked.arrive_and_wait();
-                        }
-                        db.exec(QStringLiteral("UPDATE t_pair SET v = v + 1 WHERE id = ?"), {2 - i});
-                        tr.commit();
-                    });
-                    db.connection().close();
-                } catch (const DbError& e) {
-                    std::lock_guard<std::mutex> g(m);
-                    errors << e.text();
+        const QStringList errors = inThreads(t, 2, [&](Db& db, int i) {
+            bool first = true;
+            retryOnConflict(db, [&] {
+                ++runs;
+                Db::Transaction tr(db);
+                db.exec(QStringLiteral("UPDATE t_pair SET v = v + 1 WHERE id = ?"), {i + 1});
+                if (first) {
+                    first = false;
+                    bothLocked.arrive_and_wait();
                 }
-                QSqlDatabase::removeDatabase(name);
+                db.exec(QStringLiteral("UPDATE t_pair SET v = v + 1 WHERE id = ?"), {2 - i});
+                tr.commit();
             });
-        }
-        for (auto& th : threads)
-            th.join();
+        });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         QCOMPARE(runs.load(), 3);
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT SUM(v) FROM t_pair")).toInt(), 4);

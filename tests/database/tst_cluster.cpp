@@ -1,6 +1,7 @@
 // The routines on a Galera cluster, raced from two nodes at once: numbering, claims and payments,
 // each write run again when it loses a certification. Run by scripts/cluster-test.sh, which makes
 // the cluster; without it (no DORVA_CLUSTER_PORT2) the test is skipped.
+#include "InThreads.h"
 #include "TestDb.h"
 
 #include <QSqlQuery>
@@ -13,7 +14,6 @@
 #include <latch>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -25,35 +25,20 @@ struct Claim {
 // Runs work(db, i) in n threads, the even ones on the first node, the odd ones on the second, all
 // released at one moment. Returns the error texts.
 QStringList onBothNodes(const TestDb& t, int n, const std::function<void(Db&, int)>& work) {
-    std::latch start(n);
-    std::mutex m;
-    QStringList errors;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < n; ++i) {
-        threads.emplace_back([&, i] {
-            const QString name = QStringLiteral("node_worker_%1").arg(i);
-            try {
-                ConnectionSettings s = t.settings();
-                if (i % 2)
-                    s.port = qEnvironmentVariable("DORVA_CLUSTER_PORT2");
-                Db db(Db::open(s, name));
-                // Start from everything the cluster has committed (the test's own setup included).
-                db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
-                db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj"));
-                db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
-                start.arrive_and_wait();
-                work(db, i);
-                db.connection().close();
-            } catch (const DbError& e) {
-                std::lock_guard<std::mutex> g(m);
-                errors << e.text();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-    }
-    for (auto& th : threads)
-        th.join();
-    return errors;
+    return inThreads(
+        n,
+        [&](int i, const QString& name) {
+            ConnectionSettings s = t.settings();
+            if (i % 2)
+                s.port = qEnvironmentVariable("DORVA_CLUSTER_PORT2");
+            Db db(Db::open(s, name));
+            // Start from everything the cluster has committed (the test's own setup included).
+            db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj"));
+            db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+            return db;
+        },
+        work);
 }
 
 // retryOnConflict, counting the runs that lost.

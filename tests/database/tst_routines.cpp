@@ -1,4 +1,5 @@
 // The server-side rules against a real MariaDB: order claims, document numbering, paid totals.
+#include "InThreads.h"
 #include "TestDb.h"
 
 #include <QDate>
@@ -14,7 +15,6 @@
 #include <latch>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -46,37 +46,6 @@ int allocate(Db& db, int rok, const QString& typd, int cislo0, const QString& pc
     db.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (?, ?, ?, ?)"),
             {rok, typd, cislo0, pc});
     return db.scalar(QStringLiteral("SELECT @CisDo")).toInt();
-}
-
-// Runs work(db, i) in n threads, each on a connection of its own, all released at one moment;
-// meanwhile() runs in the calling thread before the threads are joined. Returns the error texts
-// (empty when every thread succeeded).
-QStringList inThreads(const TestDb& t, int n, const std::function<void(Db&, int)>& work,
-                      const std::function<void()>& meanwhile = {}) {
-    std::latch start(n);
-    std::mutex m;
-    QStringList errors;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < n; ++i) {
-        threads.emplace_back([&, i] {
-            const QString name = QStringLiteral("worker_%1").arg(i);
-            try {
-                Db db(t.newConnection(name));
-                start.arrive_and_wait();
-                work(db, i);
-                db.connection().close();
-            } catch (const DbError& e) {
-                std::lock_guard<std::mutex> g(m);
-                errors << e.text();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-    }
-    if (meanwhile)
-        meanwhile();
-    for (auto& th : threads)
-        th.join();
-    return errors;
 }
 
 } // namespace
