@@ -29,7 +29,8 @@ void BodyPager::begin(const QString& html) {
     split_ = splitLongTable(html, 1);
     if (split_) {
         measureColumns(*split_);
-        calibrate(*split_);
+        calibrated_ = false; // the row model serves the pages after the first
+        heights_ = RowHeights();
     } else {
         fitWhole();
     }
@@ -123,6 +124,10 @@ BodyPager::RowFit BodyPager::fitRows(const QDeadlineTimer& until) {
         if (chunks_.size() > before && until.hasExpired())
             return RowFit::More;
         const bool first = next == 0;
+        if (!first && !calibrated_) {
+            calibrate(split);
+            calibrated_ = true;
+        }
         if (!first && heights_.ok()) {
             if (const qsizetype count = estimatedFit(next)) {
                 chunks_.push_back({next, count, false, false, 1, true});

@@ -125,6 +125,7 @@ private:
     qsizetype next_ = 0; // the first row not yet fitted
     int guess_ = 50;     // rows to try on the next page laid out
     bool complete_ = false;
+    bool calibrated_ = false;
 };
 
 } // namespace ReportLayout
