@@ -73,15 +73,15 @@ const QString kFilledColumns = QStringLiteral(
     "CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, VS, KOD_BANKY, KSYM, "
     "SSYMB, NAZEVPLATCE, DATUMUHR, CISDOKLADU, P078, KURZ, CASTKACZK");
 
-// A value as a field of a LOAD DATA line: tab, line ends, backslash and NUL escaped, \N for
-// NULL.
-QString fileField(const QVariant& v) {
-    if (v.isNull() && v.typeId() == QMetaType::QDate)
-        return QStringLiteral("\\N");
+// Appends a value as a field of a LOAD DATA line: tab, line ends, backslash and NUL escaped,
+// \N for NULL.
+void appendFileField(QString& out, const QVariant& v) {
+    if (v.isNull() && v.typeId() == QMetaType::QDate) {
+        out += QStringLiteral("\\N");
+        return;
+    }
     const QString text =
         v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) : v.toString();
-    QString out;
-    out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'\\':
@@ -103,7 +103,6 @@ QString fileField(const QVariant& v) {
             out += c;
         }
     }
-    return out;
 }
 } // namespace
 
@@ -206,12 +205,13 @@ bool StatementImport::fillFromFile(const QList<QVariantList>& rows) {
     if (name.contains(u'\'') || name.contains(u'\\'))
         return false;
     QString text;
-    QStringList fields;
+    text.reserve(rows.size() * 160);
     for (const QVariantList& row : rows) {
-        fields.clear();
-        for (const QVariant& v : row)
-            fields << fileField(v);
-        text += fields.join(u'\t');
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += u'\t';
+            appendFileField(text, row[i]);
+        }
         text += u'\n';
     }
     if (file.write(text.toUtf8()) < 0 || !file.flush())
