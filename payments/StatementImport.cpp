@@ -80,8 +80,7 @@ void appendFileField(QString& out, const QVariant& v) {
         out += QStringLiteral("\\N");
         return;
     }
-    const QString text =
-        v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) : v.toString();
+    const QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'\\':

@@ -19,13 +19,16 @@
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 #include <cstdio>
 
 namespace {
 constexpr int Items = 10000;
 constexpr int Invoices = 100000;
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 
 QString cfakt(int i) {
     return QStringLiteral("24%1").arg(i, 7, 10, QChar(u'0'));
@@ -101,11 +104,11 @@ void writeTsv(Db& db, const QString& path) {
     QSqlQuery q = db.exec(QStringLiteral(
         "SELECT CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, VS, "
         "KOD_BANKY, KSYM, "
-        "SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK "
-        "FROM saldo_vypis ORDER BY id"));
+        "SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK, "
+        "P078 FROM saldo_vypis ORDER BY id"));
     while (q.next()) {
         QStringList cells;
-        for (int c = 0; c < 22; ++c)
+        for (int c = 0; c < 23; ++c)
             cells << q.value(c).toString();
         f.write(cells.join(u'\t').toUtf8() + '\n');
     }
@@ -129,35 +132,41 @@ int main(int argc, char** argv) {
         f.write(statement());
     }
 
-    // Import: read, working table, match, book in one transaction.
-    QList<double> ours, client;
-    int booked = 0, ok = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        clearBookings(db);
-        ours << bench::elapsedMs([&] {
-            StatementImport imp(db, s.cisloPC);
-            const Result<GpcStatement> st = imp.load(gpcPath);
-            if (!st || !imp.book(*st)) {
-                std::fprintf(stderr, "import failed: %s\n", qPrintable(st.error()));
-                std::exit(1);
-            }
-        });
-        booked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_b")).toInt();
-        ok = db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_vypis WHERE POPIS = 'OK'")).toInt();
-    }
+    // Import: read, working table, match, book in one transaction. The client's LOAD DATA of the
+    // rows the import writes runs right after each import, so that both meet the same load of the
+    // shared machine; the first import (untimed) gives those rows. Before each the server gets a
+    // moment to purge the rows deleted for it.
+    const auto import = [&] {
+        StatementImport imp(db, s.cisloPC);
+        const Result<GpcStatement> st = imp.load(gpcPath);
+        if (!st || !imp.book(*st)) {
+            std::fprintf(stderr, "import failed: %s\n", qPrintable(st.error()));
+            std::exit(1);
+        }
+    };
+    clearBookings(db);
+    import();
+    const int booked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_b")).toInt();
+    const int ok = db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_vypis WHERE POPIS = 'OK'")).toInt();
     const QString tsv = folder.filePath(QStringLiteral("vypis.tsv"));
     writeTsv(db, tsv);
+    QList<double> ours, client, ratios;
     for (int round = 0; round < Rounds; ++round) {
+        clearBookings(db);
+        QThread::msleep(300);
+        ours << bench::elapsedMs(import);
         db.exec(QStringLiteral("DELETE FROM saldo_vypis"));
+        QThread::msleep(300);
         client.append(bench::clientMs(
             s,
             (QStringLiteral("LOAD DATA LOCAL INFILE '") + tsv +
              QStringLiteral("' INTO TABLE saldo_vypis CHARACTER SET utf8mb4 (CISLOVYPISU, "
                             "DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, "
                             "VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, "
-                            "CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK);\n"))
+                            "CISDOKLADU, PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK, P078);\n"))
                 .toUtf8(),
             {QStringLiteral("--local-infile=1")}));
+        ratios << ours.last() / client.last();
     }
     const double baseline = bench::clientMs(s, "SELECT 1;\n");
     std::printf("statement import, %d items against %d invoices\n", Items, Items);
@@ -167,6 +176,9 @@ int main(int argc, char** argv) {
                 bench::median(client), baseline);
     std::printf("  ratio dorva / client:                   %8.2f   (aim: within 3)\n",
                 bench::median(ours) / bench::median(client));
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  ratio per round: median %.2f, from %.2f to %.2f\n", bench::median(ratios), ratios.first(),
+                ratios.last());
 
     // Balance refresh over all invoices.
     makeInvoices(db, Items, Invoices);
