@@ -250,8 +250,11 @@ _popups = {"shown": []}
 
 
 def _popup_shown(event):
-    if event.detail1 and event.source.getRoleName() in ("popup menu", "menu"):
-        _popups["shown"].append(event.source)
+    try:
+        if event.detail1 and event.source.getRoleName() in ("popup menu", "menu"):
+            _popups["shown"].append(event.source)
+    except GLib.Error:  # shown and gone again before the event was read
+        pass
 
 
 # Registered before any program starts: a program sends only the events it knows to be listened

@@ -58,3 +58,29 @@ class OrderEntryFlows(E2ETestCase):
         self.assertEqual(self.db.sql("SELECT CISLOC, D_RAAL, P_ICO, P_EMAIL, N_TXT, V_MISTO FROM obj WHERE CISOBJ = 4"),
                          [["202500004", "AB12", "87654321", "faktury@zdarska.cz", "1. Praha", "Berlin"]])
         self.quit_main_window()
+
+    def test_goods_type_deleted_and_taken_from_the_pick_list(self):
+        window = self.open_main_window("e2e/orders.sql", "e2e/orderentry.sql")
+        self.db.sql("INSERT INTO typzbozi (POPIS) VALUES ('chlazené zboží'), ('palety'), ('sypký materiál')")
+        driver.wait_column(window.find("table", "objednávky"), NUMBER, ["3", "2", "1"])
+        self.app.menu("Hlavní nabídka", "Nový doklad")
+        editor = self.app.window("zadání OBJ")
+
+        editor.find("push button", "vyhledat typ zboží").click()
+        picker = self.app.window("vyhledat typ")
+        found = picker.find("table", "seznam")
+        table = driver.wait_column(found, 0, ["chlazené zboží", "palety", "sypký materiál"])
+        table.click_row(table.row_where(0, "sypký materiál"))
+        picker.find("push button", "smazat").click()
+        box = self.app.message_box("vyhledat typ")
+        self.assertEqual(box.text, "smazat vybraný řádek?")
+        box.answer("Ano")
+        table = driver.wait_column(found, 0, ["chlazené zboží", "palety"])
+        self.assertEqual(self.db.sql("SELECT POPIS FROM typzbozi ORDER BY POPIS"), [["chlazené zboží"], ["palety"]])
+        table.cell_node(table.row_where(0, "palety"), 0).click(double=True)
+        driver.wait_until(lambda: editor.find("text", "typ zboží").text == "palety", "the goods type taken")
+
+        editor.find("push button", "Zpět").click()
+        driver.wait_until(lambda: all(w.name != "zadání OBJ" for w in self.app.windows()), "the editor to close")
+        self.assertEqual(self.db.sql("SELECT COUNT(*) FROM obj"), [["4"]])
+        self.quit_main_window()
