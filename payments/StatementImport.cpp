@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 namespace {
 // A bound date: NULL for none.
 QVariant dateValue(const QDate& d) {
@@ -81,6 +83,13 @@ void appendFileField(QString& out, const QVariant& v) {
         return;
     }
     const QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+    const auto special = [](QChar c) {
+        return c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r' || c.unicode() == 0;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), special)) {
+        out += text;
+        return;
+    }
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'\\':
@@ -172,19 +181,24 @@ void StatementImport::fill(const GpcStatement& s) {
     QList<QVariantList> rows;
     rows.reserve(s.items.size());
     QMap<QString, Money> rates;
+    const QVariant one = Money::fromWhole(1).toString(4);
+    const QVariant cislo = s.cislo, datum = dateValue(s.datum), ucet = s.ucet, noBank = QString(),
+                   doklad = QStringLiteral("123");
     for (const GpcItem& it : s.items) {
         const QString mena = currencyName(it.menaKod);
+        const QString castka = it.castka.toString(2);
         // CASTKACZK is a CZK amount: a foreign currency at the firm's rate where it is known.
-        Money rate = Money::fromWhole(1);
+        QVariant rateText = one, czk = castka;
         if (mena != QStringLiteral("CZK") && mena != it.menaKod) {
             if (!rates.contains(mena))
                 rates.insert(mena, rateOf(mena));
-            rate = rates.value(mena);
+            const Money rate = rates.value(mena);
+            rateText = rate.toString(4);
+            czk = (it.castka * rate).roundedToPower(2).toString(2);
         }
-        rows.append({s.cislo, dateValue(s.datum), s.ucet, QString(), it.ucet, it.cisloDokladu,
-                     it.castka.toString(2), mena, it.typ, it.vs, it.kodBanky, it.ksym, it.ssymb,
-                     it.nazevPlatce, dateValue(it.datumUhr), QStringLiteral("123"), it.p078, rate.toString(4),
-                     (it.castka * rate).roundedToPower(2).toString(2)});
+        rows.append({cislo, datum, ucet, noBank, it.ucet, it.cisloDokladu, castka, mena, it.typ, it.vs,
+                     it.kodBanky, it.ksym, it.ssymb, it.nazevPlatce, dateValue(it.datumUhr), doklad, it.p078,
+                     rateText, czk});
     }
     filledFromFile_ = fillFromFile(rows);
     if (!filledFromFile_)
