@@ -26,34 +26,21 @@ int InvoiceStore::prepareForPayer(const QString& cisloc) {
 
     const QString f = wc_.sqlTable(QStringLiteral("f"));
     const QString fr = wc_.sqlTable(QStringLiteral("fr"));
-    QList<SqlStatement> batch = wc_.invoiceLines() + wc_.issuedInvoiceHeader();
-    batch << SqlStatement{QStringLiteral("INSERT INTO ") + fr +
-                              QStringLiteral(
-                                  " (id, CISLOC, OBJEDNAVKA, TEXT, CENA, CISLOZ) "
-                                  "SELECT ROW_NUMBER() OVER (ORDER BY CISLOC), CISLOC, P_OBJED, "
-                                  "CONCAT(RIGHT(N_MISTO, 45), ' - ', "
-                                  "RIGHT(V_MISTO, 45)), PC, RIGHT(CISLOC, 4) FROM obj "
-                                  "WHERE cislofakt = '' AND P_PCR <> 'A' AND MENAP = ? AND P_id = ? "
-                                  "AND pcpracuje = ? ORDER BY CISLOC"),
-                          {menap, payer, wc_.cisloPC()}}
-          << SqlStatement{QStringLiteral("INSERT INTO ") + f +
-                              QStringLiteral(
-                                  " (ICO, DICO, ODB1, ODB2, ODB3, ODBPSC, ODB4) "
-                                  "SELECT ICO, DIC, ADR1, ADR2, ADR3, ADRPSC, ADR5 FROM platce WHERE id = ?"),
-                          {payer}}
-          << SqlStatement{QStringLiteral("UPDATE ") + f +
-                              QStringLiteral(
-                                  " h JOIN obj o ON o.id = ? SET h.PLNENI = o.DATUM, h.MENA = o.MENAP, "
-                                  "h.EMAIL = o.P_EMAIL, h.VYSTAVENI = CURDATE(), "
-                                  "h.SPLATNOST = CURDATE() + INTERVAL ? DAY"),
-                          {orderId, days}}
-          << SqlStatement{
-                 QStringLiteral("UPDATE ") + f +
-                     QStringLiteral(" h JOIN faktbu b ON b.MENA = h.MENA SET h.KURZ = b.KURZ, "
-                                    "h.BANKA = b.BANKA, h.UCET = b.UCET, h.IBAN = b.IBAN, h.BIC = b.BIC"),
-                 {}};
-    db_.batch(batch);
-    setVat(21);
+    makeWorkingInvoice(
+        payer,
+        {QStringLiteral("INSERT INTO ") + fr +
+             QStringLiteral(" (id, CISLOC, OBJEDNAVKA, TEXT, CENA, CISLOZ) "
+                            "SELECT ROW_NUMBER() OVER (ORDER BY CISLOC), CISLOC, P_OBJED, "
+                            "CONCAT(RIGHT(N_MISTO, 45), ' - ', "
+                            "RIGHT(V_MISTO, 45)), PC, RIGHT(CISLOC, 4) FROM obj "
+                            "WHERE cislofakt = '' AND P_PCR <> 'A' AND MENAP = ? AND P_id = ? "
+                            "AND pcpracuje = ? ORDER BY CISLOC"),
+         {menap, payer, wc_.cisloPC()}},
+        {QStringLiteral("UPDATE ") + f +
+             QStringLiteral(" h JOIN obj o ON o.id = ? SET h.PLNENI = o.DATUM, h.MENA = o.MENAP, "
+                            "h.EMAIL = o.P_EMAIL, h.VYSTAVENI = CURDATE(), "
+                            "h.SPLATNOST = CURDATE() + INTERVAL ? DAY"),
+         {orderId, days}});
     return days;
 }
 
@@ -81,35 +68,45 @@ int InvoiceStore::prepareForOrder(QString* warning) {
 
     const QString f = wc_.sqlTable(QStringLiteral("f"));
     const QString fr = wc_.sqlTable(QStringLiteral("fr"));
+    const SqlStatement lines =
+        perStop
+            ? SqlStatement{QStringLiteral("INSERT INTO ") + fr +
+                               QStringLiteral(" (id, CISLOC, TEXT, CENA, CISLOZ) SELECT ROW_NUMBER() OVER "
+                                              "(ORDER BY v.PORADI, v.id), o.CISLOC, CONCAT(RIGHT(o.N_MISTO, "
+                                              "45), ' - ', RIGHT(v.V_MISTO, 45)), v.PCR, RIGHT(o.CISLOC, 4) "
+                                              "FROM ") +
+                               wc_.sqlTable(QStringLiteral("ov")) + QStringLiteral(" v JOIN ") + o +
+                               QStringLiteral(" o ON o.CISLOC = v.CISLOC ORDER BY v.PORADI, v.id"),
+                           {}}
+            : SqlStatement{QStringLiteral("INSERT INTO ") + fr +
+                               QStringLiteral(" (id, CISLOC, TEXT, CENA, CISLOZ) SELECT 1, CISLOC, "
+                                              "CONCAT(RIGHT(N_MISTO, 45), ' - ', RIGHT(V_MISTO, 45)), PC, "
+                                              "RIGHT(CISLOC, 4) FROM ") +
+                               o + QStringLiteral(" LIMIT 1"),
+                           {}};
+    makeWorkingInvoice(
+        payer, lines,
+        {QStringLiteral("UPDATE ") + f + QStringLiteral(" h JOIN ") + o +
+             QStringLiteral(" o SET h.PLNENI = ?, h.MENA = o.MENAP, "
+                            "h.EMAIL = o.P_EMAIL, h.OBJED = o.P_OBJED, h.VYSTAVENI = CURDATE(), "
+                            "h.SPLATNOST = CURDATE() + INTERVAL ? DAY"),
+         {plneni, days}});
+    return days;
+}
+
+// Both preparations: the working lines and header made anew, the lines filled by `lines`, the
+// header from the payer's address, then `dates` (its dates and currency from the order) and the
+// bank details of that currency; every line at 21 %.
+void InvoiceStore::makeWorkingInvoice(int payer, const SqlStatement& lines, const SqlStatement& dates) {
+    const QString f = wc_.sqlTable(QStringLiteral("f"));
     QList<SqlStatement> batch = wc_.invoiceLines() + wc_.issuedInvoiceHeader();
-    if (perStop)
-        batch << SqlStatement{
-            QStringLiteral("INSERT INTO ") + fr +
-                QStringLiteral(
-                    " (id, CISLOC, TEXT, CENA, CISLOZ) SELECT ROW_NUMBER() OVER (ORDER BY v.PORADI, "
-                    "v.id), o.CISLOC, CONCAT(RIGHT(o.N_MISTO, 45), ' - ', RIGHT(v.V_MISTO, 45)), "
-                    "v.PCR, RIGHT(o.CISLOC, 4) FROM ") +
-                wc_.sqlTable(QStringLiteral("ov")) + QStringLiteral(" v JOIN ") + o +
-                QStringLiteral(" o ON o.CISLOC = v.CISLOC ORDER BY v.PORADI, v.id"),
-            {}};
-    else
-        batch << SqlStatement{QStringLiteral("INSERT INTO ") + fr +
-                                  QStringLiteral(" (id, CISLOC, TEXT, CENA, CISLOZ) SELECT 1, CISLOC, "
-                                                 "CONCAT(RIGHT(N_MISTO, 45), ' - ', RIGHT(V_MISTO, 45)), PC, "
-                                                 "RIGHT(CISLOC, 4) FROM ") +
-                                  o + QStringLiteral(" LIMIT 1"),
-                              {}};
-    batch << SqlStatement{QStringLiteral("INSERT INTO ") + f +
+    batch << lines
+          << SqlStatement{QStringLiteral("INSERT INTO ") + f +
                               QStringLiteral(
                                   " (ICO, DICO, ODB1, ODB2, ODB3, ODBPSC, ODB4) "
                                   "SELECT ICO, DIC, ADR1, ADR2, ADR3, ADRPSC, ADR5 FROM platce WHERE id = ?"),
                           {payer}}
-          << SqlStatement{QStringLiteral("UPDATE ") + f + QStringLiteral(" h JOIN ") + o +
-                              QStringLiteral(
-                                  " o SET h.PLNENI = ?, h.MENA = o.MENAP, "
-                                  "h.EMAIL = o.P_EMAIL, h.OBJED = o.P_OBJED, h.VYSTAVENI = CURDATE(), "
-                                  "h.SPLATNOST = CURDATE() + INTERVAL ? DAY"),
-                          {plneni, days}}
+          << dates
           << SqlStatement{
                  QStringLiteral("UPDATE ") + f +
                      QStringLiteral(" h JOIN faktbu b ON b.MENA = h.MENA SET h.KURZ = b.KURZ, "
@@ -117,7 +114,6 @@ int InvoiceStore::prepareForOrder(QString* warning) {
                  {}};
     db_.batch(batch);
     setVat(21);
-    return days;
 }
 
 void InvoiceStore::setVat(int rate) {

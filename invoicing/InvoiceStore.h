@@ -102,6 +102,7 @@ public:
     void writeCorrection(bool vat21, int newPayerId = 0, const QString& reason = {});
 
 private:
+    void makeWorkingInvoice(int payer, const SqlStatement& lines, const SqlStatement& dates);
     void addWrite(WriteBack& w, bool vat21, int newPayerId) const;
 
     Db& db_;
