@@ -63,6 +63,7 @@ class TstReportPreview : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void longListShowsItsFirstPageAtOnce();
+    void documentWithoutListIsWholeAtOnce();
     void navigationAndZoom();
     void printsARangeAndExports();
     void zoomAndPageField_data();
@@ -102,6 +103,34 @@ void TstReportPreview::longListShowsItsFirstPageAtOnce() {
         QVERIFY(pdfWords.size() > 20);
         QCOMPARE(previewWords(pages, page - 1), pdfWords);
     }
+}
+
+// A body that is not a long list is laid out whole at once: the page count is known from the start
+// and every page says what the PDF's page says.
+void TstReportPreview::documentWithoutListIsWholeAtOnce() {
+    QString body;
+    for (int i = 1; i <= 150; ++i)
+        body += QStringLiteral("<p>Odstavec %1: Příliš žluťoučký kůň úpěl ďábelské ódy.</p>").arg(i);
+    Report r(kClock);
+    r.loadFromText(
+        QStringLiteral("dopis"),
+        QStringLiteral("<html><body>") + body +
+            QStringLiteral("<!--paticka--><p>strana {{strana}}/{{stran}}</p><!--/paticka--></body></html>"));
+    QString error;
+    const std::optional<PreparedReport> p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("dopis.pdf"));
+    QVERIFY(ReportRenderer::writePdf(*p, pdf));
+
+    PreviewPages pages(*p);
+    QVERIFY(pages.complete());
+    QVERIFY(pages.pageCount() > 2);
+    QVERIFY(
+        pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages.pageCount()))));
+    for (int page = 1; page <= pages.pageCount(); ++page)
+        QCOMPARE(previewWords(pages, page - 1), words(pdfPageText(pdf, page)));
+    QVERIFY(previewWords(pages, 1).contains(QStringLiteral("2/%1").arg(pages.pageCount())));
 }
 
 // The tool bar's page commands and the page field move through the pages; the zoom commands fit
