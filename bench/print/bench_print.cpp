@@ -26,6 +26,7 @@
 #include <QTextDocumentFragment>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
@@ -39,12 +40,15 @@ namespace {
 
 struct Run {
     bool ok = false;
+    bool timedOut = false;
     double seconds = 0;
     long peakKiB = 0;
 };
 
-// Starts the program, waits for it and reads its own resource use.
-Run measure(const QString& program, const QStringList& args, const QStringList& extraEnv) {
+// Starts the program, waits for it and reads its own resource use. A run longer than `limit`
+// seconds is ended and reported as such.
+Run measure(const QString& program, const QStringList& args, const QStringList& extraEnv,
+            double limit = 600) {
     std::vector<QByteArray> argStore{program.toLocal8Bit()};
     for (const QString& a : args)
         argStore.push_back(a.toLocal8Bit());
@@ -90,6 +94,13 @@ Run measure(const QString& program, const QStringList& args, const QStringList& 
                 if (line.startsWith("VmHWM:"))
                     r.peakKiB = qMax(r.peakKiB, line.mid(6).trimmed().split(' ').value(0).toLong());
             }
+        }
+        if (t.nsecsElapsed() / 1e9 > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            r.timedOut = true;
+            r.seconds = limit;
+            return r;
         }
         usleep(10000);
     }
@@ -241,6 +252,12 @@ int main(int argc, char** argv) {
     insertInvoice(db, 30);
 
     QTemporaryDir dir;
+    // BENCH_PRINT_KEEP=1 (with DORVA_TEST_KEEP_DB=1) keeps the program folder, the PDFs and the
+    // database, to look at the output or to profile one side alone.
+    if (qEnvironmentVariableIsSet("BENCH_PRINT_KEEP")) {
+        dir.setAutoRemove(false);
+        qInfo("files kept in %s", qPrintable(dir.path()));
+    }
     const QString prog = dir.path() + QStringLiteral("/prog/");
     QDir().mkpath(prog + QStringLiteral("fr3"));
     QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk"), prog + QStringLiteral("fosk"));
@@ -275,17 +292,47 @@ int main(int argc, char** argv) {
              "WHERE fakt.CFAKT = '230100223' ORDER BY fakt_rad.id"),
          false},
     };
+    // On a shared machine single runs vary: each side runs several times, the best run counts and the
+    // slowest is shown beside it. The peer with cell borders takes minutes on a long list; a run of
+    // either side longer than the limit is ended and shown as "> limit".
+    const int runs = qMax(1, qEnvironmentVariableIntValue("BENCH_PRINT_RUNS")
+                                 ? qEnvironmentVariableIntValue("BENCH_PRINT_RUNS")
+                                 : 3);
+    const double limit = qEnvironmentVariableIsSet("BENCH_PRINT_LIMIT")
+                             ? qEnvironmentVariableIntValue("BENCH_PRINT_LIMIT")
+                             : 120;
+    auto best = [&](const QString& program, const QStringList& args, const QStringList& extraEnv,
+                    double* slowest) {
+        Run b;
+        *slowest = 0;
+        for (int i = 0; i < runs; ++i) {
+            const Run r = measure(program, args, extraEnv, limit);
+            *slowest = qMax(*slowest, r.seconds);
+            if (i == 0 || (r.ok && (!b.ok || r.seconds < b.seconds)))
+                b = r;
+            if (r.timedOut)
+                break; // once is enough to know
+        }
+        return b;
+    };
+    auto figure = [](const Run& r, double slowest) -> QString {
+        if (r.timedOut)
+            return QStringLiteral("> %1 | -").arg(r.seconds, 0, 'f', 0);
+        return QString::number(r.seconds, 'f', 2) + QStringLiteral(" (-") + QString::number(slowest, 'f', 2) +
+               QStringLiteral(") | ") + QString::number(r.peakKiB / 1024.0, 'f', 1);
+    };
     QTextStream out(stdout);
-    out << "case | fosk s | fosk peak MiB | then wkhtmltopdf with the same cell borders, and without them: "
+    out << "best of " << runs << " runs (slowest in brackets)\n"
+        << "case | fosk s | fosk peak MiB | then wkhtmltopdf with the same cell borders, and without them: "
            "s | peak MiB | time ratio | memory ratio\n";
     for (const Case& c : cases) {
         if (qEnvironmentVariableIsSet("BENCH_PRINT_PREVIEW_ONLY"))
             break;
-        const Run ours = measure(prog + QStringLiteral("fosk"), c.args, env);
+        double oursSlowest = 0;
+        const Run ours = best(prog + QStringLiteral("fosk"), c.args, env, &oursSlowest);
         if (!ours.ok)
             qFatal("fosk failed for %s", qPrintable(c.label));
-        QString line = c.label + QStringLiteral(" | ") + QString::number(ours.seconds, 'f', 2) +
-                       QStringLiteral(" | ") + QString::number(ours.peakKiB / 1024.0, 'f', 1);
+        QString line = c.label + QStringLiteral(" | ") + figure(ours, oursSlowest);
         if (wk.isEmpty()) {
             line += QStringLiteral(" | - | - | - | -   (wkhtmltopdf not installed: peer skipped)");
         } else {
@@ -308,12 +355,14 @@ int main(int argc, char** argv) {
                 if (c.landscape)
                     args << QStringLiteral("-O") << QStringLiteral("Landscape");
                 args << html << dir.path() + u'/' + c.templ + QStringLiteral("-wk.pdf");
-                const Run peer = measure(wk, args, {});
-                line += QStringLiteral(" | ") + QString::number(peer.seconds, 'f', 2) +
-                        QStringLiteral(" | ") + QString::number(peer.peakKiB / 1024.0, 'f', 1) +
-                        QStringLiteral(" | ") + ratio(ours.seconds, peer.seconds) + QStringLiteral(" | ") +
-                        ratio(double(ours.peakKiB), double(peer.peakKiB));
-                if (!peer.ok)
+                double peerSlowest = 0;
+                const Run peer = best(wk, args, {}, &peerSlowest);
+                line +=
+                    QStringLiteral(" | ") + figure(peer, peerSlowest) + QStringLiteral(" | ") +
+                    (peer.timedOut ? QStringLiteral("< ") : QString()) + ratio(ours.seconds, peer.seconds) +
+                    QStringLiteral(" | ") +
+                    (peer.timedOut ? QStringLiteral("-") : ratio(double(ours.peakKiB), double(peer.peakKiB)));
+                if (!peer.ok && !peer.timedOut)
                     line += QStringLiteral(" (failed)");
             }
         }
