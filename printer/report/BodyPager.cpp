@@ -25,12 +25,26 @@ void BodyPager::begin(const QString& html) {
     next_ = 0;
     guess_ = 50;
     complete_ = false;
+    lastDocument_.reset();
     // Every table with a header is paged row by row, so that no row is ever cut at a page break.
     split_ = splitLongTable(html, 1);
+    // A table short enough for one page is first laid out as the whole body: when that is one page,
+    // it is the page, laid out once (no column measuring, no fitting).
+    if (split_ && split_->rows.size() <= kOnePageRows) {
+        whole_ = makeDocument(html, device_, width_, pageHeight_);
+        if (whole_->pageCount() == 1) {
+            split_.reset();
+            chunks_.push_back({0, 0, true, true, 1});
+            complete_ = true;
+            return;
+        }
+    }
     if (split_) {
-        measureColumns(*split_);
+        measureColumns(*split_); // from the whole body when it was laid out above
+        whole_.reset();
         calibrated_ = false; // the row model serves the pages after the first
         heights_ = RowHeights();
+        direct_.reset();
     } else {
         fitWhole();
     }
@@ -45,6 +59,8 @@ bool BodyPager::fitMore(const QDeadlineTimer& until) {
         break;
     case RowFit::NoTable:
         split_.reset();
+        direct_.reset();
+        lastDocument_.reset();
         fitWhole();
         break;
     case RowFit::More:
@@ -70,6 +86,8 @@ int BodyPager::pageCount() const {
 std::shared_ptr<QTextDocument> BodyPager::document(const BodyChunk& c, QPaintDevice* metrics) const {
     if (!split_)
         return whole_;
+    if (c.last && lastDocument_ && (!metrics || metrics == device_))
+        return lastDocument_; // laid out while fitting
     return pageDocument(*split_, c.from, c.count, c.first, c.last, true, metrics);
 }
 
@@ -77,8 +95,13 @@ std::shared_ptr<QTextDocument> BodyPager::unpagedDocument(const BodyChunk& c, QP
     return pageDocument(*split_, c.from, c.count, c.first, c.last, false, metrics);
 }
 
+void BodyPager::paintDirect(QPainter* painter, const BodyChunk& c) {
+    direct_->paint(painter, split_->rows, c.from, c.count);
+}
+
 void BodyPager::calibrate(const SplitBody& split) {
     heights_ = RowHeights();
+    direct_.reset();
     if (widths_.isEmpty() || split.rows.size() < kMinRows)
         return;
     const QList<qsizetype> sample = sampleRows(split.rows);
@@ -93,7 +116,14 @@ void BodyPager::calibrate(const SplitBody& split) {
     QTextTable* table = topLevelTable(doc.get(), 0);
     if (!table || !applyWidths(table))
         return;
-    heights_.calibrate(doc.get(), 0, table->rows() - int(rows.size()), rows, device_);
+    if (!heights_.calibrate(doc.get(), 0, table->rows() - int(rows.size()), rows, device_) || !allowDirect_)
+        return;
+    direct_ = std::make_unique<DirectPages>(device_, width_);
+    if (!direct_->calibrate(split, doc.get(), rows, [this](QTextDocument* d) {
+            if (QTextTable* t = topLevelTable(d, 0))
+                applyWidths(t);
+        }))
+        direct_.reset();
 }
 
 qsizetype BodyPager::estimatedFit(qsizetype next) {
@@ -152,6 +182,8 @@ BodyPager::RowFit BodyPager::fitRows(const QDeadlineTimer& until) {
             // rows lays them out on the same pages; only the last one ends with what follows
             // the table, which may need pages of its own.
             const bool lastFits = last && f.rows == take;
+            if (lastFits)
+                lastDocument_ = doc; // just what the last page shows: drawn as it is
             chunks_.push_back(
                 {next, f.rows, first, lastFits, lastFits ? qMax(1, doc->pageCount()) : f.lastPage + 1});
             next += f.rows;
@@ -289,12 +321,20 @@ QList<qsizetype> BodyPager::sampleRows(const QStringList& rows) {
 
 void BodyPager::measureColumns(const SplitBody& split) {
     widths_.clear();
-    QString html = split.start + split.tableOpen + split.head;
-    for (qsizetype i : sampleRows(split.rows))
-        html += split.rows.at(i);
-    html += QStringLiteral("</table>") + split.end;
-    std::unique_ptr<QTextDocument> doc = makeDocument(html, device_, width_);
-    QTextTable* table = topLevelTable(doc.get(), 0);
+    const QList<qsizetype> sample = sampleRows(split.rows);
+    std::shared_ptr<QTextDocument> doc = whole_;
+    QTextTable* table = nullptr;
+    if (doc && sample.size() == split.rows.size()) {
+        // Every row is a sample row: the whole body laid out already has the table's widths.
+        table = topLevelTable(doc.get(), split.tablesBefore);
+    } else {
+        QString html = split.start + split.tableOpen + split.head;
+        for (qsizetype i : sample)
+            html += split.rows.at(i);
+        html += QStringLiteral("</table>") + split.end;
+        doc = makeDocument(html, device_, width_);
+        table = topLevelTable(doc.get(), 0);
+    }
     if (!table || table->rows() == 0)
         return;
     QAbstractTextDocumentLayout* layout = doc->documentLayout();

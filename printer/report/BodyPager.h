@@ -1,4 +1,5 @@
 #pragma once
+#include "printer/report/DirectPages.h"
 #include "printer/report/HtmlTableSplit.h"
 #include "printer/report/RowHeights.h"
 
@@ -11,6 +12,7 @@
 
 class QDeadlineTimer;
 class QPaintDevice;
+class QPainter;
 class QTextDocument;
 class QTextTable;
 
@@ -37,8 +39,10 @@ struct BodyChunk {
 // (with what follows it) and pages with rows of other kinds are fitted by laying out their documents.
 class BodyPager {
 public:
-    BodyPager(QPaintDevice* device, double width, double pageHeight)
-        : device_(device), width_(width), pageHeight_(pageHeight) {}
+    // With `direct`, pages fitted by measured row heights are painted without a document where the
+    // table allows it.
+    BodyPager(QPaintDevice* device, double width, double pageHeight, bool direct = true)
+        : device_(device), width_(width), pageHeight_(pageHeight), allowDirect_(direct) {}
 
     // Fits the body to pages; returns the page count.
     int fit(const QString& html);
@@ -51,6 +55,13 @@ public:
     bool complete() const { return complete_; }
 
     int pageCount() const;
+
+    // Whether a chunk's page is painted straight onto the page (paintDirect) instead of from its
+    // document.
+    bool isDirect(const BodyChunk& c) const { return c.estimated && direct_; }
+    bool hasDirect() const { return direct_ != nullptr; }
+    // Paints a direct chunk's page at the painter's origin, in the thread that made the pager.
+    void paintDirect(QPainter* painter, const BodyChunk& c);
 
     const std::vector<BodyChunk>& chunks() const { return chunks_; }
 
@@ -70,6 +81,8 @@ public:
 private:
     // From this many rows on, the middle pages are fitted by measured row heights.
     static constexpr int kMinRows = 200;
+    // Up to this many rows a table may fit one page with what surrounds it.
+    static constexpr int kOnePageRows = 80;
 
     // Reads the row model from a page of the sample rows laid out with the fixed column widths.
     void calibrate(const SplitBody& split);
@@ -116,10 +129,13 @@ private:
     QPaintDevice* device_;
     double width_;
     double pageHeight_;
+    bool allowDirect_;
     QList<QTextLength> widths_;
     RowHeights heights_;
+    std::unique_ptr<DirectPages> direct_;
     std::optional<SplitBody> split_;
     std::shared_ptr<QTextDocument> whole_;
+    std::shared_ptr<QTextDocument> lastDocument_; // the last chunk's, when fitting laid it out whole
     std::vector<BodyChunk> chunks_;
     QString html_;
     qsizetype next_ = 0; // the first row not yet fitted

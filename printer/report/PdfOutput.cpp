@@ -69,17 +69,15 @@ QString pdfTitle(const PreparedReport& report) {
 
 } // namespace
 
-// Paints the report as PDF into `out`, which is open for writing, and appends the author update.
-int writePdfTo(const PreparedReport& report, QIODevice* out) {
-    const QString title = pdfTitle(report);
-    int pages = 0;
-    {
-        QPdfWriter writer(out);
-        writer.setResolution(ReportRenderer::kResolution);
-        writer.setCreator(ReportRenderer::authorName());
-        writer.setTitle(title);
-        pages = ReportRenderer::paint(report, &writer);
-    }
+int paintPdf(const PreparedReport& report, QIODevice* out) {
+    QPdfWriter writer(out);
+    writer.setResolution(ReportRenderer::kResolution);
+    writer.setCreator(ReportRenderer::authorName());
+    writer.setTitle(pdfTitle(report));
+    return ReportRenderer::paint(report, &writer);
+}
+
+void appendInformation(const PreparedReport& report, QIODevice* out) {
     constexpr qsizetype kTail = 4096;
     const qsizetype size = out->pos();
     QByteArray tail;
@@ -89,7 +87,13 @@ int writePdfTo(const PreparedReport& report, QIODevice* out) {
         tail = out->read(kTail);
         out->seek(size);
     }
-    out->write(authorUpdate(tail, size, title, report.created));
+    out->write(authorUpdate(tail, size, pdfTitle(report), report.created));
+}
+
+// Paints the report as PDF into `out`, which is open for writing, and appends the author update.
+int writePdfTo(const PreparedReport& report, QIODevice* out) {
+    const int pages = paintPdf(report, out);
+    appendInformation(report, out);
     return pages;
 }
 

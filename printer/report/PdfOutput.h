@@ -10,4 +10,9 @@ namespace ReportLayout {
 // Returns the number of pages.
 int writePdfTo(const PreparedReport& report, QIODevice* out);
 
+// The two steps of writePdfTo: the pages as QPdfWriter writes them, then the update with the
+// document information, appended at the end of `out` (a buffer or a file open for reading too).
+int paintPdf(const PreparedReport& report, QIODevice* out);
+void appendInformation(const PreparedReport& report, QIODevice* out);
+
 } // namespace ReportLayout

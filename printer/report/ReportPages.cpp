@@ -43,16 +43,19 @@ struct PageFrame {
 
 namespace {
 
-// Lays out what a chunk's pages are drawn from, for the metrics of `metrics`.
+// Lays out what a chunk's pages are drawn from, for the metrics of `metrics`: only the running
+// parts for a page that the pager paints directly.
 ChunkPages prepareChunk(const BodyPager& body, const BodyChunk& chunk, int firstPage, const PageFrame& frame,
                         QPaintDevice* metrics) {
     ChunkPages c;
-    c.body = body.document(chunk, metrics);
-    if (chunk.estimated && c.body->pageCount() > chunk.pages) {
-        c.body = body.unpagedDocument(chunk, metrics);
-        c.scale = qMin(1.0, frame.bodyH / c.body->size().height());
+    if (!body.isDirect(chunk)) {
+        c.body = body.document(chunk, metrics);
+        if (chunk.estimated && c.body->pageCount() > chunk.pages) {
+            c.body = body.unpagedDocument(chunk, metrics);
+            c.scale = qMin(1.0, frame.bodyH / c.body->size().height());
+        }
+        c.body->pageCount(); // laid out here, not when it is drawn
     }
-    c.body->pageCount(); // laid out here, not when it is drawn
     for (int p = 0; p < chunk.pages; ++p) {
         const int page = firstPage + p + 1;
         if (frame.header)
@@ -192,7 +195,8 @@ int workerThreads(const BodyPager& body, const QPagedPaintDevice* device) {
 
 using namespace ReportLayout;
 
-ReportPages::ReportPages(const PreparedReport& report, QPagedPaintDevice* device, Fitting fitting)
+ReportPages::ReportPages(const PreparedReport& report, QPagedPaintDevice* device, Fitting fitting,
+                         bool directPages)
     : device_(device) {
     constexpr double margin = ReportRenderer::kMarginMm;
     device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), report.orientation,
@@ -214,7 +218,7 @@ ReportPages::ReportPages(const PreparedReport& report, QPagedPaintDevice* device
                      : 0;
     frame.bodyH = qMax(area.height() - headerH_ - footerH, area.height() / 4);
 
-    body_ = std::make_unique<BodyPager>(device, width, frame.bodyH);
+    body_ = std::make_unique<BodyPager>(device, width, frame.bodyH, directPages);
     if (fitting == Fitting::Whole) {
         body_->fit(report.bodyHtml);
     } else {
@@ -232,6 +236,15 @@ void ReportPages::countPages() {
         page += c.pages;
     }
     frame_->pages = body_->complete() ? page : 0;
+}
+
+int ReportPages::directPageCount() const {
+    int pages = 0;
+    for (const BodyChunk& c : body_->chunks()) {
+        if (body_->isDirect(c))
+            pages += c.pages;
+    }
+    return pages;
 }
 
 bool ReportPages::complete() const {
@@ -265,7 +278,8 @@ QRectF ReportPages::paperRect() const {
 void ReportPages::layOutAhead() {
     if (!body_->complete())
         return;
-    const int threads = workerThreads(*body_, device_);
+    // Directly painted pages are made in the drawing thread, which leaves too little to the workers.
+    const int threads = body_->hasDirect() ? 0 : workerThreads(*body_, device_);
     if (threads > 0 && !pipeline_)
         pipeline_ = std::make_unique<ChunkPipeline>(*body_, *frame_, *device_, threads);
 }
@@ -305,9 +319,15 @@ void ReportPages::paintPage(int index, QPainter& painter) {
     if (frame_->header)
         c.headers.at(size_t(p))->drawContents(&painter);
     painter.save();
-    painter.translate(0, headerH_ - p * bodyH);
-    painter.scale(c.scale, c.scale);
-    c.body->drawContents(&painter, QRectF(0, p * bodyH / c.scale, width / c.scale, bodyH / c.scale));
+    if (!c.body) {
+        painter.translate(0, headerH_);
+        painter.setClipRect(QRectF(0, 0, width, bodyH), Qt::IntersectClip);
+        body_->paintDirect(&painter, chunk);
+    } else {
+        painter.translate(0, headerH_ - p * bodyH);
+        painter.scale(c.scale, c.scale);
+        c.body->drawContents(&painter, QRectF(0, p * bodyH / c.scale, width / c.scale, bodyH / c.scale));
+    }
     painter.restore();
     if (frame_->footer) {
         QTextDocument& f = *c.footers.at(size_t(p));

@@ -30,7 +30,10 @@ public:
     // fitMore() fits the others; until then the page count is shown as "…" on the pages.
     enum class Fitting { Whole, InSteps };
 
-    ReportPages(const PreparedReport& report, QPagedPaintDevice* device, Fitting fitting = Fitting::Whole);
+    // Without `directPages` every page is drawn from a text document, also the middle pages of a
+    // long list that are otherwise painted straight onto the page.
+    ReportPages(const PreparedReport& report, QPagedPaintDevice* device, Fitting fitting = Fitting::Whole,
+                bool directPages = true);
     ~ReportPages();
     ReportPages(const ReportPages&) = delete;
     ReportPages& operator=(const ReportPages&) = delete;
@@ -38,6 +41,8 @@ public:
     // The pages fitted so far: all of them once complete.
     int pageCount() const;
     bool complete() const;
+    // How many of the pages fitted so far are painted straight onto the page, without a text document.
+    int directPageCount() const;
     // Fits further pages for about `milliseconds`; true once every page is fitted. Pages painted
     // before then are painted again with the page count.
     bool fitMore(int milliseconds);

@@ -15,14 +15,16 @@ public:
     // Dots per inch the pages are laid out at, on paper as in the PDF: one resolution, one pagination.
     static constexpr int kResolution = 300;
 
-    // Paints every page; returns the number of pages.
-    static int paint(const PreparedReport& report, QPagedPaintDevice* device);
+    // Paints every page; returns the number of pages. Without `directPages` every page is drawn
+    // from a text document (the general path the direct painting of long lists must match).
+    static int paint(const PreparedReport& report, QPagedPaintDevice* device, bool directPages = true);
     struct Painted {
         int pages = 0;   // the report's pages on the device
         int painted = 0; // of them painted
     };
     // Paints the pages `first` to `last` (1-based, both included, limited to the report's pages).
-    static Painted paint(const PreparedReport& report, QPagedPaintDevice* device, int first, int last);
+    static Painted paint(const PreparedReport& report, QPagedPaintDevice* device, int first, int last,
+                         bool directPages = true);
     // The report as PDF bytes, with the suite's name as author and creator.
     static QByteArray pdf(const PreparedReport& report, int* pageCount = nullptr);
     // Writes the PDF, replacing an existing file; false when the file cannot be written.

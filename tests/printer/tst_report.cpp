@@ -63,6 +63,8 @@ private Q_SLOTS:
     void longListsStayInsideThePage_data();
     void longListsStayInsideThePage();
     void threadedPagesMatchOneThread();
+    void directPagesMatchDocuments_data();
+    void directPagesMatchDocuments();
     void pagesPaintAloneInAnyOrder();
     void portraitAndAuthor();
     void presenterWritesPreviewOrReportsError();
@@ -412,6 +414,75 @@ void TstReport::pagesPaintAloneInAnyOrder() {
     for (int i : {pdfPages - 1, 0, mid, mid - 1, mid + 1, 1, mid})
         QCOMPARE(paintedText([&](QPainter& painter) { alone.paintPage(i, painter); }), texts.at(i));
     QCOMPARE(paintedText([&](QPainter& painter) { alone.paintPage(pdfPages, painter); }), QString());
+}
+
+// The middle pages of a long list are painted without text documents: they show the same words at the
+// same places on the same pages as pages drawn from documents, for the shipped list templates with
+// texts that wrap and for a narrower table with spaced cells, wider borders and paddings.
+void TstReport::directPagesMatchDocuments_data() {
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("sest1") << QStringLiteral("sest1") << QStringLiteral("cisloc");
+    QTest::newRow("sest2") << QStringLiteral("sest2") << QStringLiteral("cfakt");
+    QTest::newRow("spaced cells") << QString() << QStringLiteral("cislo");
+}
+
+void TstReport::directPagesMatchDocuments() {
+    QFETCH(QString, templ);
+    QFETCH(QString, key);
+    const int rows = 600;
+    Report r(kClock);
+    if (templ.isEmpty()) {
+        r.loadFromText(
+            QStringLiteral("mezery"),
+            QStringLiteral(
+                "<html><head><style>td.c { text-align: right; white-space: nowrap; }</style></head><body>"
+                "<p>Seznam</p><table width=\"80%\" cellspacing=\"3\" cellpadding=\"3\" border=\"1\" "
+                "style=\"border-color: #336699; border-style: "
+                "solid;\"><thead><tr><th>Číslo</th><th>Text</th><th>Částka</th></tr>"
+                "</thead>{{#frxDBDataset1}}<tr><td>{{cislo}}</td><td>{{text}}</td><td class=\"c\">{{nc}}</td>"
+                "</tr>{{/frxDBDataset1}}</table><p>Konec</p>"
+                "<!--paticka--><p>strana {{strana}}/{{stran}}</p><!--/paticka--></body></html>"));
+    } else {
+        r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/") + templ + QStringLiteral(".html"));
+    }
+    r.setDataset(wideListRows(r.templateText(), key, rows));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, bool direct) {
+        const QString path = dir.filePath(name);
+        QPdfWriter writer(path);
+        writer.setResolution(ReportRenderer::kResolution);
+        if (direct) {
+            ReportPages pages(*p, &writer);
+            // Most pages are painted directly: all but the first, the last and a few on either side.
+            if (pages.directPageCount() < pages.pageCount() / 2)
+                return QString();
+        }
+        ReportRenderer::paint(*p, &writer, direct);
+        return path;
+    };
+    const QString direct = write(QStringLiteral("direct.pdf"), true);
+    QVERIFY2(!direct.isEmpty(), "the middle pages are not painted directly");
+    const QList<PdfWord> a = pdfWords(direct);
+    const QList<PdfWord> b = pdfWords(write(QStringLiteral("documents.pdf"), false));
+    QVERIFY(a.size() > rows);
+    QCOMPARE(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QCOMPARE(a.at(i).text, b.at(i).text);
+        QCOMPARE(a.at(i).pageNo, b.at(i).pageNo);
+        QVERIFY2(qAbs(a.at(i).box.left() - b.at(i).box.left()) < 0.05 &&
+                     qAbs(a.at(i).box.top() - b.at(i).box.top()) < 0.05,
+                 qPrintable(QStringLiteral("page %1: \"%2\" at %3, %4 instead of %5, %6")
+                                .arg(a.at(i).pageNo)
+                                .arg(a.at(i).text)
+                                .arg(a.at(i).box.left())
+                                .arg(a.at(i).box.top())
+                                .arg(b.at(i).box.left())
+                                .arg(b.at(i).box.top())));
+    }
 }
 
 void TstReport::portraitAndAuthor() {
