@@ -87,6 +87,7 @@ public:
         // as long as the pipeline.
         spent_.resize(size_t(threads));
         for (int t = 0; t < threads; ++t) {
+            fonts_.push_back(std::make_unique<std::mutex>());
             sinks_.push_back(std::make_unique<QBuffer>());
             sinks_.back()->open(QIODevice::WriteOnly);
             metrics_.push_back(std::make_unique<QPdfWriter>(sinks_.back().get())); // never painted on
@@ -122,6 +123,11 @@ public:
         changed_.notify_all();
     }
 
+    // A worker's documents keep using the font engines of its thread when they are drawn, and a font
+    // engine is not to be used by two threads at once: the drawing thread holds this while it draws
+    // them, the worker while it lays out or deletes documents.
+    std::mutex& fontsOf(int worker) { return *fonts_.at(size_t(worker)); }
+
     // The chunk's pages, once laid out; chunks are taken in order.
     ChunkPages take(size_t index) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -149,10 +155,16 @@ private:
                 spent.swap(spent_[worker]);
                 if (stop_)
                     return; // the fonts its documents were measured with live in its thread
-                if (!spent.empty() || next_ >= slots_.size() || next_ >= taken_ + window_)
-                    continue;
-                index = next_++;
+                if (spent.empty())
+                    index = next_ < slots_.size() && next_ < taken_ + window_ ? next_++ : slots_.size();
             }
+            const std::lock_guard<std::mutex> fonts(fontsOf(worker));
+            if (!spent.empty()) {
+                spent.clear();
+                continue;
+            }
+            if (index >= slots_.size())
+                continue;
             ChunkPages c = prepareChunk(body_, body_.chunks().at(index), firstPages_.at(index), frame_,
                                         metrics_.at(worker).get());
             c.worker = worker;
@@ -175,6 +187,7 @@ private:
     size_t taken_ = 0;
     bool stop_ = false;
     std::vector<std::vector<ChunkPages>> spent_; // drawn, to be deleted by their worker
+    std::vector<std::unique_ptr<std::mutex>> fonts_;
     std::vector<std::unique_ptr<QBuffer>> sinks_;
     std::vector<std::unique_ptr<QPdfWriter>> metrics_;
     std::vector<std::unique_ptr<QThread>> workers_;
@@ -313,6 +326,9 @@ void ReportPages::paintPage(int index, QPainter& painter) {
         currentIndex_ = k;
     }
     const ChunkPages& c = *current_;
+    std::unique_lock<std::mutex> fonts;
+    if (c.worker >= 0 && pipeline_)
+        fonts = std::unique_lock<std::mutex>(pipeline_->fontsOf(c.worker));
     const int p = index - firstPages_.at(k);
     const double width = frame_->width;
     const double bodyH = frame_->bodyH;

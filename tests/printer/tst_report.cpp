@@ -67,6 +67,7 @@ private Q_SLOTS:
     void directPagesMatchDocuments();
     void pagesPaintAloneInAnyOrder();
     void portraitAndAuthor();
+    void reportWrittenAgainHasItsOwnDate();
     void presenterWritesPreviewOrReportsError();
 };
 
@@ -507,6 +508,33 @@ void TstReport::portraitAndAuthor() {
     QVERIFY(!info.contains(QStringLiteral("FastReport")));
     QVERIFY(info.contains(QStringLiteral("595 x 842")) || info.contains(QStringLiteral("595.28 x 841.89")));
     QVERIFY(pdfText(path).contains(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy")));
+}
+
+// A report written again unchanged (its pages are not laid out again) carries the creation date of
+// the report written, not that of the first writing; a changed report is laid out anew.
+void TstReport::reportWrittenAgainHasItsOwnDate() {
+    Report r(kClock);
+    r.loadFromText(QStringLiteral("fa1"),
+                   QStringLiteral("<html><head><title>Faktura</title></head><body><p>Obsah {{cislo}}</p>"
+                                  "</body></html>"));
+    r.setVariable(QStringLiteral("cislo"), QStringLiteral("1"));
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY(p);
+    PreparedReport later = *p;
+    later.created = p->created.addDays(1);
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.pdf"));
+    const QString again = dir.filePath(QStringLiteral("again.pdf"));
+    QVERIFY(ReportRenderer::writePdf(*p, first));
+    QVERIFY(ReportRenderer::writePdf(later, again));
+    QVERIFY2(pdfInfo(first).contains(QStringLiteral(" May 17 ")), qPrintable(pdfInfo(first)));
+    QVERIFY2(pdfInfo(again).contains(QStringLiteral(" May 18 ")), qPrintable(pdfInfo(again)));
+    QCOMPARE(pdfText(again).trimmed(), QStringLiteral("Obsah 1"));
+    r.setVariable(QStringLiteral("cislo"), QStringLiteral("2"));
+    const auto changed = r.prepare(&error);
+    QVERIFY(changed && ReportRenderer::writePdf(*changed, again));
+    QCOMPARE(pdfText(again).trimmed(), QStringLiteral("Obsah 2"));
 }
 
 void TstReport::presenterWritesPreviewOrReportsError() {
