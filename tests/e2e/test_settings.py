@@ -1,7 +1,8 @@
 """The "Servis" menu as the firm's administrator uses it: the program's folders set in "Nastavení
 programu" (typed, and chosen in the folder dialog), the e-mail settings opened, a close without
 "OK" storing nothing; "Kontrola nové verze" against the update site (a local HTTPS server with a
-test CA): no new version, then a new signed installer started and the program ending for it."""
+test CA): no new version, a changed installer deleted unstarted, then the signed installer started
+and the program ending for it."""
 
 import os
 import stat
@@ -63,7 +64,7 @@ class ServiceFlows(E2ETestCase):
         self.assertEqual(self.folder.read_ini(), ini)
         self.quit_main_window()
 
-    def test_version_check_no_new_version_then_a_signed_installer_ends_the_program(self):
+    def test_version_check_no_new_version_a_changed_installer_refused_a_signed_one_started(self):
         site = self.https_site()
         keys = self.temp_folder()
         key, public = os.path.join(keys, "key.pem"), os.path.join(keys, "pub.pem")
@@ -74,9 +75,10 @@ class ServiceFlows(E2ETestCase):
         executable(installer, '#!/bin/sh\nfor a in "$@"; do echo "$a"; done > "${1#/DIR=}instalace.txt"\n')
         subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", installer, "-out",
                         installer + ".sig"], check=True, capture_output=True)
-        for name in ("setupdorva.exe", "setupdorva.exe.sig"):
-            with open(os.path.join(keys, name), "rb") as f:
-                site.put("/aktualizace/" + name, f.read())
+        with open(installer, "rb") as f:
+            body = f.read()
+        with open(installer + ".sig", "rb") as f:
+            signature = f.read()
         with open(public, encoding="ascii") as f:
             public_key = f.read().replace("\n", "")
 
@@ -94,7 +96,21 @@ class ServiceFlows(E2ETestCase):
         with open(self.folder.file("verze.log"), encoding="cp1250") as f:
             self.assertIn("Verze internet: 2020-01-02 03:04:05", f.read())
 
+        # A newer version whose installer is not the one signed: deleted, nothing started, the
+        # program goes on.
         publish("2099-01-02 03:04:05")
+        site.put("/aktualizace/setupdorva.exe", body + b"echo changed\n")
+        site.put("/aktualizace/setupdorva.exe.sig", signature)
+        self.app.menu("Servis", "Kontrola nové verze")
+        box = self.app.message_box("Objednávky spedice")
+        self.assertEqual(box.text.splitlines()[-1],
+                         "Staženou aktualizaci nebylo možné ověřit, program nebyl aktualizován.")
+        box.answer("OK")
+        self.assertTrue(self.app.running)
+        self.assertFalse(os.path.exists(self.folder.file("setupdorva.exe")))
+        self.assertFalse(os.path.exists(self.folder.file("instalace.txt")))
+
+        site.put("/aktualizace/setupdorva.exe", body)
         self.app.menu("Servis", "Kontrola nové verze")
         box = self.app.message_box("Objednávky spedice")
         self.assertTrue(box.text.startswith("Nyní bude aktualizován program Objednávky."), box.text)
@@ -103,8 +119,8 @@ class ServiceFlows(E2ETestCase):
         started = driver.wait_for_file(self.folder.file("instalace.txt"))
         with open(started, encoding="utf-8") as f:
             self.assertEqual(f.read(), "/DIR=" + self.folder.path + "/\n")
-        self.assertEqual(site.requests()[1:], ["/aktualizace/setupdorva.ver", "/aktualizace/setupdorva.exe",
-                                               "/aktualizace/setupdorva.exe.sig"])
+        self.assertEqual(site.requests()[-3:], ["/aktualizace/setupdorva.ver", "/aktualizace/setupdorva.exe",
+                                                "/aktualizace/setupdorva.exe.sig"])
 
 
 if __name__ == "__main__":

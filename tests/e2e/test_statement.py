@@ -1,8 +1,10 @@
 """A bank statement imported as an accountant imports it: the folder of statements typed, "Načíst",
 the file chosen, "Zpracovat", the review printed by the print program, the question, the payment
-booked against its invoice and the file moved to the archive."""
+booked against its invoice and the file moved to the archive; the same statement refused when it
+comes again."""
 
 import os
+import shutil
 import unittest
 
 import driver
@@ -48,6 +50,18 @@ class StatementFlows(E2ETestCase):
         self.assertFalse(os.path.exists(statement))
         self.assertTrue(os.path.isfile(self.folder.file("GPC_ZAL/vypis012.GPC")))
         driver.wait_until(lambda: not files.has("list item"), "the list of files emptied")
+
+        # The same statement once more: refused before the review, nothing booked twice.
+        shutil.copy(self.folder.file("GPC_ZAL/vypis012.GPC"), statement)
+        window.find("push button", "Načíst").click()
+        files.find("list item", "vypis012.GPC").click()
+        window.find("push button", "Zpracovat").click()
+        box = self.app.message_box("Chyba")
+        self.assertIn("byl již zpracován", box.text)
+        self.assertEqual(box.buttons, ["Storno"])
+        box.answer("Storno")
+        self.assertEqual(self.db.sql("SELECT COUNT(*) FROM saldo_b WHERE VS LIKE '%230100224'"), [["1"]])
+        self.assertTrue(os.path.exists(statement))
         window.find("push button", "Zpět").click()
         self.quit_main_window()
         self.assertIn("DirectoryEdit1_Text=" + source, self.folder.read_ini())
