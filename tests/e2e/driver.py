@@ -30,6 +30,10 @@ class E2EError(AssertionError):
     """A wait that ran out, or a control that is not there."""
 
 
+class NodeGone(RuntimeError):
+    """A node that went away while it was read (a wait tries again)."""
+
+
 def plain(text):
     """Text as read aloud: non-breaking spaces (Czech thousands separator) are spaces."""
     return (text or "").replace("\u00a0", " ").replace("\u202f", " ")
@@ -347,19 +351,25 @@ class Table:
             raise E2EError(f"no column {column!r} in {cols}")
         return cols.index(wanted)
 
+    def _cell(self, row, column):
+        acc = self._t.getAccessibleAt(row, column)
+        if acc is None:  # the grid changed while it was read; a wait reads it again
+            raise NodeGone(f"cell {row}, {column} of {self.node!r} is gone")
+        return acc
+
     def cell_node(self, row, column):
-        return Node(self._t.getAccessibleAt(row, self.column_index(column)))
+        return Node(self._cell(row, self.column_index(column)))
 
     def cell(self, row, column):
         return self.cell_node(row, column).name
 
     def column(self, column):
         c = self.column_index(column)
-        return [plain(self._t.getAccessibleAt(r, c).name) for r in range(self._t.nRows)]
+        return [plain(self._cell(r, c).name) for r in range(self._t.nRows)]
 
     def rows(self, columns=None):
         idx = [self.column_index(c) for c in columns] if columns else range(self._t.nColumns)
-        return [[plain(self._t.getAccessibleAt(r, c).name) for c in idx] for r in range(self._t.nRows)]
+        return [[plain(self._cell(r, c).name) for c in idx] for r in range(self._t.nRows)]
 
     def row_where(self, column, value):
         values = self.column(column)
