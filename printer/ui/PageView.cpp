@@ -83,10 +83,12 @@ void PageView::paintEvent(QPaintEvent*) {
             break;
         if (y + pageHeight_ <= top)
             continue;
-        const QImage image = pages_.page(i, pageWidth_);
+        // In the screen's own pixels, so that the text stays sharp on a high-density screen.
+        const qreal ratio = devicePixelRatioF();
+        const QImage image = pages_.page(i, int(std::lround(pageWidth_ * ratio)));
         const QRect target(left, y - top, pageWidth_, pageHeight_);
         painter.fillRect(target.translated(3, 3), QColor(0x50, 0x50, 0x50)); // a shadow
-        painter.drawImage(target.topLeft(), image);
+        painter.drawImage(QRectF(target), image);
         painted_ << i;
     }
     emit painted();
