@@ -21,7 +21,7 @@ class QWidget;
 class FormStorage;
 class GridFilterMenu;
 class OrderListFilter;
-class TFhledat;
+class PickerOnFirstUse;
 class OrderListModel;
 struct Session;
 
@@ -84,8 +84,9 @@ private:
     OrderList list_;
     std::unique_ptr<FormStorage> storage_;
     QString filtrTXT_;
-    // The pick-list (created once, reused) and the grid filter, sort and search of the list.
-    TFhledat* hledat_ = nullptr;
+    // The pick-list (created on its first use, reused) and the grid filter, sort and search of
+    // the list.
+    PickerOnFirstUse* hledat_ = nullptr;
     std::unique_ptr<OrderListFilter> filterHost_;
     GridFilterMenu* filterMenu_ = nullptr;
     QDateTime ucas_;

@@ -155,7 +155,7 @@ void TForm1::buildWidgets() {
 
     // Sort, search and the grid filter from the context menu of the three grids (history files
     // "dorva.Fi_" / "dorva.Te_" beside the program).
-    hledat_ = new TFhledat(session_, this);
+    hledat_ = new PickerOnFirstUse(session_, this);
     filterHost_ = std::make_unique<OrderListFilter>(
         list_, *model_, *DBGrid1, [this] { UdelejSQL(); },
         [this](bool quiet) {
