@@ -122,11 +122,22 @@ int main(int argc, char** argv) {
             same.clear();
             whole.clear();
         }
-        const auto a = start(exe, {}, folder.path());
-        const auto b =
-            start(minimal, connection + QStringList{page.sql, QString::number(year)}, folder.path());
+        // The whole year first: the server is busy for a while after it. The two programs compared
+        // then take turns at going first.
         const auto c =
             start(minimal, connection + QStringList{wholeYear, QString::number(year)}, folder.path());
+        const auto runOurs = [&] { return start(exe, {}, folder.path()); };
+        const auto runSame = [&] {
+            return start(minimal, connection + QStringList{page.sql, QString::number(year)}, folder.path());
+        };
+        std::optional<Run> a, b;
+        if (round % 2 == 0) {
+            a = runOurs();
+            b = runSame();
+        } else {
+            b = runSame();
+            a = runOurs();
+        }
         if (!a || !b || !c)
             return 1;
         ours << a->ms;
