@@ -119,10 +119,11 @@ void EmailDispatch::attachDeliveryNote(const QString& chosen) {
     if (chosen.isEmpty())
         return;
     QDir::setCurrent(session_.programFolder);
-    label_ = QFileInfo(chosen).fileName() + QStringLiteral(" -> dl") + number_ + QStringLiteral(".pdf");
-    copyFile(chosen, deliveryNotePdf());
-    if (!QFileInfo::exists(deliveryNotePdf()))
+    // A note left in the folder by an earlier message is no copy of this file: only a copy that
+    // succeeded is attached.
+    if (!copyFile(chosen, deliveryNotePdf()) || !QFileInfo::exists(deliveryNotePdf()))
         throw Refusal(QStringLiteral("DL soubor PDF neuložen\nNelze pokračovat"));
+    label_ = QFileInfo(chosen).fileName() + QStringLiteral(" -> dl") + number_ + QStringLiteral(".pdf");
     attached_ = true;
     subject_ = QStringLiteral("DL+fa") + number_;
 }
