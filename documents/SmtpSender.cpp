@@ -8,6 +8,7 @@
 
 #include "common/CurlLibrary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -82,6 +83,18 @@ QByteArray SmtpSender::encodeHeader(const QString& value) {
     return words.join(' ');
 }
 
+QByteArray SmtpSender::fromHeader(const QString& name, const QString& address) {
+    const QString s = withoutControls(name).trimmed();
+    if (s.isEmpty())
+        return bracketed(address);
+    QByteArray phrase = encodeHeader(s);
+    static const QByteArray specials("()<>[]:;@\\,.\"");
+    if (plainAscii(s) &&
+        std::any_of(phrase.cbegin(), phrase.cend(), [](char c) { return specials.contains(c); }))
+        phrase = '"' + phrase.replace('\\', "\\\\").replace('"', "\\\"") + '"';
+    return phrase + ' ' + bracketed(address);
+}
+
 QString SmtpSender::send(const SmtpAccount& account, const MailMessage& message) {
     if (!isPlainAddress(message.fromAddress))
         return QStringLiteral("Neplatná adresa odesílatele: ") + message.fromAddress;
@@ -140,8 +153,7 @@ QString SmtpSender::send(const SmtpAccount& account, const MailMessage& message)
 
     std::unique_ptr<curl_slist, CurlFree> headers(nullptr, freeCurl);
     QByteArrayList lines;
-    lines << "From: " + (message.fromName.isEmpty() ? QByteArray() : encodeHeader(message.fromName) + ' ') +
-                 from;
+    lines << "From: " + fromHeader(message.fromName, message.fromAddress);
     lines << "To: " + toHeader.join(", ");
     lines << "Subject: " + encodeHeader(message.subject);
     lines << "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1();

@@ -35,6 +35,9 @@ public:
     // A header value: as it is when plain ASCII, else RFC 2047 encoded words in UTF-8 (base64),
     // whole characters per word. Control characters (line breaks) become blanks first.
     static QByteArray encodeHeader(const QString& value);
+    // The From header's value: the display name (quoted when plain ASCII with characters that
+    // would split or end it, else encoded as encodeHeader does) before the bracketed address.
+    static QByteArray fromHeader(const QString& name, const QString& address);
     // The content type an attachment goes with, by its file name: ".isdoc" as application/xml,
     // anything else as application/pdf.
     static QByteArray contentType(const QString& path);

@@ -50,6 +50,7 @@ class Store:
             json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos, "login": login,
                        "type": msg.get_content_type(), "subject": str(msg["subject"]),
                        "header_from": str(msg["from"]), "header_to": str(msg["to"]),
+                       "from_names": [a.display_name for a in msg["from"].addresses],
                        "message_id": str(msg["message-id"]), "date": str(msg["date"]), "parts": parts}, f)
         return "250 OK"
 
