@@ -17,6 +17,14 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 namespace {
 
 const QString kUser = QStringLiteral("faktury@dorva.test");
@@ -145,6 +153,9 @@ private Q_SLOTS:
     void noStoredInvoicePdf();
     void isdocThatCannotBeMadeStopsTheSend();
     void isdocOnDatabaseWithoutUuidColumn();
+    void sendLeavesTheEventLoopRunning();
+    void senderNameArrivesWhole_data();
+    void senderNameArrivesWhole();
     void deliveryNoteAttachedAndRemoved();
 
 private:
@@ -361,6 +372,70 @@ void TstEmailDispatch::isdocThatCannotBeMadeStopsTheSend() {
     QCOMPARE(server.messages().size(), 1);
 }
 
+// The SMTP conversation runs on another thread: while the server holds the connection, the
+// calling thread's timers keep firing (the window paints); here the server lets go only after
+// they have.
+void TstEmailDispatch::sendLeavesTheEventLoopRunning() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    QVERIFY(::listen(listener, 1) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0);
+    std::atomic<bool> release{false};
+    std::thread server([&] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        for (int i = 0; i < 1000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (c >= 0)
+            ::close(c);
+    });
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks >= 5)
+            release = true;
+    });
+    timer.start(10);
+    MailMessage m;
+    m.fromAddress = kUser;
+    m.to = QStringList{QStringLiteral("ucetni@zdar.test")};
+    m.subject = QStringLiteral("fa230100223");
+    const QString error = sendKeepingEventsProcessed(
+        {QStringLiteral("127.0.0.1"), int(ntohs(addr.sin_port)), kUser, kPassword, QString()}, m);
+    server.join();
+    ::close(listener);
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+}
+
+void TstEmailDispatch::senderNameArrivesWhole_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("comma and dots") << QStringLiteral("Dorva, s.r.o.");
+    QTest::newRow("quotes and backslash") << QStringLiteral("Jan \"Honza\" Novak \\ Spedice");
+    QTest::newRow("Czech letters and a comma") << QStringLiteral("Dorva Spedice, účtárna");
+}
+
+// The sender's display name from email.ini arrives as one name of the one sender.
+void TstEmailDispatch::senderNameArrivesWhole() {
+    QFETCH(QString, name);
+    SmtpsServer server;
+    QVERIFY(server.start(certs_));
+    Fixture f(server.port(), certs_.caFile());
+    IniFile email(f.t.file(QStringLiteral("email.ini")));
+    email.writeString(QStringLiteral("email"), QStringLiteral("jmeno"), name);
+    QVERIFY(email.save());
+    EmailDispatch d(f.t.session, 230100223);
+    QVERIFY(d.prepare());
+    d.setIsdocAttached(false);
+    QVERIFY(d.send(d.recipients(), d.subject()));
+    QCOMPARE(server.messages().size(), 1);
+    QCOMPARE(strings(server.messages()[0].value(QStringLiteral("from_names"))), QStringList{name});
+}
+
 // A database made before fakt.ISDOC_UUID: the e-mail with "přiložit ISDOC" goes out, its file
 // carrying the UUID derived from the firm and the invoice number.
 void TstEmailDispatch::isdocOnDatabaseWithoutUuidColumn() {
@@ -383,7 +458,8 @@ void TstEmailDispatch::isdocOnDatabaseWithoutUuidColumn() {
     QVERIFY(!f.fakt("ODESLANO").isNull());
 }
 
-// Attaching then removing returns the subject; a note that cannot be removed is reported.
+// Attaching then removing returns the subject; a note that cannot be copied or removed is
+// reported.
 void TstEmailDispatch::deliveryNoteAttachedAndRemoved() {
     Fixture f(465, certs_.caFile());
     EmailDispatch d(f.t.session, 230100223);
@@ -397,10 +473,26 @@ void TstEmailDispatch::deliveryNoteAttachedAndRemoved() {
     QCOMPARE(d.deliveryNoteLabel(), QString());
     QVERIFY(!QFile::exists(d.deliveryNotePdf()));
 
+    // A note of an earlier message still in the folder: a file that cannot be copied is not
+    // attached in its name.
+    QVERIFY(QFile::copy(f.note, d.deliveryNotePdf()));
     QVERIFY(!guarded(f.t.dialogs, [&] { d.attachDeliveryNote(f.t.file(QStringLiteral("nic.pdf"))); }));
     QCOMPARE(f.t.dialogs.last().text.split(QRegularExpression(QStringLiteral("[\r\n]+"))),
              (QStringList{QStringLiteral("DL soubor PDF neuložen"), QStringLiteral("Nelze pokračovat")}));
     QVERIFY(!d.deliveryNoteAttached());
+    QCOMPARE(d.deliveryNoteLabel(), QString());
+    QCOMPARE(d.subject(), QStringLiteral("fa230100223"));
+
+    // "odebrat DL" while the note cannot be deleted (a folder in its place, as a file held open):
+    // reported, no longer attached, the file stays.
+    d.attachDeliveryNote(f.note);
+    QVERIFY(QFile::remove(d.deliveryNotePdf()) && QDir().mkpath(d.deliveryNotePdf() + QStringLiteral("/x")));
+    QVERIFY(!guarded(f.t.dialogs, [&] { d.removeDeliveryNote(); }));
+    QCOMPARE(f.t.dialogs.last().text.split(QRegularExpression(QStringLiteral("[\r\n]+"))),
+             (QStringList{QStringLiteral("Pomocný soubor PDF obsazen"), QStringLiteral("Nelze pokračovat")}));
+    QVERIFY(!d.deliveryNoteAttached());
+    QCOMPARE(d.subject(), QStringLiteral("fa230100223"));
+    QVERIFY(QFileInfo::exists(d.deliveryNotePdf()));
 }
 
 QTEST_MAIN(TstEmailDispatch)

@@ -54,12 +54,20 @@ void TstFemail::preparedAttachedAndSent() {
     TestSession t(QStringLiteral("femail"));
     prepareInvoice(t);
     QList<MailMessage> sent;
+    // While the message is on its way: "Odeslat" disabled, the progress bar shown at step 2.
+    QString during;
+    TFemail* win = nullptr;
     TFemail w(
         t.session, 230100223, [&](QWidget*) { return t.file(QStringLiteral("CMR.pdf")); }, nullptr,
         [&](const SmtpAccount&, const MailMessage& m) {
             sent << m;
+            during = QStringLiteral("%1 %2 %3")
+                         .arg(win->Button2->isEnabled())
+                         .arg(win->ProgressBar1->isVisible())
+                         .arg(win->ProgressBar1->value());
             return QString();
         });
+    win = &w;
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("odeslání e-mailu s fakturou a DL"));
     QCOMPARE(w.Label2->text(), QStringLiteral("odeslání e-mailu pro Žďárská logistika a.s."));
@@ -88,6 +96,7 @@ void TstFemail::preparedAttachedAndSent() {
     w.Edit5->setText(QStringLiteral("Faktura a CMR"));
     w.Button2->click();
     QCOMPARE(sent.size(), 1);
+    QCOMPARE(during, QStringLiteral("0 1 2"));
     QCOMPARE(sent[0].to, (QStringList{QStringLiteral("a@zdar.test"), QStringLiteral("jinak@zdar.test")}));
     QCOMPARE(sent[0].subject, QStringLiteral("Faktura a CMR"));
     QCOMPARE(sent[0].attachments, (QStringList{t.file(QStringLiteral("fa230100223.pdf")),
