@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -92,6 +93,7 @@ class TstStoredDocuments : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void orderPdfWrittenWholeAndOpened();
+    void printedDocumentsOpenedFromTheDatabase();
     void invoicePdfIntoItsFolder();
     void missingDocumentsReported_data();
     void missingDocumentsReported();
@@ -115,6 +117,47 @@ void TstStoredDocuments::orderPdfWrittenWholeAndOpened() {
     QCOMPARE(readAll(t.file(QStringLiteral("obj.pdf"))), first);
     QCOMPARE(t.processes.opened, QStringList{t.file(QStringLiteral("obj.pdf"))});
     QCOMPARE(QDir(t.session.programFolder).entryList(QDir::Files), QStringList{QStringLiteral("obj.pdf")});
+}
+
+// The road of an order: saved and printed by the print program ("/PDFOBJ"), invoiced and printed
+// ("/FAPDF"); on a workstation without those files "OBJ" and "FaV" open the PDFs the print
+// program stored.
+void TstStoredDocuments::printedDocumentsOpenedFromTheDatabase() {
+    TestSession t(QStringLiteral("docs_printed"));
+    t.db.execFile(fixturePath(QStringLiteral("printer/jobs.sql")));
+    t.writeIni();
+    const QString folder = t.file(QStringLiteral("faktury"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(t.file(QStringLiteral("fr3"))));
+    IniFile ini(t.file(QStringLiteral("dorva.ini")));
+    ini.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit2_Text"), folder);
+    QVERIFY(ini.save());
+    QVERIFY(QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk"), t.file(QStringLiteral("fosk"))));
+    const QDir fr3(QStringLiteral(DORVA_SOURCE_DIR "/fr3"));
+    for (const QString& f : fr3.entryList(QDir::Files))
+        QVERIFY(QFile::copy(fr3.filePath(f), t.file(QStringLiteral("fr3/") + f)));
+    QTemporaryDir preview;
+    qputenv("FOSK_PREVIEW_TO", preview.path().toUtf8() + '/');
+    ForwardingRunner runner;
+    Session s{t.session.db, t.session.cisloPC, t.dialogs, runner, t.clock, t.session.programFolder};
+    runner.run(t.file(QStringLiteral("fosk.exe")), {QStringLiteral("/PDFOBJ"), QStringLiteral("202100860")},
+               false, true);
+    runner.run(t.file(QStringLiteral("fosk.exe")), {QStringLiteral("/FAPDF"), QStringLiteral("230100223")},
+               false, true);
+    qunsetenv("FOSK_PREVIEW_TO");
+    const QByteArray order = readAll(t.file(QStringLiteral("obj.pdf")));
+    const QByteArray invoice = readAll(folder + QStringLiteral("/fa230100223.pdf"));
+    QVERIFY(order.startsWith("%PDF-") && invoice.startsWith("%PDF-") && order != invoice);
+    QVERIFY(QFile::remove(t.file(QStringLiteral("obj.pdf"))) &&
+            QFile::remove(folder + QStringLiteral("/fa230100223.pdf")));
+
+    DocumentCommands c(s);
+    c.openOrderPdf(QStringLiteral("202100860"));
+    c.openInvoicePdf(QStringLiteral("230100223"));
+    QCOMPARE(runner.opened,
+             (QStringList{t.file(QStringLiteral("obj.pdf")), folder + QStringLiteral("/fa230100223.pdf")}));
+    QCOMPARE(readAll(t.file(QStringLiteral("obj.pdf"))), order);
+    QCOMPARE(readAll(folder + QStringLiteral("/fa230100223.pdf")), invoice);
+    QVERIFY(t.dialogs.calls().isEmpty());
 }
 
 void TstStoredDocuments::invoicePdfIntoItsFolder() {
