@@ -150,6 +150,7 @@ private Q_SLOTS:
     void failedSendClearsSentKeepsLog();
     void addressThatIsNotOnePlainAddressRefused_data();
     void addressThatIsNotOnePlainAddressRefused();
+    void settingsDefaultToTheDeployment();
     void noStoredInvoicePdf();
     void isdocThatCannotBeMadeStopsTheSend();
     void isdocOnDatabaseWithoutUuidColumn();
@@ -338,6 +339,42 @@ void TstEmailDispatch::addressThatIsNotOnePlainAddressRefused() {
     QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka"));
     QVERIFY(!IniFile(f.t.file(QStringLiteral("email.ini")))
                  .hasKey(QStringLiteral("email"), QStringLiteral("posledniDatum")));
+}
+
+// The built-in account is the deployment's (its environment), empty where the deployment sets
+// nothing; what email.ini holds wins.
+void TstEmailDispatch::settingsDefaultToTheDeployment() {
+    const QList<std::pair<const char*, QString>> env = {
+        {"DORVA_EMAIL_FROM", QStringLiteral("spedice@dorva.test")},
+        {"DORVA_EMAIL_NAME", QStringLiteral("Dorva Spedice")},
+        {"DORVA_EMAIL_SMTP", QStringLiteral("smtp.dorva.test")},
+        {"DORVA_EMAIL_PASSWORD", QStringLiteral("nasazeni")},
+        {"DORVA_EMAIL_CA", QStringLiteral("/etc/dorva/ca.pem")}};
+    const auto fields = [](const EmailSettings& e) {
+        return QStringList{e.email, e.jmeno, e.smtp, e.heslo, e.caBundle, QString::number(e.port)};
+    };
+    QTemporaryDir folder;
+    const QString prog = folder.path() + u'/';
+    for (const auto& [name, value] : env)
+        qunsetenv(name);
+    QCOMPARE(fields(EmailSettings::read(prog)), (QStringList{{}, {}, {}, {}, {}, QStringLiteral("465")}));
+    for (const auto& [name, value] : env)
+        qputenv(name, value.toUtf8());
+    QCOMPARE(fields(EmailSettings::read(prog)),
+             (QStringList{QStringLiteral("spedice@dorva.test"), QStringLiteral("Dorva Spedice"),
+                          QStringLiteral("smtp.dorva.test"), QStringLiteral("nasazeni"),
+                          QStringLiteral("/etc/dorva/ca.pem"), QStringLiteral("465")}));
+    IniFile ini(prog + QStringLiteral("email.ini"));
+    ini.writeString(QStringLiteral("email"), QStringLiteral("smtp"), QStringLiteral("mail.firma.test"));
+    ini.writeString(QStringLiteral("email"), QStringLiteral("heslo"), QStringLiteral("z-ini"));
+    ini.writeString(QStringLiteral("email"), QStringLiteral("port"), QStringLiteral("2465"));
+    QVERIFY(ini.save());
+    const QStringList fromIni = fields(EmailSettings::read(prog));
+    for (const auto& [name, value] : env)
+        qunsetenv(name);
+    QCOMPARE(fromIni, (QStringList{QStringLiteral("spedice@dorva.test"), QStringLiteral("Dorva Spedice"),
+                                   QStringLiteral("mail.firma.test"), QStringLiteral("z-ini"),
+                                   QStringLiteral("/etc/dorva/ca.pem"), QStringLiteral("2465")}));
 }
 
 void TstEmailDispatch::noStoredInvoicePdf() {
