@@ -37,7 +37,10 @@
 -- is run again by its caller.
 -- Bulk loads (demo data) may set @uhrady_odlozit = 1 in their session: the triggers then leave
 -- the totals alone, and CALL prepocti_uhrady() afterwards computes all of them in a few set-based
--- statements (it also serves to repair totals). Other sessions are not affected.
+-- statements (it also serves to repair totals). Other sessions are not affected. The statement
+-- import does the same for its payments of issued invoices: in the same transaction it first
+-- moves the matched invoices' totals in one UPDATE (which locks them, in key order), then
+-- inserts the payments with the triggers' totals switched off.
 -- A statement that writes payments must not read fakt / pri_fakt itself (INSERT INTO saldo_b
 -- ... SELECT ... FROM fakt): the server refuses a trigger that updates a table the statement
 -- reads.

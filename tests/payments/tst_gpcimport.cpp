@@ -1,4 +1,5 @@
 #include "GpcLines.h"
+#include "InThreads.h"
 #include "TestSession.h"
 #include "payments/GpcReader.h"
 #include "payments/StatementImport.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void refusedFileLeavesNothing();
     void secondImportRefused();
     void twoWorkstationsBookOnce();
+    void bookingBesidePaymentEntry();
     void cancelWritesNothing();
     void failingStatementBooksNothing();
     void archiveKeepsSourceWhenCopyFails();
@@ -538,6 +540,54 @@ void TstGpcImport::twoWorkstationsBookOnce() {
     QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b WHERE CISLOVYPISU = 7"_s), 2);
     QCOMPARE(db.scalar(u"SELECT CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = '230100224'"_s).toString(),
              u"2500.50"_s);
+}
+
+void TstGpcImport::bookingBesidePaymentEntry() {
+    // Statements booked on one workstation while two others enter payments of the same invoices
+    // by hand and a third deletes them: every path locks the invoice before a payment row, so
+    // none of the hand entries (which are not repeated) loses as a deadlock, and the totals end
+    // as the payments left say.
+    TestSession t(u"gpc_beside"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    constexpr int statements = 12, entries = 120;
+    QStringList paths;
+    for (int n = 1; n <= statements; ++n) {
+        QStringList lines{gpc::header(kAccount, QString::number(n).rightJustified(3, u'0'), u"150623"_s)};
+        for (const char* vs : {"0230100224", "0230100225", "0230100224"})
+            lines << gpc::item(credit(QString::fromLatin1(vs), u"000000000100"_s));
+        paths << fileIn(t, u"s%1.GPC"_s.arg(n), gpc::bytes(lines));
+    }
+    const QStringList errors = inThreads(t.db, 4, [&](Db& db, int i) {
+        if (i == 0) {
+            for (const QString& path : paths) {
+                StatementImport imp(db, u"A2"_s);
+                const Result<GpcStatement> s = imp.load(path);
+                if (!s || !imp.book(*s))
+                    throw DbError(u"nezaúčtováno: "_s + path);
+            }
+            return;
+        }
+        for (int k = 0; k < entries; ++k) {
+            if (i < 3) {
+                db.exec(u"INSERT INTO saldo_b (VS, DATUM, D) VALUES (?, ?, 2.5)"_s,
+                        {i == 1 ? u"230100224"_s : u"0230100225"_s, QDate(2023, 7, 1).addDays(k % 40)});
+            } else {
+                const QVariant id =
+                    db.scalar(u"SELECT Id FROM saldo_b WHERE VS IN ('230100224', '0230100224', "
+                              "'0230100225') ORDER BY DATUM DESC, Id LIMIT 1"_s);
+                if (id.isValid())
+                    db.exec(u"DELETE FROM saldo_b WHERE Id = ?"_s, {id});
+            }
+        }
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(u"%1 failures, first: "_s.arg(errors.size()) + errors.value(0)));
+    Db& db = t.session.db;
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypisy"_s), statements);
+    const QString totals = u"SELECT GROUP_CONCAT(CONCAT(CFAKT, ' ', UHRADA, ' ', IFNULL(DATUMUHR, '-')) "
+                           "ORDER BY CFAKT) FROM fakt"_s;
+    const QString got = db.scalar(totals).toString();
+    db.exec(u"CALL prepocti_uhrady()"_s);
+    QCOMPARE(got, db.scalar(totals).toString());
 }
 
 void TstGpcImport::cancelWritesNothing() {
