@@ -372,35 +372,42 @@ Result<void> StatementImport::book(const GpcStatement& s) {
 }
 
 bool StatementImport::moveInvoiceTotals() {
-    // Set-based, before any payment row is written (the lock order of every payment write: the
-    // invoice first): one UPDATE locks the payments' invoices, by their keys in ascending order
-    // (so two imports never lock in opposite orders), and moves each total once by the
-    // sum of its payments, its date to the latest. That is what the payments' triggers would do
-    // when each booked symbol still belongs to exactly the invoice it was matched to: every
-    // matched invoice still carries its number, and no invoice number begins with a zero (only
-    // such a number pads to the same symbol as another one; the range stays locked, so none can
-    // be added before the commit). Otherwise, or when the UPDATE does not change every invoice
-    // (a payment of 0.00), nothing is moved here and the triggers book payment by payment.
+    // Before any payment row is written (the lock order of every payment write: the invoice
+    // first), the matched invoices are locked in ascending key order, so that two imports never
+    // lock in opposite orders. Set-based, one UPDATE does it and moves each total once by the sum
+    // of its payments, its date to the latest. That is what the payments' triggers would do when
+    // each booked symbol still belongs to exactly the invoice it was matched to: every matched
+    // invoice still carries its number, and no invoice number begins with a zero (only such a
+    // number pads to the same symbol as another one; the range stays locked, so none can be added
+    // before the commit). Otherwise, or when the UPDATE does not change every invoice (a payment
+    // of 0.00), nothing is moved here (the UPDATE is undone, its locks stay) and the triggers
+    // book payment by payment. The ordered derived table drives the join (its LIMIT keeps the
+    // server from dropping the order).
     const QString w = tables_.sqlTable(QStringLiteral("vyp"));
-    if (db_.scalar(QStringLiteral("SELECT 1 FROM ") + w +
-                   QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0 LIMIT 1"))
-            .isValid())
+    const QString invoices =
+        QStringLiteral("(SELECT idFAKT, MIN(VS) AS VS, SUM(IF(TYP = '2', CASTKA, -CASTKA)) "
+                       "AS d, MAX(DATUMUHR) AS datum FROM ") +
+        w + kBookedPayments +
+        QStringLiteral(" GROUP BY idFAKT ORDER BY idFAKT LIMIT 4294967295) p STRAIGHT_JOIN "
+                       "fakt f ON f.id = p.idFAKT");
+    const bool certain =
+        !db_.scalar(QStringLiteral("SELECT 1 FROM ") + w +
+                    QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0 LIMIT 1"))
+             .isValid() &&
+        !db_.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT LIKE '0%' LIMIT 1 FOR UPDATE")).isValid();
+    if (!certain) {
+        db_.exec(QStringLiteral("SELECT f.id FROM ") + invoices + QStringLiteral(" FOR UPDATE"));
         return false;
-    if (db_.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT LIKE '0%' LIMIT 1 FOR UPDATE")).isValid())
-        return false;
+    }
     const int expected =
         db_.scalar(QStringLiteral("SELECT COUNT(DISTINCT idFAKT) FROM ") + w + kBookedPayments).toInt();
     if (expected == 0)
         return true;
     db_.exec(QStringLiteral("SAVEPOINT celkem"));
     const QSqlQuery moved = db_.exec(
-        QStringLiteral("UPDATE (SELECT idFAKT, VS, SUM(IF(TYP = '2', CASTKA, -CASTKA)) AS d, "
-                       "MAX(DATUMUHR) AS datum FROM ") +
-        w + kBookedPayments +
-        QStringLiteral(" GROUP BY idFAKT, VS ORDER BY idFAKT) p STRAIGHT_JOIN fakt f ON f.id = p.idFAKT AND "
-                       "LPAD(f.CFAKT, 10, '0') = LPAD(p.VS, 10, "
-                       "'0') SET f.UHRADA = f.UHRADA + p.d, f.DATUMUHR = IF(f.DATUMUHR IS NULL OR p.datum > "
-                       "f.DATUMUHR, p.datum, f.DATUMUHR)"));
+        QStringLiteral("UPDATE ") + invoices +
+        QStringLiteral(" AND LPAD(f.CFAKT, 10, '0') = LPAD(p.VS, 10, '0') SET f.UHRADA = f.UHRADA + p.d, "
+                       "f.DATUMUHR = IF(f.DATUMUHR IS NULL OR p.datum > f.DATUMUHR, p.datum, f.DATUMUHR)"));
     if (moved.numRowsAffected() == expected)
         return true;
     db_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT celkem"));
