@@ -273,6 +273,12 @@ void TstPaymentWindows::paymentEntryFromTheMenu() {
         if (!w || ran)
             return;
         ran = true;
+        // The keys reach the look-up only once the window is the active one.
+        QApplication::setActiveWindow(w);
+        if (!QTest::qWaitForWindowActive(w)) {
+            w->Button2->click();
+            QFAIL("payment window not active");
+        }
         QCOMPARE(w->Edit1->text(), u"230100224"_s);
         for (int i = 0; i < 2; ++i) {
             w->Edit1->setText(u"230100224"_s);
