@@ -32,6 +32,7 @@ Loaded load() {
     ok = resolve(*lib, a.easyInit, "curl_easy_init", e) && ok;
     ok = resolve(*lib, a.easySetopt, "curl_easy_setopt", e) && ok;
     ok = resolve(*lib, a.easyPerform, "curl_easy_perform", e) && ok;
+    ok = resolve(*lib, a.easyGetinfo, "curl_easy_getinfo", e) && ok;
     ok = resolve(*lib, a.easyCleanup, "curl_easy_cleanup", e) && ok;
     ok = resolve(*lib, a.easyStrerror, "curl_easy_strerror", e) && ok;
     ok = resolve(*lib, a.slistAppend, "curl_slist_append", e) && ok;

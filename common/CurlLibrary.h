@@ -11,6 +11,7 @@ struct CurlLibrary {
     decltype(&::curl_easy_init) easyInit;
     decltype(&::curl_easy_setopt) easySetopt;
     decltype(&::curl_easy_perform) easyPerform;
+    decltype(&::curl_easy_getinfo) easyGetinfo;
     decltype(&::curl_easy_cleanup) easyCleanup;
     decltype(&::curl_easy_strerror) easyStrerror;
     decltype(&::curl_slist_append) slistAppend;

@@ -105,5 +105,11 @@ bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOpt
         file.cancelWriting();
         return false;
     }
+    long status = 0;
+    if (options.only200 &&
+        (lib->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }

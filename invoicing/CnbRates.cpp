@@ -129,8 +129,10 @@ Result<QString> fetchCnbRate(const CnbSource& source, QDate date, const QString&
         return Result<QString>::fail(QStringLiteral("Adresa kurzů ČNB musí začínat https://."));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kurzy.txt"));
-    if (!dir.isValid() ||
-        !httpFetchToFile(cnbFixingUrl(source.url, date), file, {QStringLiteral("dorva"), source.caFile}))
+    // Only the bank's answer 200 is its fixing: an error page is refused even where its text
+    // happens to read as one (a proxy's cached copy of another day, a test page).
+    if (!dir.isValid() || !httpFetchToFile(cnbFixingUrl(source.url, date), file,
+                                           {QStringLiteral("dorva"), source.caFile, true}))
         return Result<QString>::fail(
             QStringLiteral("Kurzy ČNB se nepodařilo stáhnout; kurz zůstává beze změny."));
     QFile f(file);

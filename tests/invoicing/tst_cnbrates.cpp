@@ -117,8 +117,15 @@ void TstCnbRates::fetch_data() {
     QTest::newRow("HUF") << 200 << fixture() << u"HUF"_s << u"0.06117"_s << QString();
     QTest::newRow("currency missing")
         << 200 << fixture() << u"USD"_s << QString() << u"neobsahují měnu USD"_s;
+    // Any answer but 200 is refused, also one whose body reads as a fixing.
     QTest::newRow("error page") << 404 << QByteArray("Not found") << u"EUR"_s << QString()
-                                << u"nemá očekávaný tvar"_s;
+                                << u"nepodařilo stáhnout"_s;
+    QTest::newRow("server error, fixing body")
+        << 500 << fixture() << u"EUR"_s << QString() << u"nepodařilo stáhnout"_s;
+    QTest::newRow("not found, fixing body")
+        << 404 << fixture() << u"EUR"_s << QString() << u"nepodařilo stáhnout"_s;
+    QTest::newRow("203, fixing body")
+        << 203 << fixture() << u"EUR"_s << QString() << u"nepodařilo stáhnout"_s;
 }
 
 void TstCnbRates::fetch() {
