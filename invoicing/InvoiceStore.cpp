@@ -262,7 +262,7 @@ QString InvoiceStore::writeNew(bool vat21, int newPayerId) {
           {QString::number(year)});
     w.add(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET CFAKT = @CisDo"));
     addWrite(w, vat21, newPayerId);
-    w.run(db_);
+    run(w);
     return db_.scalar(QStringLiteral("SELECT CFAKT FROM ") + f).toString();
 }
 
@@ -321,5 +321,27 @@ void InvoiceStore::writeCorrection(bool vat21, int newPayerId, const QString& re
     w.add(QStringLiteral("DELETE FROM fakt WHERE CFAKT = ?"), {cfakt});
     w.add(QStringLiteral("DELETE FROM fakt_rad WHERE CFAKT = ?"), {cfakt});
     addWrite(w, vat21, newPayerId);
-    w.run(db_);
+    run(w);
+}
+
+// The write's DDL drops CISLOZ from the lines before its transaction. When the transaction
+// fails, the column comes back with its values, so the window goes on over the lines as they
+// were and the write can simply be tried again.
+void InvoiceStore::run(const WriteBack& w) {
+    try {
+        w.run(db_);
+    } catch (const DbError&) {
+        const QString fr = wc_.sqlTable(QStringLiteral("fr"));
+        try {
+            if (!db_.exec(QStringLiteral("SHOW COLUMNS FROM ") + fr + QStringLiteral(" LIKE 'CISLOZ'"))
+                     .next()) {
+                db_.exec(QStringLiteral("ALTER TABLE ") + fr +
+                         QStringLiteral(" ADD COLUMN CISLOZ CHAR(4) NOT NULL DEFAULT '' AFTER id"));
+                db_.exec(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET CISLOZ = RIGHT(CISLOC, 4)"));
+            }
+        } catch (const DbError&) {
+            // The write's own error is the one to report.
+        }
+        throw;
+    }
 }

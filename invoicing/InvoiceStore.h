@@ -104,6 +104,7 @@ public:
 private:
     void makeWorkingInvoice(int payer, const SqlStatement& lines, const SqlStatement& dates);
     void addWrite(WriteBack& w, bool vat21, int newPayerId) const;
+    void run(const WriteBack& w);
 
     Db& db_;
     WorkingCopy wc_;

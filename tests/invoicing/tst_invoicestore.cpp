@@ -185,13 +185,15 @@ void TstInvoiceStore::eurRecapitulationInCzk() {
     QCOMPARE(f.value(u"SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = 'CZK'"_s), u"1.000000"_s);
 }
 
-// The last statement of the write fails: no invoice, no number used, no order marked; pressing the
-// button again after the cause is gone writes the invoice under the first number.
+// The last statement of the write fails: no invoice, no number used, no order marked, the working
+// lines as they were; pressing the button again after the cause is gone writes the invoice under the first
+// number.
 void TstInvoiceStore::failedWriteLeavesNothing() {
     Fixture f(u"invstore_fail"_s);
     f.store.prepareForPayer(u"202400001"_s);
     f.store.recompute();
     f.issueIn2024(u"1"_s);
+    const QStringList linesBefore = f.lines();
     QVERIFY(QSqlQuery(f.t.session.db.connection())
                 .exec(u"CREATE TRIGGER obj_no_invoice BEFORE UPDATE ON obj FOR EACH ROW "
                       "BEGIN IF NEW.CISLOFAKT <> OLD.CISLOFAKT THEN "
@@ -203,7 +205,9 @@ void TstInvoiceStore::failedWriteLeavesNothing() {
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE CISLOFAKT LIKE '24%'"_s), u"0"_s);
     QCOMPARE(f.value(u"SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = 'CZK'"_s), u"1.000000"_s);
     QCOMPARE(f.header(u"CFAKT"_s), QString());
-    QCOMPARE(f.value(u"SELECT COUNT(*) FROM "_s + f.store.tables().sqlTable(u"fr"_s)), u"2"_s);
+    // The working lines as they were, their "č. OBJ" included.
+    QCOMPARE(f.lines(), linesBefore);
+    QCOMPARE(f.store.lines().value(1).cisloz, u"0002"_s);
     QVERIFY(QSqlQuery(f.t.session.db.connection()).exec(u"DROP TRIGGER obj_no_invoice"_s));
     QCOMPARE(f.store.writeNew(true), u"240100001"_s);
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt_rad WHERE CFAKT = '240100001'"_s), u"2"_s);
