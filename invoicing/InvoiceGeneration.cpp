@@ -25,6 +25,24 @@ bool isRate(const QString& text) {
     return !t.isEmpty();
 }
 
+// A rate in the form "##0.###"; text that is no plain decimal number is shown as it stands.
+QString threePlaces(const QString& rate) {
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,12})(?:[.,](\\d*))?$"));
+    const QRegularExpressionMatch m = re.match(rate.trimmed());
+    if (!m.hasMatch())
+        return rate;
+    const QString fraction = m.captured(2);
+    qint64 n = QString(m.captured(1) + fraction.left(3).leftJustified(3, u'0')).toLongLong();
+    if (fraction.size() > 3 && fraction[3] >= u'5')
+        ++n;
+    const QString digits = QString::number(n).rightJustified(4, u'0');
+    QString places = digits.right(3);
+    while (places.endsWith(u'0'))
+        places.chop(1);
+    const QString whole = digits.left(digits.size() - 3);
+    return places.isEmpty() ? whole : whole + u',' + places;
+}
+
 } // namespace
 
 InvoiceGeneration::InvoiceGeneration(Session& session, Picker& picker)
@@ -289,6 +307,15 @@ void InvoiceGeneration::printInvoice() {
     const QString cfakt = QString::number(-result);
     printing.print(cfakt);
     printing.writeIsdoc(cfakt);
+}
+
+QString InvoiceGeneration::rateShown() const {
+    return threePlaces(header.kurz);
+}
+
+void InvoiceGeneration::rateTyped(const QString& text) {
+    if (text.trimmed() != rateShown())
+        header.kurz = text.trimmed();
 }
 
 QString InvoiceGeneration::writeCaption() const {

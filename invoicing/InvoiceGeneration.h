@@ -89,6 +89,13 @@ public:
     bool deleteEnabled = true;
     int result = 0; // 0, or minus the invoice number written
 
+    // "kurz" as the window shows it, "##0.###": at most three places (halves away from zero) with
+    // a decimal comma. The rate keeps its six places for the write unless another is typed.
+    QString rateShown() const;
+    // The text standing in "kurz" when an event comes: it becomes the rate only when it is not
+    // the text the window showed.
+    void rateTyped(const QString& text);
+
     QString writeCaption() const;
     QString deleteCaption() const;
     bool saveEnabled() const { return !marking; }

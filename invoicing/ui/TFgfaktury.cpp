@@ -76,7 +76,7 @@ void TFgfaktury::toLogic() {
     h.plneni = DBDateEdit1->date();
     h.vystaveni = DBDateEdit2->date();
     h.splatnost = DBDateEdit3->date();
-    h.kurz = DBEdit13->text().trimmed();
+    gen_->rateTyped(DBEdit13->text());
     gen_->days = RxSpinEdit1->value();
     if (DBGrid1->currentRow() >= 0)
         gen_->current = DBGrid1->currentRow();
@@ -103,7 +103,7 @@ void TFgfaktury::fromLogic() {
     DBDateEdit3->setDate(h.splatnost);
     DBEdit11->setText(roundHalfAway(h.sumaFa).toCzech(0));
     DBEdit8->setText(h.mena);
-    DBEdit13->setText(h.kurz);
+    DBEdit13->setText(gen_->rateShown());
     ComboBox1->setCurrentIndex(gen_->vat21 ? 1 : 0);
     DBEdit10->setText(h.ucet);
     DBEdit12->setText(h.iban);

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void fromOrderEditor();
     void correctionDeletesLine();
     void cnbRateForDateOfSupply();
+    void rateShownToThreePlaces();
     void menuCommandsWired();
     void editorButtonInvoicesEditedOrder();
 
@@ -150,19 +151,23 @@ void TstGfaktury::menuModeInvoicesRowCurrency() {
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
     QCOMPARE(f.list.reloaded, QStringList{u"202400001"_s});
 
+    // The rate is shown to three places; the invoice is written with all of its places.
+    f.t.session.db.exec(u"UPDATE faktbu SET KURZ = 24.9125 WHERE MENA = 'EUR'"_s);
     f.list.cisloc = u"202400003"_s;
     f.script = [&] {
         QCOMPARE(f.w.DBGrid1->rowCount(), 1);
         QCOMPARE(f.w.DBEdit8->text(), u"EUR"_s);
         QCOMPARE(f.w.DBEdit15->text(), u"OBJ-3"_s); // the only line's order reference
-        QCOMPARE(f.w.DBEdit13->text(), u"24.9"_s);
+        QCOMPARE(f.w.DBEdit13->text(), u"24,913"_s);
         f.issueIn2024();
+        QCOMPARE(f.w.DBEdit13->text(), u"24,913"_s);
         f.writeInvoice();
     };
     f.commands.generaceFaktury();
-    QCOMPARE(f.value(u"SELECT CONCAT_WS('|', MENA, OBJED, CAST(SUMA_ZV AS CHAR)) FROM fakt WHERE CFAKT = "
-                     "'240100002'"_s),
-             u"EUR|OBJ-3|24900.00"_s);
+    QCOMPARE(
+        f.value(u"SELECT CONCAT_WS('|', MENA, OBJED, CAST(SUMA_ZV AS CHAR), CAST(KURZ AS CHAR)) FROM fakt "
+                "WHERE CFAKT = '240100002'"_s),
+        u"EUR|OBJ-3|24912.50|24.912500"_s);
 }
 
 // "zpět" in the menu mode and in a correction: no invoice, no number, no print, orders free.
@@ -397,7 +402,7 @@ void TstGfaktury::cnbRateForDateOfSupply() {
         f.w.DBDateEdit1->setDate(QDate(2024, 6, 20));
         f.w.Button13->click();
         QVERIFY(f.t.dialogs.calls().isEmpty());
-        QCOMPARE(f.w.DBEdit13->text(), u"24.335"_s);
+        QCOMPARE(f.w.DBEdit13->text(), u"24,335"_s);
         QCOMPARE(server_.requests().last().value(u"target"_s).toString(),
                  u"/denni_kurz.txt?date=20.06.2024"_s);
         QFile page(f.t.file(u"chyba.txt"_s));
@@ -417,6 +422,26 @@ void TstGfaktury::cnbRateForDateOfSupply() {
     server_.writeMap({u"200 * "_s + fixturePath(u"invoicing/cnb_denni_kurz.txt"_s)});
     QCOMPARE(f.value(u"SELECT CONCAT_WS('|', CAST(KURZ AS CHAR), CAST(SUMA_ZV AS CHAR)) FROM fakt"_s),
              u"25.100000|25100.00"_s);
+}
+
+// "kurz" shows "##0.###" with a decimal comma; the shown text typed back changes nothing.
+void TstGfaktury::rateShownToThreePlaces() {
+    TestSession t(u"gfaktury_rate"_s);
+    ScriptedPicker picker;
+    InvoiceGeneration gen(t.session, picker);
+    const std::pair<QString, QString> cases[] = {
+        {u"24.335000"_s, u"24,335"_s}, {u"25"_s, u"25"_s},          {u"1.000000"_s, u"1"_s},
+        {u"0.06117"_s, u"0,061"_s},    {u"24.3355"_s, u"24,336"_s}, {u"24.3345"_s, u"24,335"_s},
+        {u"23.9995"_s, u"24"_s},       {u"25,1"_s, u"25,1"_s},      {u"kurz"_s, u"kurz"_s},
+    };
+    for (const auto& [rate, shown] : cases) {
+        gen.header.kurz = rate;
+        QCOMPARE(gen.rateShown(), shown);
+        gen.rateTyped(shown);
+        QCOMPARE(gen.header.kurz, rate);
+    }
+    gen.rateTyped(u" 24,5 "_s);
+    QCOMPARE(gen.header.kurz, u"24,5"_s);
 }
 
 // The menu commands enabled and running; the editor's hook exists once the window is wired.
