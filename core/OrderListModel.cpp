@@ -1,9 +1,10 @@
 #include "core/OrderListModel.h"
 
+#include "common/Money.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QDate>
-#include <QLocale>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -205,7 +206,7 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
         if (col.field == QLatin1String("DATUM"))
             return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
         if (isAmount(col.field))
-            return QLocale(QLocale::Czech).toString(v.toString().toDouble(), 'f', 2);
+            return amountText(v);
         return v;
     }
     case Qt::TextAlignmentRole:
@@ -246,6 +247,12 @@ int OrderListModel::rowOfCisloc(const QString& cisloc) {
         if (cell(r, c).toString() == cisloc)
             return r;
     return -1;
+}
+
+QString OrderListModel::amountText(const QVariant& value) {
+    // Never through a binary double: the DECIMAL text itself, so no amount is off by a haléř.
+    const std::optional<Money> m = Money::fromVariant(value);
+    return m ? m->toCzech(2) : value.toString();
 }
 
 QList<int> OrderListModel::amountColumns() {

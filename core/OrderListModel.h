@@ -28,6 +28,9 @@ public:
     static const QList<Column>& gridColumns();
     // The grid's money columns (NC, PC, PROVIZE, ZISK), by their index among gridColumns().
     static QList<int> amountColumns();
+    // An amount cell as the list shows it: the column's exact decimal value with two places,
+    // Czech digit groups and decimal comma.
+    static QString amountText(const QVariant& value);
 
     explicit OrderListModel(QObject* parent = nullptr);
 

@@ -194,6 +194,21 @@ private Q_SLOTS:
         QCOMPARE(OrderList::formatWhole(decimal), shown);
     }
 
+    // Amount cells from the DECIMAL text, the widest value of the column included.
+    void amountCells() {
+        const std::pair<QVariant, QString> cases[] = {
+            {QVariant(QString("9999999999999.99")),
+             "9" + nbsp + "999" + nbsp + "999" + nbsp + "999" + nbsp + "999,99"},
+            {QVariant(QString("-1234567890123.45")),
+             "-1" + nbsp + "234" + nbsp + "567" + nbsp + "890" + nbsp + "123,45"},
+            {QVariant(QString("0.10")), "0,10"},
+            {QVariant(QString("-0.05")), "-0,05"},
+            {QVariant(1500), "1" + nbsp + "500,00"},
+        };
+        for (const auto& [value, shown] : cases)
+            QCOMPARE(OrderListModel::amountText(value), shown);
+    }
+
     // The first current order's stops are read once the list has been painted, without a move.
     void firstOrdersStopsFollowTheFirstPaint() {
         t->db.db().exec("INSERT INTO obj_nakla (CISLOC, CISOBJ, ROK, OBJ_id, PORADI, N_MISTO) VALUES "
