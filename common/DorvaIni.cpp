@@ -25,6 +25,15 @@ QString documentFolder(const IniFile& ini, Folder folder) {
     return ini.readString(QStringLiteral("Fmozno"), folderKey(folder), defaultDocumentFolder());
 }
 
+QString documentFolder(const IniFile& ini, Folder folder, const QString& programFolder) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(programFolder);
+    return documentFolder(ini, folder);
+#else
+    return ini.readString(QStringLiteral("Fmozno"), folderKey(folder), programFolder);
+#endif
+}
+
 UpdateSite updateSite(const IniFile& ini) {
     const QString section = QStringLiteral("Aktualizace");
     return {ini.readString(section, QStringLiteral("URL")).trimmed(),

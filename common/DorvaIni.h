@@ -16,6 +16,8 @@ QString defaultDocumentFolder();
 enum class Folder { OrderPdf = 1, InvoicePdf = 2, DeliveryNotePdf = 3, BankOrders = 4 };
 QString folderKey(Folder folder);
 QString documentFolder(const IniFile& ini, Folder folder);
+// The same with the program folder given (a session's): the default off Windows.
+QString documentFolder(const IniFile& ini, Folder folder, const QString& programFolder);
 
 // Section Aktualizace: the update site (key URL, the site's base address; its files lie in
 // "/aktualizace/" below it) and the Ed25519 public key in PEM that its installers are signed

@@ -31,7 +31,9 @@ QString InvoicePrinting::writeIsdoc(const QString& cfakt) {
     if (ini.readString(QStringLiteral("Faktura"), QStringLiteral("ISDOC"), QStringLiteral("A")).trimmed() ==
         QLatin1String("N"))
         return {};
-    const QString folder =
-        DorvaIni::withSeparator(DorvaIni::documentFolder(ini, DorvaIni::Folder::InvoicePdf));
+    // Where the print program copies the invoice's PDF: without a configured folder the program
+    // folder.
+    const QString folder = DorvaIni::withSeparator(
+        DorvaIni::documentFolder(ini, DorvaIni::Folder::InvoicePdf, session_.programFolder));
     return writeIsdocFile(session_, cfakt, folder);
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -83,8 +84,8 @@ void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
     QCOMPARE(t.processes.runs.size(), 2);
 }
 
-// "Tisk fakrury" also leaves the invoice's ISDOC file in the invoice PDF folder, unless dorva.ini
-// turns that off.
+// "Tisk fakrury" also leaves the invoice's ISDOC file in the invoice PDF folder (the program folder
+// when none is configured), unless dorva.ini turns that off.
 void TstInvoicePrint::writesIsdocBesideThePdf() {
     TestSession t(u"invoiceprint_isdoc"_s);
     t.db.execFile(fixturePath(u"invoicing/generate.sql"_s));
@@ -98,10 +99,18 @@ void TstInvoicePrint::writesIsdocBesideThePdf() {
     ScriptedOrderList list;
     list.cisloc = u"202400005"_s;
     wireInvoicing(main, t.session, list);
+    // No invoice PDF folder configured: the program folder, where the print program puts the PDF.
+    QCOMPARE(IniFile(t.file(u"dorva.ini"_s)).readString(u"Fmozno"_s, u"DirectoryEdit2_Text"_s, u"-"_s),
+             u"-"_s);
+    a->trigger();
+    QVERIFY(t.dialogs.calls().isEmpty());
+    QVERIFY(QFile::remove(t.file(u"fa230100001.isdoc"_s)));
+
     IniFile ini(t.file(u"dorva.ini"_s));
-    ini.writeString(u"Fmozno"_s, u"DirectoryEdit2_Text"_s, t.file(QString()));
+    QVERIFY(QDir().mkpath(t.file(u"fav"_s)));
+    ini.writeString(u"Fmozno"_s, u"DirectoryEdit2_Text"_s, t.file(u"fav"_s));
     QVERIFY(ini.save());
-    const QString isdoc = t.file(u"fa230100001.isdoc"_s);
+    const QString isdoc = t.file(u"fav/fa230100001.isdoc"_s);
     a->trigger();
     QVERIFY(t.dialogs.calls().isEmpty());
     QFile f(isdoc);
@@ -115,7 +124,7 @@ void TstInvoicePrint::writesIsdocBesideThePdf() {
     ini.writeString(u"Faktura"_s, u"ISDOC"_s, u"N"_s);
     QVERIFY(ini.save());
     a->trigger();
-    QCOMPARE(t.processes.runs.size(), 2);
+    QCOMPARE(t.processes.runs.size(), 3);
     QVERIFY(!QFile::exists(isdoc));
 }
 
