@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 TFtiskoprdd::TFtiskoprdd(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("Ftiskoprdd"));
@@ -35,4 +36,13 @@ TFtiskoprdd::TFtiskoprdd(Session& session, QWidget* parent) : QDialog(parent), s
 void TFtiskoprdd::Button1Click() {
     InvoicePrinting(session_).print(opcifa, Edit1->text());
     accept();
+}
+
+void TFtiskoprdd::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (const QScreen* s = screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
 }

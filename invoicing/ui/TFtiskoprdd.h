@@ -20,6 +20,10 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
+protected:
+    // Centred on the screen (not on the main window).
+    void showEvent(QShowEvent* e) override;
+
 private:
     Session& session_;
 };

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -60,17 +61,23 @@ void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
     QCOMPARE(t.processes.runs[0].arguments, (QStringList{u"/FAPDF"_s, u"230100001"_s}));
     QVERIFY(t.processes.runs[0].wait);
 
-    // The case reference typed, "Tisk"; the next showing keeps it, "Zpět" prints nothing.
-    QTimer::singleShot(0, &main, [] {
+    // The case reference typed, "Tisk"; the next showing keeps it, "Zpět" prints nothing. The
+    // window stands in the middle of the screen, wherever the main window is.
+    main.setGeometry(10, 10, 200, 150);
+    main.show();
+    QPoint offCentre(-1, -1);
+    QTimer::singleShot(0, &main, [&offCentre] {
         auto* w = qobject_cast<TFtiskoprdd*>(QApplication::activeModalWidget());
         if (!w)
             return;
+        offCentre = w->frameGeometry().center() - w->screen()->availableGeometry().center();
         w->Edit1->setText(u"PŘ-2024/7"_s);
         w->Button1->click();
     });
     opravny->trigger();
     QCOMPARE(t.processes.runs.size(), 2);
     QCOMPARE(t.processes.runs[1].arguments, (QStringList{u"/FAPDF"_s, u"230100001"_s, u"PŘ-2024/7"_s}));
+    QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(u"%1,%2"_s.arg(offCentre.x()).arg(offCentre.y())));
     QString kept;
     QTimer::singleShot(0, &main, [&kept] {
         auto* w = qobject_cast<TFtiskoprdd*>(QApplication::activeModalWidget());
