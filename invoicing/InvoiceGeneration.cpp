@@ -250,6 +250,9 @@ bool InvoiceGeneration::write() {
     // An invoice without a line would be a tax document of nothing.
     if (lines.isEmpty())
         throw Refusal(QStringLiteral("Faktura nemá žádný řádek."));
+    // The recapitulation in CZK needs the rate (a currency without its faktbu row has none).
+    if (header.kurz.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Není zadán kurz."));
     if (!isRate(header.kurz))
         throw Refusal(QStringLiteral("Kurz ") + header.kurz + QStringLiteral(" není kladné číslo."));
     if (!header.vystaveni.isValid())

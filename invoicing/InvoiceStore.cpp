@@ -107,10 +107,13 @@ void InvoiceStore::makeWorkingInvoice(int payer, const SqlStatement& lines, cons
                                   "SELECT ICO, DIC, ADR1, ADR2, ADR3, ADRPSC, ADR5 FROM platce WHERE id = ?"),
                           {payer}}
           << dates
+          // The firm's account and rate of the currency. A currency without its faktbu row gets
+          // no account and no rate (not the column's default 1), so that the write asks for one.
           << SqlStatement{
                  QStringLiteral("UPDATE ") + f +
-                     QStringLiteral(" h JOIN faktbu b ON b.MENA = h.MENA SET h.KURZ = b.KURZ, "
-                                    "h.BANKA = b.BANKA, h.UCET = b.UCET, h.IBAN = b.IBAN, h.BIC = b.BIC"),
+                     QStringLiteral(" h LEFT JOIN faktbu b ON b.MENA = h.MENA SET h.KURZ = b.KURZ, "
+                                    "h.BANKA = COALESCE(b.BANKA, ''), h.UCET = COALESCE(b.UCET, ''), "
+                                    "h.IBAN = COALESCE(b.IBAN, ''), h.BIC = COALESCE(b.BIC, '')"),
                  {}};
     db_.batch(batch);
     setVat(21);

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void initTestCase();
     void menuModeInvoicesRowCurrency();
     void zpetWritesNothing();
+    void currencyWithoutAccount();
     void lineEditDisablesWriteUntilPosted();
     void markingKeepsOrDeletesLines();
     void otherPayerChosen();
@@ -168,6 +169,45 @@ void TstGfaktury::menuModeInvoicesRowCurrency() {
         f.value(u"SELECT CONCAT_WS('|', MENA, OBJED, CAST(SUMA_ZV AS CHAR), CAST(KURZ AS CHAR)) FROM fakt "
                 "WHERE CFAKT = '240100002'"_s),
         u"EUR|OBJ-3|24912.50|24.912500"_s);
+}
+
+// A currency without its faktbu row: no account and no rate on the invoice; the write waits for
+// a rate, then converts with the one typed. An invoice left without lines is not written.
+void TstGfaktury::currencyWithoutAccount() {
+    Fixture f(u"gfaktury_usd"_s);
+    f.t.db.execSql(u"UPDATE obj SET MENAP = 'USD' WHERE CISLOC = '202400006'"_s);
+    f.list.cisloc = u"202400006"_s;
+    f.script = [&] {
+        QCOMPARE(f.w.DBEdit8->text(), u"USD"_s);
+        for (QLineEdit* e : {f.w.DBEdit10, f.w.DBEdit12, f.w.DBEdit13})
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+        f.issueIn2024();
+        f.writeInvoice();
+        QCOMPARE(f.t.dialogs.last().text, u"Není zadán kurz."_s);
+        f.w.DBEdit13->setText(u"22,5"_s);
+        f.writeInvoice();
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(
+        f.value(u"SELECT CONCAT_WS('|', MENA, UCET, CAST(KURZ AS CHAR), CAST(SUMA_ZV AS CHAR)) FROM fakt"_s),
+        u"USD||22.500000|11250.00"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM faktbu WHERE MENA = 'USD'"_s), u"0"_s);
+
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        for (int i = 0; i < 2; ++i) {
+            f.t.dialogs.answerYes();
+            f.w.Button2->click();
+        }
+        QCOMPARE(f.w.DBGrid1->rowCount(), 0);
+        f.writeInvoice();
+        QCOMPARE(f.t.dialogs.last().text, u"Faktura nemá žádný řádek."_s);
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt"_s), u"1"_s);
+    QCOMPARE(
+        f.value(u"SELECT COUNT(*) FROM obj WHERE CISLOFAKT = '' AND CISLOC IN ('202400001', '202400002')"_s),
+        u"2"_s);
 }
 
 // "zpět" in the menu mode and in a correction: no invoice, no number, no print, orders free.
