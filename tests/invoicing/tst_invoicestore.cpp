@@ -1,3 +1,4 @@
+#include "InThreads.h"
 #include "TestSession.h"
 #include "common/Db.h"
 #include "common/Refusal.h"
@@ -7,6 +8,9 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <barrier>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,7 @@ private Q_SLOTS:
     void eurRecapitulationInCzk();
     void failedWriteLeavesNothing();
     void twoWorkstations();
+    void workstationsAtTheSameMoment();
     void correctionKeepsNumberAndHistory();
     void fromOrderEditor();
 };
@@ -238,6 +243,91 @@ void TstInvoiceStore::twoWorkstations() {
     }
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt_rad"_s), u"3"_s);
     QCOMPARE(f.value(u"SELECT COUNT(DISTINCT CISLOC) FROM fakt_rad"_s), u"3"_s);
+}
+
+// Four workstations invoicing at the same moment, round after round: each an order of its own,
+// and all of them one shared order. Every invoice number once and the series without a
+// gap; a shared order claimed and invoiced by one workstation only; no order on two invoices.
+void TstInvoiceStore::workstationsAtTheSameMoment() {
+    Fixture f(u"invstore_race"_s);
+    constexpr int kStations = 4;
+    constexpr int kRounds = 5;
+    // A multi-order invoice takes all of its payer's orders: workstation i has payer 100 + 10 i + r
+    // of its own in round r, and payer 20 + r has the one order they all reach for in round r.
+    const auto order = [](int payer) { return u"2024%1"_s.arg(payer, 5, 10, QChar(u'0')); };
+    const auto own = [](int station, int round) { return 100 + 10 * station + round; };
+    QStringList sql;
+    const auto add = [&](int payer) {
+        sql << u"INSERT INTO platce (id, ICO, ADR1, DNI) VALUES (%1, '%1000000', 'Plátce %1', 14)"_s.arg(
+                   payer)
+            << u"INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, P_id, PC, MENAP, P_PCR, CISLOFAKT) VALUES "
+               "(2024, %1, '%2', '2024-06-01', %1, 100.00, 'CZK', '', '')"_s.arg(payer)
+                   .arg(order(payer));
+    };
+    for (int r = 0; r < kRounds; ++r) {
+        add(20 + r);
+        for (int i = 0; i < kStations; ++i)
+            add(own(i, r));
+    }
+    f.t.db.execSql(sql.join(u";\n"_s) + u";"_s);
+
+    std::barrier sync(kStations);
+    std::mutex m;
+    QStringList numbers;
+    QStringList refusals;
+    const QStringList errors = inThreads(f.t.db, kStations, [&](Db& db, int i) {
+        InvoiceStore store(db, u"W%1"_s.arg(i + 1));
+        const auto invoice = [&](const QString& cisloc, bool meet) {
+            store.prepareForPayer(cisloc);
+            store.recompute();
+            store.setHeader(QDate(2024, 6, 1), QDate(2024, 6, 14), QDate(2024, 6, 28), u"1"_s, QString());
+            if (meet)
+                sync.arrive_and_wait();
+            const QString cfakt = store.writeNew(true);
+            Claims(db, store.tables().cisloPC()).releaseOrders();
+            std::lock_guard<std::mutex> g(m);
+            numbers << cfakt;
+        };
+        int r = 0;
+        try {
+            for (; r < kRounds; ++r) {
+                sync.arrive_and_wait();
+                try {
+                    invoice(order(20 + r), false);
+                } catch (const Refusal&) {
+                    // Another workstation has it or has invoiced it already.
+                }
+                sync.arrive_and_wait();
+                invoice(order(own(i, r)), true);
+            }
+        } catch (const Refusal& e) {
+            std::lock_guard<std::mutex> g(m);
+            refusals << e.text();
+        } catch (...) {
+            // The others must not wait for this one in the rounds to come.
+            sync.arrive_and_drop();
+            throw;
+        }
+        if (r < kRounds)
+            sync.arrive_and_drop();
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'\n')));
+
+    QStringList expected;
+    for (int n = 1; n <= numbers.size(); ++n)
+        expected << QString::number(240100000 + n);
+    numbers.sort();
+    QCOMPARE(numbers, expected);
+    QVERIFY(numbers.size() > kStations * kRounds);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt"_s).toInt(), numbers.size());
+    // Each order on one line of one invoice, and marked with that invoice's number.
+    QCOMPARE(f.value(u"SELECT COUNT(*) - COUNT(DISTINCT CISLOC) FROM fakt_rad"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt_rad r JOIN obj o ON o.CISLOC = r.CISLOC "
+                     "WHERE o.CISLOFAKT = r.CFAKT"_s),
+             f.value(u"SELECT COUNT(*) FROM fakt_rad"_s));
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE P_id >= 100 AND CISLOFAKT = ''"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
 }
 
 // A line deleted in a correction: its order has no invoice number any more, the invoice keeps its
