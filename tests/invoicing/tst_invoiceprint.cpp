@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "ScriptedOrderList.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
@@ -66,17 +67,20 @@ void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
     main.setGeometry(10, 10, 200, 150);
     main.show();
     QPoint offCentre(-1, -1);
-    QTimer::singleShot(0, &main, [&offCentre] {
+    QStringList unnamed{u"(not shown)"_s};
+    QTimer::singleShot(0, &main, [&offCentre, &unnamed] {
         auto* w = qobject_cast<TFtiskoprdd*>(QApplication::activeModalWidget());
         if (!w)
             return;
         offCentre = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+        unnamed = unnamedControls(w);
         w->Edit1->setText(u"PŘ-2024/7"_s);
         w->Button1->click();
     });
     opravny->trigger();
     QCOMPARE(t.processes.runs.size(), 2);
     QCOMPARE(t.processes.runs[1].arguments, (QStringList{u"/FAPDF"_s, u"230100001"_s, u"PŘ-2024/7"_s}));
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u"; ")));
     QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(u"%1,%2"_s.arg(offCentre.x()).arg(offCentre.y())));
     QString kept;
     QTimer::singleShot(0, &main, [&kept] {

@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "HttpsTestServer.h"
 #include "TestSession.h"
 #include "invoicing/BankAccountsStore.h"
@@ -149,6 +150,7 @@ void TstUcty::windowShowsAndStoresGrid() {
     TFucty w(t.session);
     w.show();
     QCOMPARE(w.windowTitle(), u"Baknovní účty, měna, kurz"_s);
+    QVERIFY_CONTROLS_NAMED(&w);
     const int widths[] = {250, 220, 200, 110, 40, 70};
     for (int c = 0; c < TFucty::ColumnCount; ++c)
         QCOMPARE(w.DBGrid1->columnWidth(c), widths[c]);
