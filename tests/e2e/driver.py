@@ -206,10 +206,15 @@ class Node:
         wait_until(still, f"{self!r} to be shown, enabled and in place")
         return self
 
-    def click(self, double=False):
-        """A mouse click in the middle of the control, once it is settled."""
+    def click(self, double=False, ctrl=False):
+        """A mouse click in the middle of the control, once it is settled; with Ctrl held when asked
+        (adds a grid's row to the selection)."""
         x, y = self.settled().center()
+        if ctrl:
+            pyatspi.Registry.generateKeyboardEvent(_CTRL_KEYCODE, None, pyatspi.KEY_PRESS)
         pyatspi.Registry.generateMouseEvent(x, y, pyatspi.MOUSE_B1D if double else pyatspi.MOUSE_B1C)
+        if ctrl:
+            pyatspi.Registry.generateKeyboardEvent(_CTRL_KEYCODE, None, pyatspi.KEY_RELEASE)
         return self
 
     def context_menu(self, name=None):
@@ -376,6 +381,10 @@ class Table:
         if value not in values:
             raise E2EError(f"no row with {column!r} = {value!r} in {values}")
         return values.index(value)
+
+    def selected_rows(self):
+        """The rows selected (marked), in order."""
+        return sorted(self._t.getSelectedRows())
 
     def current_row(self):
         """The row whose cells are selected (the list's current row), or -1."""

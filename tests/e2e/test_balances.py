@@ -1,6 +1,7 @@
 """Balances as an accountant keeps them: the issued-invoice balance with its totals, a payment
-entered for the current invoice from the balance, the invoice shown paid afterwards; the
-received-invoice balance with its lines, the unpaid ones and their printed list."""
+entered for the current invoice from the balance, the invoice shown paid afterwards, marked
+invoices in the short printed list; the received-invoice balance with its lines, the unpaid ones
+and their printed list."""
 
 import driver
 from harness import E2ETestCase
@@ -34,6 +35,27 @@ class BalanceFlows(E2ETestCase):
 
         self.assertEqual(self.db.sql("SELECT VS, D FROM saldo_b"), [["250100031", "1210.50"]])
         driver.wait_column(grid, "uhrazeno", ["1 210,50", "0,00"])
+        window.find("push button", "zpět").click()
+        self.quit_main_window()
+
+    def test_marked_invoices_printed_in_the_short_list(self):
+        self.open_main_window("e2e/orders.sql", "payments/saldo.sql")
+        self.app.menu("Banka", "Saldo VF")
+        window = self.app.window("vydané faktury")
+        grid = window.find("table", "vydané faktury")
+        table = driver.wait_column(grid, "CFAKT", ["230100223", "230100224", "230100225", "230100226", "230100227"])
+
+        window.find("check box", "výběr pro tisk").click()
+        table.cell_node(table.row_where("CFAKT", "230100224"), "CFAKT").click()
+        table.cell_node(table.row_where("CFAKT", "230100226"), "CFAKT").click(ctrl=True)
+        driver.wait_until(lambda: grid.table().selected_rows() == [1, 3], "two rows marked")
+        window.find("push button", "tisk - zkrácený").click()
+        text = self.folder.preview_text("sest4.pdf")
+        for shown in ("Beta a.s.", "Delta Ltd"):
+            self.assertIn(shown, text)
+        for left_out in ("Alfa s.r.o.", "Gama GmbH", "Epsilon"):
+            self.assertNotIn(left_out, text)
+        driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")
         window.find("push button", "zpět").click()
         self.quit_main_window()
 
