@@ -1,3 +1,4 @@
+#include "InThreads.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
 #include "common/Refusal.h"
@@ -7,9 +8,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <latch>
 #include <mutex>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -199,32 +198,16 @@ void TstPaymentOrders::concurrentBatchesGetDistinctNumbers() {
         store.setAmount(idOf(t.session.db, u"202400004"_s), u"PC"_s, Money::fromWhole(1));
     }
     const int each = 10;
-    std::latch start(codes.size());
     std::mutex m;
-    QStringList errors;
     QList<int> numbers;
-    std::vector<std::thread> threads;
-    for (const QString& code : codes)
-        threads.emplace_back([&, code] {
-            const QString name = u"prikaz_"_s + code;
-            try {
-                Db db(t.db.newConnection(name));
-                PaymentOrderStore store(db, code);
-                start.arrive_and_wait();
-                for (int i = 0; i < each; ++i) {
-                    const int n = store.writeBatch(BankSettings(), kToday);
-                    std::lock_guard<std::mutex> g(m);
-                    numbers << n;
-                }
-                db.connection().close();
-            } catch (const DbError& e) {
-                std::lock_guard<std::mutex> g(m);
-                errors << e.text();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-    for (auto& th : threads)
-        th.join();
+    const QStringList errors = inThreads(t.db, int(codes.size()), [&](Db& db, int c) {
+        PaymentOrderStore store(db, codes[c]);
+        for (int i = 0; i < each; ++i) {
+            const int n = store.writeBatch(BankSettings(), kToday);
+            std::lock_guard<std::mutex> g(m);
+            numbers << n;
+        }
+    });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     std::sort(numbers.begin(), numbers.end());
     QList<int> expected;
