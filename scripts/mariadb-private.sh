@@ -40,20 +40,27 @@ start)
     mariadb-install-db --no-defaults "${runas[@]}" --datadir="$data" \
       --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
   fi
-  port=$(free_port)
-  echo "$port" >"$portf"
   # The server's temporary files stay in its own folder: a clean-up of /tmp by anyone else must
   # not pull them away from under a running statement.
   mkdir -p "$dir/tmp"
-  mariadbd --no-defaults "${runas[@]}" --datadir="$data" --socket="$sock" --pid-file="$pidf" \
-    --tmpdir="$dir/tmp" \
-    --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/error.log" \
-    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
-    --innodb-buffer-pool-size=512M --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
-    --max-connections=300 >/dev/null 2>&1 &
-  for _ in $(seq 1 120); do
-    if root_sql -e "select 1" >/dev/null 2>&1; then break; fi
-    sleep 0.5
+  # A port taken by someone else between choosing and binding ends the server at once: then it is
+  # started again on another port.
+  for _ in 1 2 3; do
+    port=$(free_port)
+    echo "$port" >"$portf"
+    mariadbd --no-defaults "${runas[@]}" --datadir="$data" --socket="$sock" --pid-file="$pidf" \
+      --tmpdir="$dir/tmp" \
+      --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/error.log" \
+      --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+      --innodb-buffer-pool-size=512M --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
+      --max-connections=300 >/dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 1 120); do
+      if root_sql -e "select 1" >/dev/null 2>&1; then break 2; fi
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.5
+    done
+    kill -0 "$server" 2>/dev/null && break
   done
   root_sql -e "select 1" >/dev/null || { echo "MariaDB se nespustil, viz $dir/error.log" >&2; exit 1; }
   if [ -n "$database" ]; then
