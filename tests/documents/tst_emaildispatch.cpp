@@ -303,7 +303,17 @@ void TstEmailDispatch::failedSendClearsSentKeepsLog() {
     if (failure == QLatin1String("none"))
         for (auto& x : r)
             x.ticked = false;
-    QVERIFY(!d.send(r, d.subject()));
+    // What the failure writes to the log never holds the password.
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { logged << m; });
+    const bool sent = d.send(r, d.subject());
+    qInstallMessageHandler(previous);
+    QVERIFY(!sent);
+    QVERIFY(!logged.isEmpty());
+    for (const QString& m : logged)
+        QVERIFY2(!m.contains(kPassword) && !m.contains(QStringLiteral("špatné")), qPrintable(m));
     QCOMPARE(f.t.dialogs.calls().size(), 1);
     QCOMPARE(f.t.dialogs.last().text, QStringLiteral("Email neodeslán !"));
     QVERIFY(f.fakt("ODESLANO").isNull());
