@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void initTestCase();
     void menuModeInvoicesRowCurrency();
     void zpetWritesNothing();
+    void failedWriteKeepsWindow();
     void currencyWithoutAccount();
     void lineEditDisablesWriteUntilPosted();
     void markingKeepsOrDeletesLines();
@@ -208,6 +210,40 @@ void TstGfaktury::currencyWithoutAccount() {
     QCOMPARE(
         f.value(u"SELECT COUNT(*) FROM obj WHERE CISLOFAKT = '' AND CISLOC IN ('202400001', '202400002')"_s),
         u"2"_s);
+}
+
+// A write that fails shows the database's message and leaves the window as it was: the lines
+// with their "č. OBJ", the button enabled; once the cause is gone the same window writes.
+void TstGfaktury::failedWriteKeepsWindow() {
+    Fixture f(u"gfaktury_fail"_s);
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        QVERIFY(
+            QSqlQuery(f.t.session.db.connection())
+                .exec(u"CREATE TRIGGER obj_no_invoice BEFORE UPDATE ON obj FOR EACH ROW "
+                      "BEGIN IF NEW.CISLOFAKT <> OLD.CISLOFAKT THEN "
+                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused for the test'; END IF; END"_s));
+        f.issueIn2024();
+        f.writeInvoice();
+        QCOMPARE(f.t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+        QVERIFY2(f.t.dialogs.last().text.contains(u"refused for the test"_s),
+                 qPrintable(f.t.dialogs.last().text));
+        QVERIFY(f.w.isVisible());
+        QVERIFY(f.w.Button3->isEnabled());
+        QCOMPARE(f.gen.result, 0);
+        f.t.dialogs.answerYes();
+        f.w.Button2->click(); // the first line; the lines are read again
+        QCOMPARE(f.w.DBGrid1->rowCount(), 1);
+        QCOMPARE(f.cell(0, TFgfaktury::CISLOZ), u"0002"_s);
+        QVERIFY(QSqlQuery(f.t.session.db.connection()).exec(u"DROP TRIGGER obj_no_invoice"_s));
+        f.writeInvoice();
+        QVERIFY(!f.w.isVisible());
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(f.gen.result, -240100001);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CISLOC) FROM fakt_rad WHERE CFAKT = '240100001'"_s),
+             u"202400002"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM cisdokl WHERE TYPD = 'FA'"_s), u"1"_s);
 }
 
 // "zpět" in the menu mode and in a correction: no invoice, no number, no print, orders free.
