@@ -373,7 +373,8 @@ void TstInvoiceStore::fromOrderEditor() {
     f.t.db.execSql(u"INSERT INTO obj_vykla (CISLOC, CISOBJ, ROK, V_MISTO, PCR, PORADI) VALUES "
                    "('202400004', 4, '2024', 'Linz', 300.00, 2), ('202400004', 4, '2024', 'Wien', 500.00, 1);"
                    "UPDATE obj SET V_DATUM = 'po dohodě' WHERE CISLOC = '202400004';"
-                   "UPDATE obj SET P_ICO = '' WHERE CISLOC = '202400006';"_s);
+                   "UPDATE obj SET P_ICO = '' WHERE CISLOC = '202400006';"
+                   "UPDATE obj SET P_id = 0 WHERE CISLOC = '202400002';"_s);
     const WorkingCopy& wc = f.store.tables();
     const auto openInEditor = [&](const QString& cisloc) {
         f.t.session.db.batch(wc.orderHeader(cisloc) + wc.unloadingStops(cisloc));
@@ -398,7 +399,8 @@ void TstInvoiceStore::fromOrderEditor() {
     QCOMPARE(f.lines(), QStringList{u"202400001||Brno - Praha|1100|21|231|1331|0001"_s});
 
     for (const auto& [cisloc, message] : {std::pair{u"202400005"_s, u"Tento doklad je již vyfakturován. "_s},
-                                          std::pair{u"202400006"_s, u"Není zadáno IČO plátce"_s}}) {
+                                          std::pair{u"202400006"_s, u"Není zadáno IČO plátce"_s},
+                                          std::pair{u"202400002"_s, u"Není zadán plátce"_s}}) {
         openInEditor(cisloc);
         try {
             f.store.prepareForOrder(&warning);
