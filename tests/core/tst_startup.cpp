@@ -52,6 +52,10 @@ class TstStartup : public QObject {
         QVERIFY(p.waitForStarted());
     }
     int historyRows() { return db->db().scalar("SELECT COUNT(*) FROM historiem").toInt(); }
+    static QByteArray readAll(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     QString readLog(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -156,6 +160,11 @@ private Q_SLOTS:
         QProcess first, second;
         const int before = historyRows();
         startFirst(first, exeA, dirA.filePath("boxes.log"));
+        // The running program has mapped no network library: libcurl comes with a first transfer.
+        const QByteArray maps = readAll(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+        QVERIFY(maps.contains("libQt6Widgets"));
+        QVERIFY(!maps.contains("libcurl"));
+        QVERIFY(!maps.contains("libQt6Network"));
         QTRY_COMPARE_WITH_TIMEOUT(historyRows(), before + 1, 10000);
         start(second, exeB, dirB.filePath("boxes.log"));
         QVERIFY(second.waitForFinished(30000));
