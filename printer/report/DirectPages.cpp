@@ -18,7 +18,7 @@ namespace ReportLayout {
 namespace {
 
 // Laid-out texts kept per column: a value that recurs within this many others is not laid out again.
-constexpr int kKeptTexts = 512;
+constexpr int kKeptTexts = 2048;
 
 // Lengths as the text layout keeps them, in 1/64 of a pixel.
 double fixed(double v) {
@@ -194,9 +194,14 @@ void DirectPages::paint(QPainter* painter, const QStringList& rows, qsizetype fr
     painter->restore();
 
     size_t t = 0;
+    QColor pen = painter->pen().color();
+    painter->setPen(pen);
     for (const auto& [y, h] : cells) {
         for (const Column& col : columns_) {
-            painter->setPen(col.foreground.color());
+            if (col.foreground.color() != pen) {
+                pen = col.foreground.color();
+                painter->setPen(pen);
+            }
             texts[t++]->draw(painter, QPointF(col.cellLeft + padding_, y + padding_));
         }
     }
