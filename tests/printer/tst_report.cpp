@@ -26,6 +26,29 @@ namespace {
 // Every report of these tests is prepared on 17 May 2024, 9:30.
 const FixedClock kClock(QDateTime(QDate(2024, 5, 17), QTime(9, 30)));
 
+// Where two PDFs' words differ: in number, text, page, or place by `tolerance` points or more;
+// empty when they show the same words at the same places.
+QString wordsDiffer(const QList<PdfWord>& a, const QList<PdfWord>& b, double tolerance) {
+    if (a.size() != b.size())
+        return QStringLiteral("%1 words against %2").arg(a.size()).arg(b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const PdfWord& x = a.at(i);
+        const PdfWord& y = b.at(i);
+        if (x.text != y.text || x.pageNo != y.pageNo || qAbs(x.box.left() - y.box.left()) >= tolerance ||
+            qAbs(x.box.top() - y.box.top()) >= tolerance)
+            return QStringLiteral("page %1: \"%2\" at %3, %4 against page %5: \"%6\" at %7, %8")
+                .arg(x.pageNo)
+                .arg(x.text)
+                .arg(x.box.left())
+                .arg(x.box.top())
+                .arg(y.pageNo)
+                .arg(y.text)
+                .arg(y.box.left())
+                .arg(y.box.top());
+    }
+    return {};
+}
+
 QString spaced(QString s) {
     return s.replace(kGroupSeparator, u' ');
 }
@@ -366,16 +389,9 @@ void TstReport::threadedPagesMatchOneThread() {
         ReportRenderer::paint(*p, &printer);
     }
     const QList<PdfWord> a = pdfWords(threaded);
-    const QList<PdfWord> b = pdfWords(serial);
     QVERIFY(a.size() > 600);
-    QCOMPARE(a.size(), b.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        QCOMPARE(a.at(i).text, b.at(i).text);
-        QCOMPARE(a.at(i).pageNo, b.at(i).pageNo);
-        QVERIFY2(qAbs(a.at(i).box.left() - b.at(i).box.left()) < 0.01 &&
-                     qAbs(a.at(i).box.top() - b.at(i).box.top()) < 0.01,
-                 qPrintable(a.at(i).text));
-    }
+    const QString differ = wordsDiffer(a, pdfWords(serial), 0.01);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
 // A page painted on its own, in any order, says what it says when the pages are painted in order
@@ -468,22 +484,9 @@ void TstReport::directPagesMatchDocuments() {
     const QString direct = write(QStringLiteral("direct.pdf"), true);
     QVERIFY2(!direct.isEmpty(), "the middle pages are not painted directly");
     const QList<PdfWord> a = pdfWords(direct);
-    const QList<PdfWord> b = pdfWords(write(QStringLiteral("documents.pdf"), false));
     QVERIFY(a.size() > rows);
-    QCOMPARE(a.size(), b.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        QCOMPARE(a.at(i).text, b.at(i).text);
-        QCOMPARE(a.at(i).pageNo, b.at(i).pageNo);
-        QVERIFY2(qAbs(a.at(i).box.left() - b.at(i).box.left()) < 0.05 &&
-                     qAbs(a.at(i).box.top() - b.at(i).box.top()) < 0.05,
-                 qPrintable(QStringLiteral("page %1: \"%2\" at %3, %4 instead of %5, %6")
-                                .arg(a.at(i).pageNo)
-                                .arg(a.at(i).text)
-                                .arg(a.at(i).box.left())
-                                .arg(a.at(i).box.top())
-                                .arg(b.at(i).box.left())
-                                .arg(b.at(i).box.top())));
-    }
+    const QString differ = wordsDiffer(a, pdfWords(write(QStringLiteral("documents.pdf"), false)), 0.05);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
 void TstReport::portraitAndAuthor() {
