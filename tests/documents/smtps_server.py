@@ -24,6 +24,9 @@ import warnings
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "https"))
+from parent_watch import end_with_parent  # noqa: E402
+
 
 def free_port():
     with socket.socket() as s:
@@ -56,6 +59,7 @@ class Store:
 
 
 def main():
+    end_with_parent()
     warnings.simplefilter("ignore")
     logging.getLogger("mail.log").setLevel(logging.ERROR)
     ap = argparse.ArgumentParser()

@@ -39,6 +39,8 @@ import sys
 import threading
 from urllib.parse import urlsplit
 
+from parent_watch import end_with_parent
+
 _log_lock = threading.Lock()
 
 
@@ -140,6 +142,7 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def main():
+    end_with_parent()
     p = argparse.ArgumentParser()
     p.add_argument("--cert", required=True)
     p.add_argument("--key", required=True)
