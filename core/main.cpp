@@ -9,6 +9,7 @@
 #include "common/ui/MessageBoxDialogs.h"
 #include "core/Session.h"
 #include "core/services/ProcessRunner.h"
+#include "core/ui/DeferredIconStyle.h"
 #include "core/ui/Unit1.h"
 #include "core/ui/jednainstance.h"
 #include "core/ui/wire.h"
@@ -35,6 +36,7 @@ void startupProbe(TForm1& form);
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorva"));
+    QApplication::setStyle(new DeferredIconStyle);
     installCzechQtTexts(app);
     const std::unique_ptr<Dialogs> boxes = makeProgramDialogs();
     Dialogs& dialogs = *boxes;
