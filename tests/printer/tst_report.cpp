@@ -439,14 +439,18 @@ void TstReport::pagesPaintAloneInAnyOrder() {
 void TstReport::directPagesMatchDocuments_data() {
     QTest::addColumn<QString>("templ");
     QTest::addColumn<QString>("key");
-    QTest::newRow("sest1") << QStringLiteral("sest1") << QStringLiteral("cisloc");
-    QTest::newRow("sest2") << QStringLiteral("sest2") << QStringLiteral("cfakt");
-    QTest::newRow("spaced cells") << QString() << QStringLiteral("cislo");
+    QTest::addColumn<QString>("bold"); // a key shown in bold: a row of its own kind in the list
+    QTest::newRow("sest1") << QStringLiteral("sest1") << QStringLiteral("cisloc") << QString();
+    QTest::newRow("sest2") << QStringLiteral("sest2") << QStringLiteral("cfakt") << QString();
+    QTest::newRow("spaced cells") << QString() << QStringLiteral("cislo") << QString();
+    QTest::newRow("sest1, a bold row")
+        << QStringLiteral("sest1") << QStringLiteral("cisloc") << QStringLiteral("K000000300");
 }
 
 void TstReport::directPagesMatchDocuments() {
     QFETCH(QString, templ);
     QFETCH(QString, key);
+    QFETCH(QString, bold);
     const int rows = 600;
     Report r(kClock);
     if (templ.isEmpty()) {
@@ -465,8 +469,13 @@ void TstReport::directPagesMatchDocuments() {
     }
     r.setDataset(wideListRows(r.templateText(), key, rows));
     QString error;
-    const auto p = r.prepare(&error);
+    auto p = r.prepare(&error);
     QVERIFY2(p, qPrintable(error));
+    if (!bold.isEmpty()) {
+        const QString cell = u'>' + bold + QStringLiteral("</td>");
+        QVERIFY(p->bodyHtml.contains(cell));
+        p->bodyHtml.replace(cell, QStringLiteral("><b>") + bold + QStringLiteral("</b></td>"));
+    }
     QTemporaryDir dir;
     auto write = [&](const QString& name, bool direct) {
         const QString path = dir.filePath(name);
@@ -477,12 +486,15 @@ void TstReport::directPagesMatchDocuments() {
             // Most pages are painted directly: all but the first, the last and a few on either side.
             if (pages.directPageCount() < pages.pageCount() / 2)
                 return QString();
+            // The page of the bold row, as every unusual one, is drawn from its document.
+            if (!bold.isEmpty() && pages.directPageCount() > pages.pageCount() - 3)
+                return QString();
         }
         ReportRenderer::paint(*p, &writer, direct);
         return path;
     };
     const QString direct = write(QStringLiteral("direct.pdf"), true);
-    QVERIFY2(!direct.isEmpty(), "the middle pages are not painted directly");
+    QVERIFY2(!direct.isEmpty(), "the middle pages are not painted directly, or the bold row's page is");
     const QList<PdfWord> a = pdfWords(direct);
     QVERIFY(a.size() > rows);
     const QString differ = wordsDiffer(a, pdfWords(write(QStringLiteral("documents.pdf"), false)), 0.05);
