@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 QLineEdit* designerEdit(QWidget* parent, const char* name, bool readOnly) {
     auto* e = new QLineEdit(parent);
@@ -17,6 +18,14 @@ QDateEdit* designerDateEdit(QWidget* parent, const char* name) {
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return d;
+}
+
+QSpinBox* designerDaysSpin(QWidget* parent, const char* name) {
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(0, 999);
+    s->setValue(60);
+    return s;
 }
 
 QPushButton* designerButton(QWidget* parent, const char* name, const QString& text) {

@@ -67,10 +67,7 @@ void TFgfaktury::build() {
 
     DBDateEdit1 = dateEdit("DBDateEdit1");
     DBDateEdit2 = dateEdit("DBDateEdit2");
-    RxSpinEdit1 = new QSpinBox(this);
-    RxSpinEdit1->setObjectName(QStringLiteral("RxSpinEdit1"));
-    RxSpinEdit1->setRange(0, 999);
-    RxSpinEdit1->setValue(60);
+    RxSpinEdit1 = designerDaysSpin(this, "RxSpinEdit1");
     DBDateEdit3 = dateEdit("DBDateEdit3");
     labelled(QStringLiteral("DUZP"), DBDateEdit1, 0);
     labelled(QStringLiteral("vystavení"), DBDateEdit2, 2);

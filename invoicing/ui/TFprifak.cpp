@@ -65,10 +65,7 @@ TFprifak::TFprifak(Session& session, Picker& picker, QWidget* parent)
     DBEdit9 = edit("DBEdit9", true);
     line(QStringLiteral("fa vydaná"), {DBEdit9});
     DBDateEdit2 = dateEdit("DBDateEdit2");
-    RxSpinEdit1 = new QSpinBox(this);
-    RxSpinEdit1->setObjectName(QStringLiteral("RxSpinEdit1"));
-    RxSpinEdit1->setRange(0, 999);
-    RxSpinEdit1->setValue(60);
+    RxSpinEdit1 = designerDaysSpin(this, "RxSpinEdit1");
     DBDateEdit3 = dateEdit("DBDateEdit3");
     line(QStringLiteral("přijato"), {DBDateEdit2, RxSpinEdit1, DBDateEdit3},
          {QStringLiteral("přijato"), QStringLiteral("dní"), QStringLiteral("splatnost")});
