@@ -1,5 +1,7 @@
 #include "payments/GpcReader.h"
 
+#include "common/Cp1250.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -35,8 +37,7 @@ QStringList GpcReader::lines(const QByteArray& bytes) {
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
     } else {
-        QStringDecoder decoder("windows-1250");
-        text = decoder(bytes);
+        text = fromCp1250(bytes);
     }
     QStringList out;
     qsizetype start = 0;
