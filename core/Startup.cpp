@@ -1,10 +1,14 @@
 #include "core/Startup.h"
 
+#include "common/ConnectionSettings.h"
 #include "common/ProgramFolder.h"
+#include "core/OrderList.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSysInfo>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -83,6 +87,34 @@ void rebuildFauhr(Db& db) {
                    QStringLiteral(" TO fauhr"),
                {}},
               {QStringLiteral("DROP TABLE ") + old, {}}});
+}
+
+std::future<OpenedConnection> openConnection(const ConnectionSettings& settings,
+                                             const QString& connectionName,
+                                             std::shared_future<qint64> otherInstance) {
+    QThread* caller = QThread::currentThread();
+    return std::async(std::launch::async, [settings, connectionName, otherInstance, caller] {
+        OpenedConnection opened;
+        opened.connection = Db::configure(settings, connectionName);
+        Db db(opened.connection);
+        try {
+            db.reconnect();
+        } catch (...) {
+            opened.failure = std::current_exception();
+        }
+        // Nothing is written before it is known that this is the only instance. A failed release
+        // is left to the list's first rebuild, which releases them again and reports it.
+        if (!opened.failure && otherInstance.get() == 0) {
+            try {
+                OrderList(db, settings.cisloPC).releaseMarks();
+                opened.marksReleased = true;
+            } catch (const DbError&) {
+            }
+        }
+        // Qt's connection lives in the thread of its driver object.
+        opened.connection.driver()->moveToThread(caller);
+        return opened;
+    });
 }
 
 } // namespace Startup

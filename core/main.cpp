@@ -8,6 +8,7 @@
 #include "common/ui/Guard.h"
 #include "common/ui/MessageBoxDialogs.h"
 #include "core/Session.h"
+#include "core/Startup.h"
 #include "core/services/ProcessRunner.h"
 #include "core/ui/DeferredIconStyle.h"
 #include "core/ui/Unit1.h"
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     // walk through them runs beside reading the settings and opening the connection; nothing is
     // shown or written before its answer.
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    std::future<qint64> other = std::async(std::launch::async, &JednaInstance::findOther, exeName);
+    const std::shared_future<qint64> other =
+        std::async(std::launch::async, &JednaInstance::findOther, exeName).share();
     const auto anotherRuns = [&other, &dialogs] { return JednaInstance::bringForward(other.get(), dialogs); };
 
     const QString folder = programFolder();
@@ -61,26 +63,17 @@ int main(int argc, char** argv) {
     }
 
     QProcessRunner processes;
-    // The program's one connection. A server that cannot be reached is reported here with the
-    // client's text (once it is known that this is the only instance); the main window then opens
+    // The program's one connection, opened on a thread while the main window is built (the window
+    // uses the database only once shown). A server that cannot be reached is reported with the
+    // client's text once it is known that this is the only instance; the main window then opens
     // with an empty list, and the first action that needs the database once the server is back
     // opens the connection.
-    Db db{Db::configure(settings, QStringLiteral("dorva"))};
-    std::exception_ptr unreachable;
-    try {
-        db.reconnect();
-    } catch (...) {
-        unreachable = std::current_exception();
-    }
-    if (anotherRuns())
-        return 0;
-    if (unreachable)
-        guarded(dialogs, [&] { std::rethrow_exception(unreachable); });
+    std::future<Startup::OpenedConnection> opening =
+        Startup::openConnection(settings, QStringLiteral("dorva"), other);
+    Db db{QSqlDatabase()};
     Session session{db, settings.cisloPC, dialogs, processes, systemClock(), folder};
 
     TForm1 form(session);
-    if (auto* owned = dynamic_cast<MessageBoxDialogs*>(boxes.get()))
-        owned->setOwner(&form);
 
     // Every subsystem connects its own commands of the main menu, one call each:
     //     wireX(form, session, form);    with #include "X/ui/wire.h"
@@ -92,6 +85,17 @@ int main(int argc, char** argv) {
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
     wireBalances(form, session, form);
     wireDocuments(form, session, form);
+
+    const Startup::OpenedConnection opened = opening.get();
+    db.connection() = opened.connection;
+    if (anotherRuns())
+        return 0;
+    if (opened.failure)
+        guarded(dialogs, [&] { std::rethrow_exception(opened.failure); });
+    if (opened.marksReleased)
+        form.marksReleasedAtStart();
+    if (auto* owned = dynamic_cast<MessageBoxDialogs*>(boxes.get()))
+        owned->setOwner(&form);
 
     // The answer to a second start is given from the list's first paint on; a second start
     // before then waits for this instance to listen.

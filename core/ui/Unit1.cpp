@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TForm1::TForm1(Session& session)
     : session_(session), list_(session.db, session.cisloPC), keepAlive_(session.db, session.dialogs) {
     setObjectName(QStringLiteral("Form1"));
@@ -52,7 +54,6 @@ TForm1::TForm1(Session& session)
     // The first start opens maximised, every later one as the user left the window.
     if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini"))))
         setWindowState(Qt::WindowMaximized);
-    createOnStart();
 }
 
 TForm1::~TForm1() = default;
@@ -61,10 +62,11 @@ std::function<void()> TForm1::guardedCall(void (TForm1::*method)()) {
     return [this, method] { guarded(session_.dialogs, [this, method] { (this->*method)(); }); };
 }
 
-// Creation of the main window on an opened connection: sort and column layout. The history
-// record (with the moment of the start) and fauhr follow once the list is shown. Without a
-// connection (the server could not be reached and said so) the window opens with an empty list;
-// later actions report their own errors.
+// The start of the main window on its connection, when it is first shown (the connection may
+// still be opening while the window is built): sort and column layout. The history record (with
+// the moment of the start) and fauhr follow once the list is shown. Without a connection (the
+// server could not be reached and said so) the window opens with an empty list; later actions
+// report their own errors.
 void TForm1::createOnStart() {
     // The keep-alive runs in any case; it stays quiet while the connection is down.
     Timer1->start();
@@ -85,6 +87,7 @@ void TForm1::showEvent(QShowEvent* e) {
     if (shownOnce_)
         return;
     shownOnce_ = true;
+    createOnStart();
     filtrTXT_.clear();
     DateEdit1->setDate(session_.clock.today());
     const IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
@@ -125,7 +128,8 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 void TForm1::UdelejSQL() {
-    list_.releaseMarks();
+    if (!std::exchange(marksReleased_, false))
+        list_.releaseMarks();
     list_.year = RxSpinEdit1->value();
     list_.forDay = CheckBox1->isChecked();
     list_.day = DateEdit1->date();

@@ -44,6 +44,9 @@ public:
     // Runs the action once the list has been painted for the first time (or a second after it
     // was asked for, when it is not painted): work the first screen does not need.
     void afterFirstPaint(std::function<void()> action);
+    // This workstation's marks of orders were released before the window was first shown (with
+    // the connection, at the start): the first rebuild does not release them again.
+    void marksReleasedAtStart() { marksReleased_ = true; }
     // Whether the sums of the last rebuild are still to be shown (they follow its first screen).
     bool sumsPending() const { return sumsPending_; }
 
@@ -94,6 +97,7 @@ private:
     bool opravaNCPCpovolena_ = false;
     bool amountsFitted_ = false; // the money columns were widened for the first screen
     bool firstStopsAsked_ = false;
+    bool marksReleased_ = false; // by the start, for the first rebuild
     KeepAlive keepAlive_;
 
     // Controls with their designer names.

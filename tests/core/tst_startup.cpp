@@ -153,13 +153,28 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), QByteArray("raised\n"));
     }
 
+    // A second start on the same desktop is refused and writes nothing: neither a history record
+    // nor the release of the workstation's marks, which would take the first instance's claims.
     void secondInstanceIsRefused() {
         QTemporaryDir dirA, dirB;
         const QString exeA = makeFolder(dirA, "DU");
         const QString exeB = makeFolder(dirB, "DU"); // another folder, the same file name
         QProcess first, second;
         const int before = historyRows();
+        db->db().exec("DELETE FROM obj WHERE CISLOC IN ('202690001', '202690002')");
+        db->db().exec("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, pcpracuje) VALUES "
+                      "(2026, 90001, '202690001', '2026-01-05', 'DU'), "
+                      "(2026, 90002, '202690002', '2026-01-05', 'XY')");
+        auto markOf = [this](const char* cisloc) {
+            return db->db()
+                .scalar("SELECT pcpracuje FROM obj WHERE CISLOC = ?", {QString(cisloc)})
+                .toString();
+        };
         startFirst(first, exeA, dirA.filePath("boxes.log"));
+        // The start released this workstation's marks before showing its list, no other one's.
+        QCOMPARE(markOf("202690001"), QString());
+        QCOMPARE(markOf("202690002"), QString("XY"));
+        db->db().exec("UPDATE obj SET pcpracuje = 'DU' WHERE CISLOC = '202690001'"); // claimed by the first
         // The running program has mapped no network library: libcurl comes with a first transfer.
         const QByteArray maps = readAll(QStringLiteral("/proc/%1/maps").arg(first.processId()));
         QVERIFY(maps.contains("libQt6Widgets"));
@@ -169,7 +184,8 @@ private Q_SLOTS:
         start(second, exeB, dirB.filePath("boxes.log"));
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(historyRows(), before + 1);                      // the second start wrote nothing
+        QCOMPARE(historyRows(), before + 1); // the second start wrote nothing
+        QCOMPARE(markOf("202690001"), QString("DU"));
         QCOMPARE(readLog(dirB.filePath("boxes.log")), QString()); // the first raised its window
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
