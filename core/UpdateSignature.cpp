@@ -1,6 +1,7 @@
 #include "core/UpdateSignature.h"
 
 #include <QFile>
+#include <QLibrary>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -12,11 +13,50 @@ namespace UpdateSignature {
 namespace {
 constexpr int Ed25519SignatureSize = 64;
 
+// libcrypto, loaded on the first check instead of being linked: the program's start does not
+// map it (the database client brings it with the connection, on a thread of its own). The
+// headers give the types; the functions come from the loaded library.
+struct Crypto {
+    decltype(&::d2i_PUBKEY) d2iPubkey = nullptr;
+    decltype(&::EVP_PKEY_get_base_id) pkeyBaseId = nullptr;
+    decltype(&::EVP_PKEY_free) pkeyFree = nullptr;
+    decltype(&::EVP_MD_CTX_new) mdCtxNew = nullptr;
+    decltype(&::EVP_MD_CTX_free) mdCtxFree = nullptr;
+    decltype(&::EVP_DigestVerifyInit) digestVerifyInit = nullptr;
+    decltype(&::EVP_DigestVerify) digestVerify = nullptr;
+};
+
+template <class F> bool resolve(QLibrary& lib, F& target, const char* name) {
+    target = reinterpret_cast<F>(lib.resolve(name));
+    return target != nullptr;
+}
+
+// nullptr when the library or one of its functions is missing: then no signature is valid.
+const Crypto* crypto() {
+    static const std::unique_ptr<const Crypto> loaded = []() -> std::unique_ptr<const Crypto> {
+        auto* lib = new QLibrary(QStringLiteral("crypto"), 3); // never unloaded
+        if (!lib->load())
+            return nullptr;
+        auto c = std::make_unique<Crypto>();
+        const bool ok = resolve(*lib, c->d2iPubkey, "d2i_PUBKEY") &&
+                        resolve(*lib, c->pkeyBaseId, "EVP_PKEY_get_base_id") &&
+                        resolve(*lib, c->pkeyFree, "EVP_PKEY_free") &&
+                        resolve(*lib, c->mdCtxNew, "EVP_MD_CTX_new") &&
+                        resolve(*lib, c->mdCtxFree, "EVP_MD_CTX_free") &&
+                        resolve(*lib, c->digestVerifyInit, "EVP_DigestVerifyInit") &&
+                        resolve(*lib, c->digestVerify, "EVP_DigestVerify");
+        return ok ? std::move(c) : nullptr;
+    }();
+    return loaded.get();
+}
+
 struct PkeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+    const Crypto* c;
+    void operator()(EVP_PKEY* k) const { c->pkeyFree(k); }
 };
 struct MdCtxFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+    const Crypto* c;
+    void operator()(EVP_MD_CTX* m) const { c->mdCtxFree(m); }
 };
 } // namespace
 
@@ -41,21 +81,21 @@ bool verify(const QByteArray& data, const QByteArray& signature, const QString& 
     if (signature.size() != Ed25519SignatureSize)
         return false;
     const QByteArray der = publicKeyDer(publicKey);
-    if (der.isEmpty())
+    const Crypto* c = crypto();
+    if (der.isEmpty() || !c)
         return false;
     const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    std::unique_ptr<EVP_PKEY, PkeyFree> key(d2i_PUBKEY(nullptr, &p, long(der.size())));
+    std::unique_ptr<EVP_PKEY, PkeyFree> key(c->d2iPubkey(nullptr, &p, long(der.size())), PkeyFree{c});
     // The whole text must be the key, and the key an Ed25519 one.
     if (!key || p != reinterpret_cast<const unsigned char*>(der.constData()) + der.size() ||
-        EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519)
+        c->pkeyBaseId(key.get()) != EVP_PKEY_ED25519)
         return false;
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(c->mdCtxNew(), MdCtxFree{c});
+    if (!ctx || c->digestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            size_t(signature.size()),
-                            reinterpret_cast<const unsigned char*>(data.constData()),
-                            size_t(data.size())) == 1;
+    return c->digestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                           size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
+                           size_t(data.size())) == 1;
 }
 
 bool verifyFile(const QString& path, const QByteArray& signature, const QString& publicKey) {
