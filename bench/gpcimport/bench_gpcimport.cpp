@@ -14,6 +14,7 @@
 #include "payments/ui/TFsaldo.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QStringEncoder>
@@ -28,7 +29,7 @@
 namespace {
 constexpr int Items = 10000;
 constexpr int Invoices = 100000;
-constexpr int Rounds = 7;
+constexpr int Rounds = 11;
 
 QString cfakt(int i) {
     return QStringLiteral("24%1").arg(i, 7, 10, QChar(u'0'));
@@ -91,10 +92,43 @@ struct NoPicker : Picker {
     QString pick(const PickRequest&) override { return {}; }
 };
 
+// The bookings of the last round taken away and the totals set back to unpaid, with the payment
+// triggers' per-row totals switched off (they would move every total back one by one, seconds of
+// work whose old row versions the next round would still meet).
 void clearBookings(Db& db) {
+    db.exec(QStringLiteral("SET @uhrady_odlozit = 1"));
     for (const char* t : {"saldo_vypis", "saldo_vypisy", "saldo_b"})
         db.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     db.exec(QStringLiteral("UPDATE fakt SET UHRADA = 0, DATUMUHR = NULL WHERE UHRADA <> 0"));
+    db.exec(QStringLiteral("SET @uhrady_odlozit = 0"));
+}
+
+qlonglong globalStatus(Db& db, const char* name) {
+    QSqlQuery q = db.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '") + QString::fromLatin1(name) + u'\'');
+    return q.next() ? q.value(1).toLongLong() : 0;
+}
+
+// Waits, at most capMs, until the server has purged the old row versions of the reset (the
+// history list back to near 0), then has the tables' dirty pages written, so that each timed
+// side starts on a quiet server rather than beside the purge or the page writes of the round
+// before.
+void waitQuiet(Db& db, int capMs = 5000) {
+    QElapsedTimer t;
+    t.start();
+    const bool verbose = qEnvironmentVariableIsSet("BENCH_GPC_VERBOSE");
+    qlonglong history = 0;
+    while ((history = globalStatus(db, "Innodb_history_list_length")) > 10 && t.elapsed() < capMs)
+        QThread::msleep(20);
+    if (verbose)
+        std::fprintf(stderr, "  %5lld ms: history %lld, dirty pages %lld\n", qlonglong(t.elapsed()), history,
+                     globalStatus(db, "Innodb_buffer_pool_pages_dirty"));
+    if (qEnvironmentVariableIsSet("BENCH_GPC_NOFLUSH"))
+        return;
+    db.exec(QStringLiteral("FLUSH TABLES fakt, saldo_b, saldo_vypis, saldo_vypisy FOR EXPORT"));
+    db.exec(QStringLiteral("UNLOCK TABLES"));
+    if (verbose)
+        std::fprintf(stderr, "  %5lld ms: flushed, dirty pages %lld\n", qlonglong(t.elapsed()),
+                     globalStatus(db, "Innodb_buffer_pool_pages_dirty"));
 }
 
 // The rows of saldo_vypis as the import writes them, as a tab-separated file for LOAD DATA.
@@ -134,8 +168,8 @@ int main(int argc, char** argv) {
 
     // Import: read, working table, match, book in one transaction. The client's LOAD DATA of the
     // rows the import writes runs right after each import, so that both meet the same load of the
-    // shared machine; the first import (untimed) gives those rows. Before each the server gets a
-    // moment to purge the rows deleted for it.
+    // shared machine; the first import (untimed) gives those rows. Each side starts on a quiet
+    // server: the reset before it is purged and its pages written (waitQuiet).
     const auto import = [&] {
         StatementImport imp(db, s.cisloPC);
         const Result<GpcStatement> st = imp.load(gpcPath);
@@ -153,10 +187,10 @@ int main(int argc, char** argv) {
     QList<double> ours, client, ratios;
     for (int round = 0; round < Rounds; ++round) {
         clearBookings(db);
-        QThread::msleep(300);
+        waitQuiet(db);
         ours << bench::elapsedMs(import);
         db.exec(QStringLiteral("DELETE FROM saldo_vypis"));
-        QThread::msleep(300);
+        waitQuiet(db);
         client.append(bench::clientMs(
             s,
             (QStringLiteral("LOAD DATA LOCAL INFILE '") + tsv +
@@ -167,6 +201,9 @@ int main(int argc, char** argv) {
                 .toUtf8(),
             {QStringLiteral("--local-infile=1")}));
         ratios << ours.last() / client.last();
+        if (qEnvironmentVariableIsSet("BENCH_GPC_VERBOSE"))
+            std::fprintf(stderr, "round %d: %.1f ms against %.1f ms\n", round + 1, ours.last(),
+                         client.last());
     }
     const double baseline = bench::clientMs(s, "SELECT 1;\n");
     std::printf("statement import, %d items against %d invoices\n", Items, Items);
@@ -181,6 +218,8 @@ int main(int argc, char** argv) {
                 ratios.last());
 
     // Balance refresh over all invoices.
+    if (qEnvironmentVariableIsSet("BENCH_GPC_IMPORT_ONLY"))
+        return 0;
     makeInvoices(db, Items, Invoices);
     NoPicker picker;
     TFsaldo w(program.session, picker);
