@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 // A bound date: NULL for none.
@@ -67,51 +68,180 @@ constexpr int kDuplicateKey = 1062;
 constexpr qsizetype kMemoryRows = 100000;
 constexpr qsizetype kMemoryRowBytes = 1024;
 
-// The columns the file gives to a working row, in the order of fill()'s values.
 // The working rows booked as payments of a matched invoice.
 const QString kBookedPayments = QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT <> 0");
 
+// The columns the file gives to a working row, in the order of rowFields().
 const QString kFilledColumns = QStringLiteral(
     "CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, VS, KOD_BANKY, KSYM, "
     "SSYMB, NAZEVPLATCE, DATUMUHR, CISDOKLADU, P078, KURZ, CASTKACZK");
 
-// Appends a value as a field of a LOAD DATA line: tab, line ends, backslash and NUL escaped,
-// \N for NULL.
-void appendFileField(QString& out, const QVariant& v) {
-    if (v.isNull() && v.typeId() == QMetaType::QDate) {
-        out += QStringLiteral("\\N");
-        return;
+// The computed values of a working row beside those its item carries as read.
+struct RowParts {
+    QString mena;   // the currency's name
+    QString castka; // the amount
+    QString kurz;   // the rate used for CASTKACZK
+    QString czk;    // the amount in CZK
+};
+
+// Hands the values of one working row to the sink in the order of kFilledColumns: text as
+// QString, dates as QDate (invalid for none), the statement number as int.
+template <class Sink>
+void rowFields(const GpcStatement& s, const GpcItem& it, const RowParts& p, Sink&& sink) {
+    static const QString noBank, doklad = QStringLiteral("123");
+    sink(s.cislo);
+    sink(s.datum);
+    sink(s.ucet);
+    sink(noBank);
+    sink(it.ucet);
+    sink(it.cisloDokladu);
+    sink(p.castka);
+    sink(p.mena);
+    sink(it.typ);
+    sink(it.vs);
+    sink(it.kodBanky);
+    sink(it.ksym);
+    sink(it.ssymb);
+    sink(it.nazevPlatce);
+    sink(it.datumUhr);
+    sink(doklad);
+    sink(it.p078);
+    sink(p.kurz);
+    sink(p.czk);
+}
+
+// Writes the fields of LOAD DATA lines: tab between fields, tab, line ends, backslash and NUL
+// escaped, \N for no date. Dates repeat along a statement, so the last one's text is kept.
+class FileFields {
+public:
+    explicit FileFields(QString& out) : out_(out) {}
+    void endLine() {
+        out_ += u'\n';
+        first_ = true;
     }
-    const QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
-    const auto special = [](QChar c) {
-        return c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r' || c.unicode() == 0;
-    };
-    if (std::none_of(text.cbegin(), text.cend(), special)) {
-        out += text;
-        return;
+    void operator()(int v) {
+        separate();
+        out_ += QString::number(v);
     }
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case 0:
-            out += QStringLiteral("\\0");
-            break;
-        default:
-            out += c;
+    void operator()(const QDate& d) {
+        separate();
+        if (!d.isValid()) {
+            out_ += QStringLiteral("\\N");
+            return;
+        }
+        if (d != lastDate_) {
+            lastDate_ = d;
+            lastDateText_ = d.toString(Qt::ISODate);
+        }
+        out_ += lastDateText_;
+    }
+    void operator()(const QString& text) {
+        separate();
+        const auto special = [](QChar c) {
+            return c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r' || c.unicode() == 0;
+        };
+        if (std::none_of(text.cbegin(), text.cend(), special)) {
+            out_ += text;
+            return;
+        }
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case u'\\':
+                out_ += QStringLiteral("\\\\");
+                break;
+            case u'\t':
+                out_ += QStringLiteral("\\t");
+                break;
+            case u'\n':
+                out_ += QStringLiteral("\\n");
+                break;
+            case u'\r':
+                out_ += QStringLiteral("\\r");
+                break;
+            case 0:
+                out_ += QStringLiteral("\\0");
+                break;
+            default:
+                out_ += c;
+            }
         }
     }
+
+private:
+    void separate() {
+        if (!first_)
+            out_ += u'\t';
+        first_ = false;
+    }
+
+    QString& out_;
+    bool first_ = true;
+    QDate lastDate_;
+    QString lastDateText_;
+};
+
+// Fills the working table by LOAD DATA LOCAL of a file written here, as text in UTF-8; false
+// when the server or client does not allow it (local_infile off) or no file can be written.
+bool fillFromFile(Db& db, const QString& table, const GpcStatement& s, const QList<RowParts>& parts) {
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        return false;
+    QTemporaryFile file(folder + QStringLiteral("/dorva-vypis-XXXXXX.txt"));
+    if (!file.open())
+        return false;
+    const QString name = QDir::fromNativeSeparators(file.fileName());
+    if (name.contains(u'\'') || name.contains(u'\\'))
+        return false;
+    QString text;
+    text.reserve(s.items.size() * 200);
+    FileFields fields(text);
+    for (qsizetype i = 0; i < s.items.size(); ++i) {
+        rowFields(s, s.items[i], parts[i], fields);
+        fields.endLine();
+    }
+    if (file.write(text.toUtf8()) < 0 || !file.flush())
+        return false;
+    try {
+        db.exec(QStringLiteral("LOAD DATA LOCAL INFILE '") + name + QStringLiteral("' INTO TABLE ") + table +
+                QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' "
+                               "LINES TERMINATED BY '\\n' (") +
+                kFilledColumns + u')');
+    } catch (const DbError& e) {
+        if (e.isConnectionFailure())
+            throw;
+        db.exec(QStringLiteral("DELETE FROM ") + table);
+        return false;
+    }
+    return true;
 }
+
+// Fills the working table by multi-row statements with bound values.
+void fillByStatements(Db& db, const QString& table, const GpcStatement& s, const QList<RowParts>& parts) {
+    const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kFilledColumns +
+                         QStringLiteral(") VALUES ");
+    const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const auto bind = [](QVariantList& binds) {
+        return [&binds](const auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QDate>)
+                binds.append(dateValue(v));
+            else
+                binds.append(v);
+        };
+    };
+    for (qsizetype from = 0; from < s.items.size(); from += kRowsPerInsert) {
+        QString sql = head;
+        QVariantList binds;
+        const qsizetype to = std::min<qsizetype>(s.items.size(), from + kRowsPerInsert);
+        for (qsizetype i = from; i < to; ++i) {
+            if (i > from)
+                sql += u',';
+            sql += row;
+            rowFields(s, s.items[i], parts[i], bind(binds));
+        }
+        db.exec(sql, binds);
+    }
+}
+
 } // namespace
 
 StatementImport::StatementImport(Db& db, const QString& cisloPC) : db_(db), tables_(cisloPC) {}
@@ -177,89 +307,27 @@ void StatementImport::recreate(qsizetype items) {
 }
 
 void StatementImport::fill(const GpcStatement& s) {
-    // The values of every working row, in the order of kFilledColumns.
-    QList<QVariantList> rows;
-    rows.reserve(s.items.size());
+    QList<RowParts> parts;
+    parts.reserve(s.items.size());
     QMap<QString, Money> rates;
-    const QVariant one = Money::fromWhole(1).toString(4);
-    const QVariant cislo = s.cislo, datum = dateValue(s.datum), ucet = s.ucet, noBank = QString(),
-                   doklad = QStringLiteral("123");
+    const QString one = Money::fromWhole(1).toString(4);
     for (const GpcItem& it : s.items) {
-        const QString mena = currencyName(it.menaKod);
-        const QString castka = it.castka.toString(2);
+        RowParts p{currencyName(it.menaKod), it.castka.toString(2), one, {}};
+        p.czk = p.castka;
         // CASTKACZK is a CZK amount: a foreign currency at the firm's rate where it is known.
-        QVariant rateText = one, czk = castka;
-        if (mena != QStringLiteral("CZK") && mena != it.menaKod) {
-            if (!rates.contains(mena))
-                rates.insert(mena, rateOf(mena));
-            const Money rate = rates.value(mena);
-            rateText = rate.toString(4);
-            czk = (it.castka * rate).roundedToPower(2).toString(2);
+        if (p.mena != QStringLiteral("CZK") && p.mena != it.menaKod) {
+            if (!rates.contains(p.mena))
+                rates.insert(p.mena, rateOf(p.mena));
+            const Money rate = rates.value(p.mena);
+            p.kurz = rate.toString(4);
+            p.czk = (it.castka * rate).roundedToPower(2).toString(2);
         }
-        rows.append({cislo, datum, ucet, noBank, it.ucet, it.cisloDokladu, castka, mena, it.typ, it.vs,
-                     it.kodBanky, it.ksym, it.ssymb, it.nazevPlatce, dateValue(it.datumUhr), doklad, it.p078,
-                     rateText, czk});
+        parts.append(std::move(p));
     }
-    filledFromFile_ = fillFromFile(rows);
-    if (!filledFromFile_)
-        fillByStatements(rows);
-}
-
-bool StatementImport::fillFromFile(const QList<QVariantList>& rows) {
-    // LOAD DATA LOCAL of a file written here, as text in UTF-8. A server or client that does not
-    // allow it (local_infile off) leaves the multi-row statements.
-    const QString folder = QDir::tempPath();
-    if (folder.isEmpty())
-        return false;
-    QTemporaryFile file(folder + QStringLiteral("/dorva-vypis-XXXXXX.txt"));
-    if (!file.open())
-        return false;
-    const QString name = QDir::fromNativeSeparators(file.fileName());
-    if (name.contains(u'\'') || name.contains(u'\\'))
-        return false;
-    QString text;
-    text.reserve(rows.size() * 160);
-    for (const QVariantList& row : rows) {
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                text += u'\t';
-            appendFileField(text, row[i]);
-        }
-        text += u'\n';
-    }
-    if (file.write(text.toUtf8()) < 0 || !file.flush())
-        return false;
     const QString table = tables_.sqlTable(QStringLiteral("vyp"));
-    try {
-        db_.exec(QStringLiteral("LOAD DATA LOCAL INFILE '") + name + QStringLiteral("' INTO TABLE ") + table +
-                 QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' "
-                                "LINES TERMINATED BY '\\n' (") +
-                 kFilledColumns + u')');
-    } catch (const DbError& e) {
-        if (e.isConnectionFailure())
-            throw;
-        db_.exec(QStringLiteral("DELETE FROM ") + table);
-        return false;
-    }
-    return true;
-}
-
-void StatementImport::fillByStatements(const QList<QVariantList>& rows) {
-    const QString head = QStringLiteral("INSERT INTO ") + tables_.sqlTable(QStringLiteral("vyp")) +
-                         QStringLiteral(" (") + kFilledColumns + QStringLiteral(") VALUES ");
-    const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    for (qsizetype from = 0; from < rows.size(); from += kRowsPerInsert) {
-        QString sql = head;
-        QVariantList binds;
-        const qsizetype to = std::min<qsizetype>(rows.size(), from + kRowsPerInsert);
-        for (qsizetype i = from; i < to; ++i) {
-            if (i > from)
-                sql += u',';
-            sql += row;
-            binds += rows[i];
-        }
-        db_.exec(sql, binds);
-    }
+    filledFromFile_ = fillFromFile(db_, table, s, parts);
+    if (!filledFromFile_)
+        fillByStatements(db_, table, s, parts);
 }
 
 void StatementImport::match() {

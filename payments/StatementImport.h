@@ -49,8 +49,6 @@ public:
 private:
     void recreate(qsizetype items);
     void fill(const GpcStatement& statement);
-    bool fillFromFile(const QList<QVariantList>& rows);
-    void fillByStatements(const QList<QVariantList>& rows);
     void match();
     bool moveInvoiceTotals();
     Money rateOf(const QString& mena);
