@@ -11,7 +11,7 @@ QString field(const QString& line, int from, int width) {
     return line.mid(from - 1, width);
 }
 
-bool allDigits(const QString& s) {
+bool allDigits(QStringView s) {
     for (QChar c : s)
         if (c < u'0' || c > u'9')
             return false;
@@ -19,8 +19,8 @@ bool allDigits(const QString& s) {
 }
 
 // An amount field in haléře; blanks around it are allowed, an empty field is zero.
-std::optional<Money> halere(const QString& text) {
-    const QString t = text.trimmed();
+std::optional<Money> halere(QStringView text) {
+    const QStringView t = text.trimmed();
     if (t.isEmpty())
         return Money();
     if (!allDigits(t) || t.size() > 15)
@@ -54,10 +54,13 @@ QStringList GpcReader::lines(const QByteArray& bytes) {
     return out;
 }
 
-QDate GpcReader::date(const QString& ddmmyy) {
+QDate GpcReader::date(QStringView ddmmyy) {
     if (ddmmyy.size() != 6 || !allDigits(ddmmyy))
         return {};
-    return QDate(2000 + ddmmyy.mid(4, 2).toInt(), ddmmyy.mid(2, 2).toInt(), ddmmyy.left(2).toInt());
+    const auto two = [&](int at) {
+        return (ddmmyy[at].unicode() - u'0') * 10 + (ddmmyy[at + 1].unicode() - u'0');
+    };
+    return QDate(2000 + two(4), two(2), two(0));
 }
 
 Result<GpcStatement> GpcReader::parse(const QByteArray& bytes) {
@@ -84,16 +87,17 @@ Result<GpcStatement> GpcReader::parse(const QByteArray& bytes) {
     if (!number.isEmpty() && !allDigits(number))
         return Result<GpcStatement>::fail(unknownStructure());
     s.cislo = number.toInt();
-    s.datum = date(field(h, 109, 6));
+    s.datum = date(QStringView(h).mid(108, 6));
 
+    s.items.reserve(all.size() - 1);
     for (qsizetype i = 1; i < all.size(); ++i) {
         const QString& l = all[i];
-        const QString type = l.left(3);
-        if (type == QStringLiteral("075")) {
+        const QStringView type = QStringView(l).left(3);
+        if (type == u"075") {
             GpcItem it;
             it.ucet = field(l, 20, 16);
             it.cisloDokladu = field(l, 36, 13);
-            const auto amount = halere(field(l, 49, 12));
+            const auto amount = halere(QStringView(l).mid(48, 12));
             if (!amount)
                 return Result<GpcStatement>::fail(unknownStructure());
             it.castka = *amount;
@@ -104,9 +108,9 @@ Result<GpcStatement> GpcReader::parse(const QByteArray& bytes) {
             it.ssymb = field(l, 82, 10);
             it.nazevPlatce = field(l, 98, 20);
             it.menaKod = field(l, 120, 3);
-            it.datumUhr = date(field(l, 123, 6));
-            s.items.append(it);
-        } else if (type == QStringLiteral("078")) {
+            it.datumUhr = date(QStringView(l).mid(122, 6));
+            s.items.append(std::move(it));
+        } else if (type == u"078") {
             if (!s.items.isEmpty())
                 s.items.last().p078 = field(l, 4, 70).trimmed();
         }

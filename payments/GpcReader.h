@@ -45,7 +45,7 @@ public:
     // The file's text in lines (byte-order mark honoured), without their ends.
     static QStringList lines(const QByteArray& bytes);
     // "ddmmyy" as 20yy-mm-dd; invalid for anything else.
-    static QDate date(const QString& ddmmyy);
+    static QDate date(QStringView ddmmyy);
 };
 
 // The file read from disk; a file that cannot be read is refused with its Czech reason.

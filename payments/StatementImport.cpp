@@ -111,7 +111,8 @@ void rowFields(const GpcStatement& s, const GpcItem& it, const RowParts& p, Sink
 }
 
 // Writes the fields of LOAD DATA lines: tab between fields, tab, line ends, backslash and NUL
-// escaped, \N for no date. Dates repeat along a statement, so the last one's text is kept.
+// escaped, \N for no date, dates as yyyy-MM-dd; the statement number, the same on every line,
+// is made text once.
 class FileFields {
 public:
     explicit FileFields(QString& out) : out_(out) {}
@@ -121,7 +122,11 @@ public:
     }
     void operator()(int v) {
         separate();
-        out_ += QString::number(v);
+        if (v != lastNumber_ || lastNumberText_.isEmpty()) {
+            lastNumber_ = v;
+            lastNumberText_ = QString::number(v);
+        }
+        out_ += lastNumberText_;
     }
     void operator()(const QDate& d) {
         separate();
@@ -129,11 +134,24 @@ public:
             out_ += QStringLiteral("\\N");
             return;
         }
-        if (d != lastDate_) {
-            lastDate_ = d;
-            lastDateText_ = d.toString(Qt::ISODate);
+        int y = 0, m = 0, day = 0;
+        d.getDate(&y, &m, &day);
+        if (y < 1000 || y > 9999) {
+            out_ += d.toString(Qt::ISODate);
+            return;
         }
-        out_ += lastDateText_;
+        const auto digit = [](int v) { return QChar(u'0' + v); };
+        const QChar text[] = {digit(y / 1000),
+                              digit(y / 100 % 10),
+                              digit(y / 10 % 10),
+                              digit(y % 10),
+                              u'-',
+                              digit(m / 10),
+                              digit(m % 10),
+                              u'-',
+                              digit(day / 10),
+                              digit(day % 10)};
+        out_.append(text, 10);
     }
     void operator()(const QString& text) {
         separate();
@@ -176,8 +194,8 @@ private:
 
     QString& out_;
     bool first_ = true;
-    QDate lastDate_;
-    QString lastDateText_;
+    int lastNumber_ = 0;
+    QString lastNumberText_;
 };
 
 // Fills the working table by LOAD DATA LOCAL of a file written here, as text in UTF-8; false
