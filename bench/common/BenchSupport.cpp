@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +32,28 @@ double medianMs(int runs, const std::function<void()>& work) {
     for (int i = 0; i < runs; ++i)
         ms << elapsedMs(work);
     return median(ms);
+}
+
+double waitForQuietServer(Db& db, int capMs, bool flushed) {
+    QElapsedTimer t;
+    t.start();
+    const auto status = [&db](const char* name) {
+        QSqlQuery q = db.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '") + QLatin1String(name) + u'\'');
+        return q.next() ? q.value(1).toDouble() : 0.0;
+    };
+    const double lwm = db.scalar(QStringLiteral("SELECT @@innodb_adaptive_flushing_lwm")).toDouble() / 100;
+    for (;;) {
+        const bool idle =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> "
+                                     "CONNECTION_ID() AND COMMAND NOT IN ('Sleep', 'Daemon')"))
+                .toInt() == 0;
+        const bool purged = status("Innodb_history_list_length") == 0;
+        const bool written =
+            !flushed || status("Innodb_checkpoint_age") <= lwm * status("Innodb_checkpoint_max_age");
+        if ((idle && purged && written) || t.elapsed() >= capMs)
+            return double(t.nsecsElapsed()) / 1e6;
+        QThread::msleep(10);
+    }
 }
 
 ConnectionSettings connectionFromArgs(int argc, char** argv, const char* usage, int maxExtra,

@@ -25,6 +25,12 @@ double elapsedMs(const std::function<void()>& work);
 // Runs the work `runs` times and returns the median of its times.
 double medianMs(int runs, const std::function<void()>& work);
 
+// Waits until the server has finished the work earlier runs left it, at most capMs: no statement
+// of another connection running and purge done (history list empty); with flushed, also the
+// pages written before flushed far enough that the page cleaner stops flushing on its own (after
+// a large write, some seconds). Returns the time waited.
+double waitForQuietServer(Db& db, int capMs = 5000, bool flushed = false);
+
 // "<program> <host> <port> <user> <database> [extra...]" with the password in MYSQL_PWD. Prints
 // the usage and ends the program with 2 when fewer than 4 or more than 4 + maxExtra arguments
 // are given. The extra arguments stay in argv[5...].

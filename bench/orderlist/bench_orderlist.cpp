@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     bench::ProgramSession program(s);
     Db& db = program.db;
     Startup::rebuildFauhr(db); // read by the statement of the whole year as before
+    // The rebuild writes a table of the size of the invoices: its pages are written out before
+    // anything is measured, or their flushing would weigh on the larger database's figures.
+    const double flushedMs = bench::waitForQuietServer(db, 30000, true);
     TForm1 w(program.session);
     w.resize(1400, 900);
     w.show();
@@ -111,12 +114,14 @@ int main(int argc, char** argv) {
     // pushes the year's index out of the server's cache on the larger database.
     // The sums follow the first screen (in the window on the next turn of the event loop); they
     // are left out of both and finished here, untimed.
+    // Each run starts on a quiet server (purge of the previous run done).
     auto empty = [&] {
         while (w.sumsPending())
             QCoreApplication::processEvents();
         list.spoctiZ(condition);
         model->clear();
         plain.clear();
+        bench::waitForQuietServer(db);
     };
     // Medians of Rounds runs after one run that warms the caches and is not counted.
     auto measure = [&](const std::function<void()>& work) {
@@ -163,6 +168,7 @@ int main(int argc, char** argv) {
     const qint64 total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj")).toLongLong();
 
     std::printf("order list, year %d: %d of %lld orders (median of %d)\n", year, listed, total, Rounds);
+    std::printf("  (waited %.1f s for the pages written by fauhr's rebuild)\n", flushedMs / 1000);
     line("rebuild, first screen / same statements", ours, same, "about 1");
     line("first screen / whole year as before", ours, before, "at most 0.1");
     line("jump to the end / whole year as before", oursEnd, beforeEnd, "within 1.2");

@@ -115,6 +115,16 @@ int main(int argc, char** argv) {
 
     QList<double> ours, same, whole;
     long oursKb = 0, sameKb = 0, wholeKb = 0;
+    // Every program starts on a quiet server: the work a previous program left it (dorva's fauhr
+    // and sums after its paint, the whole year's scan) is finished first, for both sides alike.
+    constexpr int QuietCapMs = 5000;
+    double waited = 0;
+    int cappedWaits = 0;
+    const auto quiet = [&] {
+        const double ms = bench::waitForQuietServer(db, QuietCapMs);
+        waited += ms;
+        cappedWaits += ms >= QuietCapMs ? 1 : 0;
+    };
     // Round 0 warms the caches and is not counted.
     for (int round = 0; round <= Rounds; ++round) {
         if (round == 1) {
@@ -124,10 +134,15 @@ int main(int argc, char** argv) {
         }
         // The whole year first: the server is busy for a while after it. The two programs compared
         // then take turns at going first.
+        quiet();
         const auto c =
             start(minimal, connection + QStringList{wholeYear, QString::number(year)}, folder.path());
-        const auto runOurs = [&] { return start(exe, {}, folder.path()); };
+        const auto runOurs = [&] {
+            quiet();
+            return start(exe, {}, folder.path());
+        };
         const auto runSame = [&] {
+            quiet();
             return start(minimal, connection + QStringList{page.sql, QString::number(year)}, folder.path());
         };
         std::optional<Run> a, b;
@@ -160,5 +175,8 @@ int main(int argc, char** argv) {
     const double fo = *std::min_element(ours.begin(), ours.end());
     const double fm = *std::min_element(same.begin(), same.end());
     std::printf("  fastest runs: dorva %.1f ms, minimal %.1f ms, ratio %.2f\n", fo, fm, fo / fm);
+    std::printf(
+        "  waited for a quiet server before the starts: %.1f s in all, %d of %d waits at the %d s cap\n",
+        waited / 1000, cappedWaits, 3 * (Rounds + 1), QuietCapMs / 1000);
     return 0;
 }
