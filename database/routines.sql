@@ -29,8 +29,8 @@
 -- Every locking statement names its index (FORCE INDEX): on a small table the optimizer would
 -- otherwise scan, and lock, the whole table.
 -- Lock order: a payment trigger first locks the invoice rows (BEFORE), then writes the invoice
--- (AFTER), so concurrent payments for one invoice queue on the invoice row instead of missing
--- each other. Issued invoices move their totals by the payment written and read other payments
+-- (AFTER; an insert of an issued invoice's payment does both in its BEFORE trigger), so
+-- concurrent payments for one invoice queue on the invoice row instead of missing each other. Issued invoices move their totals by the payment written and read other payments
 -- only when their latest one goes (see below), so booking and deleting payments of one invoice
 -- at once never deadlock. Received invoices sum their payments with a locking read (the rule of
 -- repeated payments needs them); a delete there that meets an insert may lose as a deadlock and
@@ -319,13 +319,22 @@ END;;
 
 DROP PROCEDURE IF EXISTS fakt_prepocti_vs;;
 
+-- An insert moves the total from its BEFORE trigger alone: the UPDATE of fakt locks the invoice
+-- before the payment row exists and adds the payment in the same step (one trigger a row, which
+-- counts when thousands of payments are booked at once); should the row then not be written, the
+-- statement is undone with its trigger. A payment therefore must not be counted for a row that
+-- an insert leaves out without an error: an insert naming the Id of a payment already there
+-- (INSERT IGNORE, REPLACE, ON DUPLICATE KEY UPDATE) is refused.
 DROP TRIGGER IF EXISTS saldo_b_bi;;
 CREATE TRIGGER saldo_b_bi BEFORE INSERT ON saldo_b FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_zamkni_vs(NEW.VS); END IF;;
+  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+    IF NEW.Id <> 0 AND EXISTS (SELECT 1 FROM saldo_b WHERE Id = NEW.Id) THEN
+      SIGNAL SQLSTATE '23000' SET MYSQL_ERRNO = 1062, MESSAGE_TEXT = 'platba s tímto Id již existuje';
+    END IF;
+    CALL fakt_pricti_vs(NEW.VS, NEW.D, NEW.DATUM);
+  END IF;;
 
 DROP TRIGGER IF EXISTS saldo_b_ai;;
-CREATE TRIGGER saldo_b_ai AFTER INSERT ON saldo_b FOR EACH ROW
-  IF IFNULL(@uhrady_odlozit, 0) = 0 THEN CALL fakt_pricti_vs(NEW.VS, NEW.D, NEW.DATUM); END IF;;
 
 -- Two invoices are locked in the order of their padded numbers.
 DROP TRIGGER IF EXISTS saldo_b_bu;;
@@ -372,15 +381,19 @@ BEGIN
   END IF;
 END;;
 
--- One plain IF, without a block of its own: it runs for every row of an UPDATE of fakt (the
--- statement import moves thousands of totals in one), and only a new number reads payments.
+-- Plain IFs, without a block of their own: the trigger runs for every row of an UPDATE of fakt
+-- (the statement import moves thousands of totals in one), and a row whose number stays meets
+-- only the first, smallest test (the server prepares each test it reaches, row by row); only a
+-- new number reads payments.
 DROP TRIGGER IF EXISTS fakt_bu;;
 CREATE TRIGGER fakt_bu BEFORE UPDATE ON fakt FOR EACH ROW
-  IF NOT (NEW.CFAKT <=> OLD.CFAKT) AND IFNULL(@uhrady_odlozit, 0) = 0 THEN
-    IF NEW.CFAKT <> '' THEN
-      CALL fakt_platby(NEW.CFAKT, NEW.UHRADA, NEW.DATUMUHR);
-    ELSE
-      SET NEW.UHRADA = 0, NEW.DATUMUHR = NULL;
+  IF NOT (NEW.CFAKT <=> OLD.CFAKT) THEN
+    IF IFNULL(@uhrady_odlozit, 0) = 0 THEN
+      IF NEW.CFAKT <> '' THEN
+        CALL fakt_platby(NEW.CFAKT, NEW.UHRADA, NEW.DATUMUHR);
+      ELSE
+        SET NEW.UHRADA = 0, NEW.DATUMUHR = NULL;
+      END IF;
     END IF;
   END IF;;
 

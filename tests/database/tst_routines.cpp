@@ -359,6 +359,27 @@ private Q_SLOTS:
         db.exec(QStringLiteral("DELETE FROM saldo_b WHERE VS = '230100223'"));
         QCOMPARE(paid("fakt", a), QStringLiteral("0.00/-"));
 
+        // An insert that could leave its row out without an error (it names the Id of a payment
+        // already there) is refused, so that no payment is counted without its row; a new Id of
+        // one's own is a payment like any other.
+        const QString taken =
+            db.scalar(QStringLiteral("SELECT MIN(Id) FROM saldo_b WHERE VS = '0230100224'")).toString();
+        for (const QString& sql :
+             {QStringLiteral("INSERT IGNORE INTO saldo_b (Id, VS, DATUM, D) VALUES (%1, '230100224', "
+                             "'2024-04-01', 1)"),
+              QStringLiteral(
+                  "REPLACE INTO saldo_b (Id, VS, DATUM, D) VALUES (%1, '230100224', '2024-04-01', 1)"),
+              QStringLiteral(
+                  "INSERT INTO saldo_b (Id, VS, DATUM, D) VALUES (%1, '230100224', '2024-04-01', 1) "
+                  "ON DUPLICATE KEY UPDATE D = 1")}) {
+            QVERIFY_THROWS_EXCEPTION(DbError, db.exec(sql.arg(taken)));
+            QCOMPARE(paid("fakt", b), QStringLiteral("500.00/2024-02-20"));
+        }
+        db.exec(QStringLiteral(
+            "INSERT INTO saldo_b (Id, VS, DATUM, D) VALUES (9000, '230100223', '2024-04-01', 1)"));
+        QCOMPARE(paid("fakt", a), QStringLiteral("1.00/2024-04-01"));
+        db.exec(QStringLiteral("DELETE FROM saldo_b WHERE Id = 9000"));
+
         // An invoice rewritten from a stale working copy takes its totals from the payments.
         db.exec(QStringLiteral("DROP TABLE IF EXISTS tmpDUf"));
         db.exec(QStringLiteral("CREATE TABLE tmpDUf SELECT * FROM fakt WHERE CFAKT = '230100224'"));
