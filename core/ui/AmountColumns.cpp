@@ -20,11 +20,13 @@ void widenToAmounts(QTableView& grid, const QList<int>& columns) {
     // The cell's text margins as the item delegate draws them, and the grid line.
     const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
     const QFontMetrics fm = grid.fontMetrics();
+    // Row by row: a model over a query reads its rows one at a time.
+    QList<int> widest(columns.size(), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < columns.size(); ++i)
+            widest[i] =
+                std::max(widest[i], fm.horizontalAdvance(model->index(r, columns[i]).data().toString()));
     QHeaderView* header = grid.horizontalHeader();
-    for (int c : columns) {
-        int widest = 0;
-        for (int r = 0; r < rows; ++r)
-            widest = std::max(widest, fm.horizontalAdvance(model->index(r, c).data().toString()));
-        header->resizeSection(c, std::max(header->sectionSize(c), widest + margin));
-    }
+    for (int i = 0; i < columns.size(); ++i)
+        header->resizeSection(columns[i], std::max(header->sectionSize(columns[i]), widest[i] + margin));
 }
