@@ -39,18 +39,23 @@ QStringList GpcReader::lines(const QByteArray& bytes) {
     } else {
         text = fromCp1250(bytes);
     }
+    // Read through a pointer: indexing the non-const string would check for a shared copy at
+    // every character.
+    const QChar* d = text.constData();
+    const qsizetype n = text.size();
     QStringList out;
+    out.reserve(n / 128 + 1);
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            out.append(text.mid(start, i - start));
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] == u'\r' || d[i] == u'\n') {
+            out.append(QString(d + start, i - start));
+            if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
     }
-    if (start < text.size())
-        out.append(text.mid(start));
+    if (start < n)
+        out.append(QString(d + start, n - start));
     return out;
 }
 
