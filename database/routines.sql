@@ -30,9 +30,10 @@
 -- otherwise scan, and lock, the whole table.
 -- Lock order: a payment trigger first locks the invoice rows (BEFORE), then writes the invoice
 -- (AFTER; an insert of an issued invoice's payment does both in its BEFORE trigger), so
--- concurrent payments for one invoice queue on the invoice row instead of missing each other. Issued invoices move their totals by the payment written and read other payments
--- only when their latest one goes (see below), so booking and deleting payments of one invoice
--- at once never deadlock. Received invoices sum their payments with a locking read (the rule of
+-- concurrent payments for one invoice queue on the invoice row instead of missing each other.
+-- Issued invoices move their totals by the payment written and read other payments only when
+-- their latest one goes (see below), so booking and deleting payments of one invoice at once
+-- never deadlock. Received invoices sum their payments with a locking read (the rule of
 -- repeated payments needs them); a delete there that meets an insert may lose as a deadlock and
 -- is run again by its caller.
 -- Bulk loads (demo data) may set @uhrady_odlozit = 1 in their session: the triggers then leave
