@@ -14,7 +14,6 @@
 #include "payments/ui/TFsaldo.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QStringEncoder>
@@ -108,29 +107,18 @@ qlonglong globalStatus(Db& db, const char* name) {
     return q.next() ? q.value(1).toLongLong() : 0;
 }
 
-// Waits, at most capMs, until the server is quiet: the old row versions of the reset purged (the
-// history list back to near 0) and no statement of another session running (the server is
-// shared); then has the tables' dirty pages written. So each timed side starts alike, rather than
-// beside the purge or the page writes of the round before or another program's query.
+// Waits, at most capMs, until the server is quiet (bench::waitForQuietServer: every old row
+// version of the reset purged, no statement of another session running on the shared server),
+// then has the tables' dirty pages written. So each timed side starts alike, rather than beside
+// the purge or the page writes of the round before or another program's query; the client's
+// load in particular would otherwise meet the purge of the rows just deleted from its table.
 void waitQuiet(Db& db, int capMs = 5000) {
-    QElapsedTimer t;
-    t.start();
-    const bool verbose = qEnvironmentVariableIsSet("BENCH_GPC_VERBOSE");
-    qlonglong history = 0, others = 0;
-    while (t.elapsed() < capMs) {
-        history = globalStatus(db, "Innodb_history_list_length");
-        others = db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND "
-                                          "NOT IN ('Sleep', 'Daemon') AND ID <> CONNECTION_ID()"))
-                     .toLongLong();
-        if (history <= 10 && others == 0)
-            break;
-        QThread::msleep(20);
-    }
+    const double waited = bench::waitForQuietServer(db, capMs);
     db.exec(QStringLiteral("FLUSH TABLES fakt, saldo_b, saldo_vypis, saldo_vypisy FOR EXPORT"));
     db.exec(QStringLiteral("UNLOCK TABLES"));
-    if (verbose)
-        std::fprintf(stderr, "  %5lld ms: history %lld, other statements %lld, dirty pages %lld\n",
-                     qlonglong(t.elapsed()), history, others,
+    if (qEnvironmentVariableIsSet("BENCH_GPC_VERBOSE"))
+        std::fprintf(stderr, "  waited %.0f ms, history %lld, dirty pages after the flush %lld\n", waited,
+                     globalStatus(db, "Innodb_history_list_length"),
                      globalStatus(db, "Innodb_buffer_pool_pages_dirty"));
 }
 
