@@ -1,6 +1,6 @@
 #include "common/CurlLibrary.h"
 
-#include <QLibrary>
+#include "common/LibrarySymbol.h"
 
 namespace {
 
@@ -11,10 +11,10 @@ struct Loaded {
 };
 
 template <class F> bool resolve(QLibrary& lib, F& target, const char* name, QString& error) {
-    target = reinterpret_cast<F>(lib.resolve(name));
-    if (!target && error.isEmpty())
+    const bool found = resolveSymbol(lib, target, name);
+    if (!found && error.isEmpty())
         error = QStringLiteral("libcurl: chybí funkce ") + QString::fromLatin1(name);
-    return target != nullptr;
+    return found;
 }
 
 Loaded load() {

@@ -1,7 +1,8 @@
 #include "core/UpdateSignature.h"
 
+#include "common/LibrarySymbol.h"
+
 #include <QFile>
-#include <QLibrary>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -26,11 +27,6 @@ struct Crypto {
     decltype(&::EVP_DigestVerify) digestVerify = nullptr;
 };
 
-template <class F> bool resolve(QLibrary& lib, F& target, const char* name) {
-    target = reinterpret_cast<F>(lib.resolve(name));
-    return target != nullptr;
-}
-
 // nullptr when the library or one of its functions is missing: then no signature is valid.
 const Crypto* crypto() {
     static const std::unique_ptr<const Crypto> loaded = []() -> std::unique_ptr<const Crypto> {
@@ -38,13 +34,13 @@ const Crypto* crypto() {
         if (!lib->load())
             return nullptr;
         auto c = std::make_unique<Crypto>();
-        const bool ok = resolve(*lib, c->d2iPubkey, "d2i_PUBKEY") &&
-                        resolve(*lib, c->pkeyBaseId, "EVP_PKEY_get_base_id") &&
-                        resolve(*lib, c->pkeyFree, "EVP_PKEY_free") &&
-                        resolve(*lib, c->mdCtxNew, "EVP_MD_CTX_new") &&
-                        resolve(*lib, c->mdCtxFree, "EVP_MD_CTX_free") &&
-                        resolve(*lib, c->digestVerifyInit, "EVP_DigestVerifyInit") &&
-                        resolve(*lib, c->digestVerify, "EVP_DigestVerify");
+        const bool ok = resolveSymbol(*lib, c->d2iPubkey, "d2i_PUBKEY") &&
+                        resolveSymbol(*lib, c->pkeyBaseId, "EVP_PKEY_get_base_id") &&
+                        resolveSymbol(*lib, c->pkeyFree, "EVP_PKEY_free") &&
+                        resolveSymbol(*lib, c->mdCtxNew, "EVP_MD_CTX_new") &&
+                        resolveSymbol(*lib, c->mdCtxFree, "EVP_MD_CTX_free") &&
+                        resolveSymbol(*lib, c->digestVerifyInit, "EVP_DigestVerifyInit") &&
+                        resolveSymbol(*lib, c->digestVerify, "EVP_DigestVerify");
         return ok ? std::move(c) : nullptr;
     }();
     return loaded.get();

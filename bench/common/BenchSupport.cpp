@@ -34,13 +34,15 @@ double medianMs(int runs, const std::function<void()>& work) {
     return median(ms);
 }
 
+double globalStatus(Db& db, const char* name) {
+    QSqlQuery q = db.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '") + QLatin1String(name) + u'\'');
+    return q.next() ? q.value(1).toDouble() : 0.0;
+}
+
 double waitForQuietServer(Db& db, int capMs, bool flushed) {
     QElapsedTimer t;
     t.start();
-    const auto status = [&db](const char* name) {
-        QSqlQuery q = db.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '") + QLatin1String(name) + u'\'');
-        return q.next() ? q.value(1).toDouble() : 0.0;
-    };
+    const auto status = [&db](const char* name) { return globalStatus(db, name); };
     const double lwm = db.scalar(QStringLiteral("SELECT @@innodb_adaptive_flushing_lwm")).toDouble() / 100;
     for (;;) {
         const bool idle =

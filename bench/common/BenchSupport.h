@@ -25,6 +25,9 @@ double elapsedMs(const std::function<void()>& work);
 // Runs the work `runs` times and returns the median of its times.
 double medianMs(int runs, const std::function<void()>& work);
 
+// A figure of the server's SHOW GLOBAL STATUS (0 when it has none of that name).
+double globalStatus(Db& db, const char* name);
+
 // Waits until the server has finished the work earlier runs left it, at most capMs: no statement
 // of another connection running and purge done (history list empty); with flushed, also the
 // pages written before flushed far enough that the page cleaner stops flushing on its own (after

@@ -102,11 +102,6 @@ void clearBookings(Db& db) {
     db.exec(QStringLiteral("SET @uhrady_odlozit = 0"));
 }
 
-qlonglong globalStatus(Db& db, const char* name) {
-    QSqlQuery q = db.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '") + QString::fromLatin1(name) + u'\'');
-    return q.next() ? q.value(1).toLongLong() : 0;
-}
-
 // Waits, at most capMs, until the server is quiet (bench::waitForQuietServer: every old row
 // version of the reset purged, no statement of another session running on the shared server),
 // then has the tables' dirty pages written. So each timed side starts alike, rather than beside
@@ -118,8 +113,8 @@ void waitQuiet(Db& db, int capMs = 5000) {
     db.exec(QStringLiteral("UNLOCK TABLES"));
     if (qEnvironmentVariableIsSet("BENCH_GPC_VERBOSE"))
         std::fprintf(stderr, "  waited %.0f ms, history %lld, dirty pages after the flush %lld\n", waited,
-                     globalStatus(db, "Innodb_history_list_length"),
-                     globalStatus(db, "Innodb_buffer_pool_pages_dirty"));
+                     qlonglong(bench::globalStatus(db, "Innodb_history_list_length")),
+                     qlonglong(bench::globalStatus(db, "Innodb_buffer_pool_pages_dirty")));
 }
 
 // The rows of saldo_vypis as the import writes them, as a tab-separated file for LOAD DATA.
