@@ -72,26 +72,30 @@ bool isIgnorable(char32_t c) {
 
 QByteArray toCp1250(const QString& text) {
     const auto& pairs = byCharacter();
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
+    // Written through a pointer into room for one byte a character (never more is needed).
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
         if (c < 0x80) {
-            out.append(char(c));
+            *d++ = char(c);
             continue;
         }
         const auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair<char16_t, char>{c, 0},
                                          [](const auto& a, const auto& b) { return a.first < b.first; });
         if (it != pairs.end() && it->first == c) {
-            out.append(it->second);
+            *d++ = it->second;
             continue;
         }
         char32_t code = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            code = QChar::surrogateToUcs4(c, text.at(++i).unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, s[++i].unicode());
         if (!isIgnorable(code))
-            out.append(substitute);
+            *d++ = substitute;
     }
+    out.truncate(d - out.data());
     return out;
 }
 

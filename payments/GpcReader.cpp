@@ -123,10 +123,9 @@ Result<GpcStatement> GpcReader::parse(const QByteArray& bytes) {
     return Result<GpcStatement>::ok(s);
 }
 
-Result<GpcStatement> readGpcFile(const QString& path) {
+Result<QByteArray> readGpcBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return Result<GpcStatement>::fail(QStringLiteral("soubor ") + path +
-                                          QStringLiteral(" nelze přečíst"));
-    return GpcReader::parse(f.readAll());
+        return Result<QByteArray>::fail(QStringLiteral("soubor ") + path + QStringLiteral(" nelze přečíst"));
+    return Result<QByteArray>::ok(f.readAll());
 }

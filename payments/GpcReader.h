@@ -48,5 +48,5 @@ public:
     static QDate date(QStringView ddmmyy);
 };
 
-// The file read from disk; a file that cannot be read is refused with its Czech reason.
-Result<GpcStatement> readGpcFile(const QString& path);
+// The bytes of a statement file; a file that cannot be read is refused with its Czech reason.
+Result<QByteArray> readGpcBytes(const QString& path);

@@ -1,5 +1,6 @@
 #include "payments/StatementImport.h"
 
+#include "common/Cp1250.h"
 #include "common/Dialogs.h"
 #include "common/FileUtil.h"
 #include "core/Session.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <future>
 #include <type_traits>
 
 namespace {
@@ -71,10 +73,14 @@ constexpr qsizetype kMemoryRowBytes = 1024;
 // The working rows booked as payments of a matched invoice.
 const QString kBookedPayments = QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT <> 0");
 
-// The columns the file gives to a working row, in the order of rowFields().
-const QString kFilledColumns = QStringLiteral(
-    "CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, CASTKA, MENA, TYP, VS, KOD_BANKY, KSYM, "
-    "SSYMB, NAZEVPLATCE, DATUMUHR, CISDOKLADU, P078, KURZ, CASTKACZK");
+// The columns that differ from item to item, in the order of itemFields(), and those the
+// statement gives to every row alike (its number, date and account, the empty bank code and the
+// fixed document number).
+const QString kItemColumns = QStringLiteral(
+    "UCET, CISLODOKLADU, CASTKA, MENA, TYP, VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, P078, KURZ, "
+    "CASTKACZK");
+const QString kStatementColumns = QStringLiteral("CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU");
+const QString kDocumentNumber = QStringLiteral("123");
 
 // The computed values of a working row beside those its item carries as read.
 struct RowParts {
@@ -84,15 +90,9 @@ struct RowParts {
     QString czk;    // the amount in CZK
 };
 
-// Hands the values of one working row to the sink in the order of kFilledColumns: text as
-// QString, dates as QDate (invalid for none), the statement number as int.
-template <class Sink>
-void rowFields(const GpcStatement& s, const GpcItem& it, const RowParts& p, Sink&& sink) {
-    static const QString noBank, doklad = QStringLiteral("123");
-    sink(s.cislo);
-    sink(s.datum);
-    sink(s.ucet);
-    sink(noBank);
+// Hands the values of one item's working row to the sink in the order of kItemColumns: text as
+// QString, dates as QDate (invalid for none).
+template <class Sink> void itemFields(const GpcItem& it, const RowParts& p, Sink&& sink) {
     sink(it.ucet);
     sink(it.cisloDokladu);
     sink(p.castka);
@@ -104,29 +104,19 @@ void rowFields(const GpcStatement& s, const GpcItem& it, const RowParts& p, Sink
     sink(it.ssymb);
     sink(it.nazevPlatce);
     sink(it.datumUhr);
-    sink(doklad);
     sink(it.p078);
     sink(p.kurz);
     sink(p.czk);
 }
 
 // Writes the fields of LOAD DATA lines: tab between fields, tab, line ends, backslash and NUL
-// escaped, \N for no date, dates as yyyy-MM-dd; the statement number, the same on every line,
-// is made text once.
+// escaped, \N for no date, dates as yyyy-MM-dd.
 class FileFields {
 public:
     explicit FileFields(QString& out) : out_(out) {}
     void endLine() {
         out_ += u'\n';
         first_ = true;
-    }
-    void operator()(int v) {
-        separate();
-        if (v != lastNumber_ || lastNumberText_.isEmpty()) {
-            lastNumber_ = v;
-            lastNumberText_ = QString::number(v);
-        }
-        out_ += lastNumberText_;
     }
     void operator()(const QDate& d) {
         separate();
@@ -194,13 +184,67 @@ private:
 
     QString& out_;
     bool first_ = true;
-    int lastNumber_ = 0;
-    QString lastNumberText_;
 };
 
-// Fills the working table by LOAD DATA LOCAL of a file written here, as text in UTF-8; false
-// when the server or client does not allow it (local_infile off) or no file can be written.
-bool fillFromFile(Db& db, const QString& table, const GpcStatement& s, const QList<RowParts>& parts) {
+// The foreign currencies an item's code names, with the firm's rate of each from its bank
+// accounts (1 where none is known).
+using Rates = QMap<QString, Money>;
+
+// What reading a statement file prepares for the working table: the statement, the computed
+// values of its rows and the rows as the lines of a LOAD DATA file, in Windows-1250 (the table's
+// own code page, so the server converts nothing) unless a text of a Unicode file has a character
+// without a byte there: such a file goes as UTF-8, for the server to convert as before.
+struct Prepared {
+    Result<GpcStatement> read = Result<GpcStatement>::fail({});
+    QList<RowParts> parts;
+    QByteArray loadFile;
+    QString charset;
+};
+
+Prepared prepare(const QByteArray& bytes, const Rates& rates) {
+    Prepared out;
+    out.read = GpcReader::parse(bytes);
+    if (!out.read)
+        return out;
+    const QList<GpcItem>& items = out.read->items;
+    out.parts.reserve(items.size());
+    const QString one = Money::fromWhole(1).toString(4);
+    for (const GpcItem& it : items) {
+        RowParts p{currencyName(it.menaKod), it.castka.toString(2), one, {}};
+        p.czk = p.castka;
+        // CASTKACZK is a CZK amount: a foreign currency at the firm's rate where it is known.
+        if (p.mena != QStringLiteral("CZK") && p.mena != it.menaKod) {
+            const Money rate = rates.value(p.mena, Money::fromWhole(1));
+            p.kurz = rate.toString(4);
+            p.czk = (it.castka * rate).roundedToPower(2).toString(2);
+        }
+        out.parts.append(std::move(p));
+    }
+    QString text;
+    text.reserve(items.size() * 160);
+    FileFields fields(text);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        itemFields(items[i], out.parts[i], fields);
+        fields.endLine();
+    }
+    out.loadFile = toCp1250(text);
+    out.charset = QStringLiteral("cp1250");
+    if (out.loadFile.size() != text.size() || out.loadFile.contains('\x1a')) {
+        out.loadFile = text.toUtf8();
+        out.charset = QStringLiteral("utf8mb4");
+    }
+    return out;
+}
+
+// At least the number of items of the file's text: its lines, whichever the line end.
+qsizetype lineCount(const QByteArray& bytes) {
+    return std::max(bytes.count('\n'), bytes.count('\r')) + 1;
+}
+
+// Fills the working table by LOAD DATA LOCAL of the prepared file; the statement's own columns
+// are set from session variables bound here. False when the server or client does not allow it
+// (local_infile off) or no file can be written.
+bool fillFromFile(Db& db, const QString& table, const GpcStatement& s, const Prepared& prepared) {
     const QString folder = QDir::tempPath();
     if (folder.isEmpty())
         return false;
@@ -210,20 +254,19 @@ bool fillFromFile(Db& db, const QString& table, const GpcStatement& s, const QLi
     const QString name = QDir::fromNativeSeparators(file.fileName());
     if (name.contains(u'\'') || name.contains(u'\\'))
         return false;
-    QString text;
-    text.reserve(s.items.size() * 200);
-    FileFields fields(text);
-    for (qsizetype i = 0; i < s.items.size(); ++i) {
-        rowFields(s, s.items[i], parts[i], fields);
-        fields.endLine();
-    }
-    if (file.write(text.toUtf8()) < 0 || !file.flush())
+    if (file.write(prepared.loadFile) < 0 || !file.flush())
         return false;
+    db.exec(QStringLiteral("SET @vypis_cislo = ?, @vypis_datum = ?, @vypis_ucet = ?"),
+            {s.cislo, dateValue(s.datum), s.ucet});
     try {
-        db.exec(QStringLiteral("LOAD DATA LOCAL INFILE '") + name + QStringLiteral("' INTO TABLE ") + table +
-                QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' "
-                               "LINES TERMINATED BY '\\n' (") +
-                kFilledColumns + u')');
+        db.exec(
+            QStringLiteral("LOAD DATA LOCAL INFILE '") + name + QStringLiteral("' INTO TABLE ") + table +
+            QStringLiteral(" CHARACTER SET ") + prepared.charset +
+            QStringLiteral(" FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (") +
+            kItemColumns +
+            QStringLiteral(") SET CISLOVYPISU = @vypis_cislo, DATUMVY = @vypis_datum, BUCET = @vypis_ucet, "
+                           "BKOD_BANKY = '', CISDOKLADU = '") +
+            kDocumentNumber + u'\'');
     } catch (const DbError& e) {
         if (e.isConnectionFailure())
             throw;
@@ -235,8 +278,8 @@ bool fillFromFile(Db& db, const QString& table, const GpcStatement& s, const QLi
 
 // Fills the working table by multi-row statements with bound values.
 void fillByStatements(Db& db, const QString& table, const GpcStatement& s, const QList<RowParts>& parts) {
-    const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kFilledColumns +
-                         QStringLiteral(") VALUES ");
+    const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kStatementColumns +
+                         QStringLiteral(", ") + kItemColumns + QStringLiteral(") VALUES ");
     const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const auto bind = [](QVariantList& binds) {
         return [&binds](const auto& v) {
@@ -254,7 +297,8 @@ void fillByStatements(Db& db, const QString& table, const GpcStatement& s, const
             if (i > from)
                 sql += u',';
             sql += row;
-            rowFields(s, s.items[i], parts[i], bind(binds));
+            binds << s.cislo << dateValue(s.datum) << s.ucet << QString() << kDocumentNumber;
+            itemFields(s.items[i], parts[i], bind(binds));
         }
         db.exec(sql, binds);
     }
@@ -264,14 +308,21 @@ void fillByStatements(Db& db, const QString& table, const GpcStatement& s, const
 
 StatementImport::StatementImport(Db& db, const QString& cisloPC) : db_(db), tables_(cisloPC) {}
 
-Money StatementImport::rateOf(const QString& mena) {
-    // The firm's rate of the currency from its bank accounts; none known: 1.
-    const QVariant v =
-        db_.scalar(QStringLiteral("SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = ? AND KURZ > 0 "
-                                  "ORDER BY id LIMIT 1"),
-                   {mena});
-    const auto rate = Money::fromVariant(v);
-    return (v.isValid() && rate && !rate->isZero()) ? *rate : Money::fromWhole(1);
+QMap<QString, Money> StatementImport::foreignRates() {
+    // The firm's rate of each currency from its bank accounts (the first account with one);
+    // none known: 1.
+    const QString rate = QStringLiteral(
+        "(SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = '%1' AND KURZ > 0 ORDER BY id LIMIT 1)");
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + rate.arg(QStringLiteral("EUR")) +
+                           QStringLiteral(", ") + rate.arg(QStringLiteral("USD")));
+    QMap<QString, Money> out;
+    q.next();
+    for (const auto& [column, mena] : {std::pair{0, QStringLiteral("EUR")}, {1, QStringLiteral("USD")}}) {
+        const QVariant v = q.value(column);
+        const auto found = Money::fromVariant(v);
+        out.insert(mena, (!v.isNull() && found && !found->isZero()) ? *found : Money::fromWhole(1));
+    }
+    return out;
 }
 
 QString StatementImport::duplicateMessage(const GpcStatement& s, const QDateTime& zapsano) {
@@ -294,16 +345,30 @@ QString StatementImport::bookedMessage(const GpcStatement& s) {
 }
 
 Result<GpcStatement> StatementImport::load(const QString& path) {
-    const Result<GpcStatement> read = readGpcFile(path);
-    recreate(read ? read->items.size() : 0);
-    if (!read)
-        return read;
-    const QString booked = bookedMessage(*read);
+    const Result<QByteArray> bytes = readGpcBytes(path);
+    if (!bytes) {
+        recreate(0);
+        return Result<GpcStatement>::fail(bytes.error());
+    }
+    // The file is read and its load file written on a thread of its own while the working table
+    // is made anew, sized by the file's lines.
+    const Rates rates = foreignRates();
+    std::future<Prepared> reading =
+        std::async(std::launch::async, [&bytes, &rates] { return prepare(*bytes, rates); });
+    recreate(lineCount(*bytes));
+    const Prepared prepared = reading.get();
+    if (!prepared.read)
+        return prepared.read;
+    const GpcStatement& s = *prepared.read;
+    const QString booked = bookedMessage(s);
     if (!booked.isEmpty())
         return Result<GpcStatement>::fail(booked);
-    fill(*read);
+    const QString table = tables_.sqlTable(QStringLiteral("vyp"));
+    filledFromFile_ = fillFromFile(db_, table, s, prepared);
+    if (!filledFromFile_)
+        fillByStatements(db_, table, s, prepared.parts);
     match();
-    return read;
+    return prepared.read;
 }
 
 void StatementImport::recreate(qsizetype items) {
@@ -322,30 +387,6 @@ void StatementImport::recreate(qsizetype items) {
              QStringLiteral(" ADD COLUMN idFAKT INT(11) NOT NULL DEFAULT 0"));
     if (inMemory)
         db_.exec(QStringLiteral("SET SESSION max_heap_table_size = DEFAULT"));
-}
-
-void StatementImport::fill(const GpcStatement& s) {
-    QList<RowParts> parts;
-    parts.reserve(s.items.size());
-    QMap<QString, Money> rates;
-    const QString one = Money::fromWhole(1).toString(4);
-    for (const GpcItem& it : s.items) {
-        RowParts p{currencyName(it.menaKod), it.castka.toString(2), one, {}};
-        p.czk = p.castka;
-        // CASTKACZK is a CZK amount: a foreign currency at the firm's rate where it is known.
-        if (p.mena != QStringLiteral("CZK") && p.mena != it.menaKod) {
-            if (!rates.contains(p.mena))
-                rates.insert(p.mena, rateOf(p.mena));
-            const Money rate = rates.value(p.mena);
-            p.kurz = rate.toString(4);
-            p.czk = (it.castka * rate).roundedToPower(2).toString(2);
-        }
-        parts.append(std::move(p));
-    }
-    const QString table = tables_.sqlTable(QStringLiteral("vyp"));
-    filledFromFile_ = fillFromFile(db_, table, s, parts);
-    if (!filledFromFile_)
-        fillByStatements(db_, table, s, parts);
 }
 
 void StatementImport::match() {
@@ -409,9 +450,10 @@ Result<void> StatementImport::book(const GpcStatement& s) {
                        {s.cislo, dateValue(s.datum), s.ucet})
                 .isValid())
             return Outcome::BookedBefore;
+        const WorkRows rows = countRows();
         // A working table emptied meanwhile (a server restart empties one held in memory) would
         // mark the statement booked without its items.
-        if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + w).toLongLong() != s.items.size())
+        if (rows.all != s.items.size())
             return Outcome::WorkTableLost;
         db_.exec(QStringLiteral(
                      "INSERT INTO saldo_vypis (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, UCET, CISLODOKLADU, "
@@ -421,26 +463,32 @@ Result<void> StatementImport::book(const GpcStatement& s) {
                      "VS, KOD_BANKY, KSYM, SSYMB, NAZEVPLATCE, DATUMUHR, PORCIS, POPIS, CISDOKLADU, "
                      "PLATCE_OK, idPRIKAZU, KURZ, CASTKACZK, P078 FROM ") +
                  w + QStringLiteral(" ORDER BY id"));
-        const bool setBased = moveInvoiceTotals();
+        const bool setBased = moveInvoiceTotals(rows);
         const QString payment =
             QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, CISLOVYPISU, DATUMVY, BUCET, "
                            "BKOD_BANKY, CISDOK, KURZ) SELECT VS, DATUMUHR, %1, CISLOVYPISU, "
                            "DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, KURZ FROM ") +
             w + QStringLiteral(" WHERE TYP = '%2' AND PORCIS = 2 ORDER BY id");
         // With the totals moved, the payments go in without their per-row totals; otherwise their
-        // triggers lock each invoice and move its total.
+        // triggers lock each invoice and move its total. A statement without rows to write is
+        // left out.
         DeferredTotals deferred(db_, setBased);
-        db_.exec(payment.arg(QStringLiteral("CASTKA"), QStringLiteral("2")));
-        db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("1")));
+        if (rows.credits > 0)
+            db_.exec(payment.arg(QStringLiteral("CASTKA"), QStringLiteral("2")));
+        if (rows.debits > 0)
+            db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("1")));
         deferred.end();
-        db_.exec(QStringLiteral(
-                     "INSERT INTO saldo_b_dod (DATUM, CASTKAMD, VS, PORCIS, CISLOVYPISU, DATUMVY, BUCET, "
-                     "BKOD_BANKY, CISDOKLADU, MENA, KURZ, CASTKACZK) SELECT DATUMUHR, CASTKA, VS, PORCIS, "
-                     "CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, MENA, KURZ, CASTKACZK FROM ") +
-                 w + QStringLiteral(" WHERE TYP = '1' AND PORCIS > 2 ORDER BY id"));
-        db_.exec(
-            QStringLiteral("UPDATE saldo_prikaz p JOIN ") + w +
-            QStringLiteral(" v ON v.idPRIKAZU = p.id SET p.DATUMUHR = v.DATUMUHR WHERE v.idPRIKAZU <> 0"));
+        if (rows.supplierPayments > 0)
+            db_.exec(
+                QStringLiteral(
+                    "INSERT INTO saldo_b_dod (DATUM, CASTKAMD, VS, PORCIS, CISLOVYPISU, DATUMVY, BUCET, "
+                    "BKOD_BANKY, CISDOKLADU, MENA, KURZ, CASTKACZK) SELECT DATUMUHR, CASTKA, VS, PORCIS, "
+                    "CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, MENA, KURZ, CASTKACZK FROM ") +
+                w + QStringLiteral(" WHERE TYP = '1' AND PORCIS > 2 ORDER BY id"));
+        if (rows.orderItems > 0)
+            db_.exec(QStringLiteral("UPDATE saldo_prikaz p JOIN ") + w +
+                     QStringLiteral(
+                         " v ON v.idPRIKAZU = p.id SET p.DATUMUHR = v.DATUMUHR WHERE v.idPRIKAZU <> 0"));
         tx.commit();
         return Outcome::Booked;
     });
@@ -457,7 +505,27 @@ Result<void> StatementImport::book(const GpcStatement& s) {
     return Result<void>::fail(message.isEmpty() ? duplicateMessage(s, {}) : message);
 }
 
-bool StatementImport::moveInvoiceTotals() {
+StatementImport::WorkRows StatementImport::countRows() {
+    QSqlQuery q = db_.exec(
+        QStringLiteral(
+            "SELECT COUNT(*), SUM(TYP = '2' AND PORCIS = 2), SUM(TYP = '1' AND PORCIS = 2), "
+            "SUM(TYP = '1' AND PORCIS > 2), SUM(idPRIKAZU <> 0), "
+            "SUM(PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0), "
+            "COUNT(DISTINCT IF(PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT <> 0, idFAKT, NULL)) FROM ") +
+        tables_.sqlTable(QStringLiteral("vyp")));
+    q.next();
+    WorkRows r;
+    r.all = q.value(0).toLongLong();
+    r.credits = q.value(1).toLongLong();
+    r.debits = q.value(2).toLongLong();
+    r.supplierPayments = q.value(3).toLongLong();
+    r.orderItems = q.value(4).toLongLong();
+    r.unmatchedPayments = q.value(5).toLongLong();
+    r.invoices = q.value(6).toLongLong();
+    return r;
+}
+
+bool StatementImport::moveInvoiceTotals(const WorkRows& rows) {
     // Before any payment row is written (the lock order of every payment write: the invoice
     // first), the matched invoices are locked in ascending key order, so that two imports never
     // lock in opposite orders. Set-based, one UPDATE does it and moves each total once by the sum
@@ -477,24 +545,20 @@ bool StatementImport::moveInvoiceTotals() {
         QStringLiteral(" GROUP BY idFAKT ORDER BY idFAKT LIMIT 4294967295) p STRAIGHT_JOIN "
                        "fakt f ON f.id = p.idFAKT");
     const bool certain =
-        !db_.scalar(QStringLiteral("SELECT 1 FROM ") + w +
-                    QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0 LIMIT 1"))
-             .isValid() &&
+        rows.unmatchedPayments == 0 &&
         !db_.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT LIKE '0%' LIMIT 1 FOR UPDATE")).isValid();
     if (!certain) {
         db_.exec(QStringLiteral("SELECT f.id FROM ") + invoices + QStringLiteral(" FOR UPDATE"));
         return false;
     }
-    const int expected =
-        db_.scalar(QStringLiteral("SELECT COUNT(DISTINCT idFAKT) FROM ") + w + kBookedPayments).toInt();
-    if (expected == 0)
+    if (rows.invoices == 0)
         return true;
     db_.exec(QStringLiteral("SAVEPOINT celkem"));
     const QSqlQuery moved = db_.exec(
         QStringLiteral("UPDATE ") + invoices +
         QStringLiteral(" AND LPAD(f.CFAKT, 10, '0') = LPAD(p.VS, 10, '0') SET f.UHRADA = f.UHRADA + p.d, "
                        "f.DATUMUHR = IF(f.DATUMUHR IS NULL OR p.datum > f.DATUMUHR, p.datum, f.DATUMUHR)"));
-    if (moved.numRowsAffected() == expected)
+    if (moved.numRowsAffected() == rows.invoices)
         return true;
     db_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT celkem"));
     return false;

@@ -5,6 +5,7 @@
 #include "payments/GpcReader.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 struct Session;
@@ -48,10 +49,20 @@ public:
 
 private:
     void recreate(qsizetype items);
-    void fill(const GpcStatement& statement);
     void match();
-    bool moveInvoiceTotals();
-    Money rateOf(const QString& mena);
+    // The working rows the booking writes, counted in one pass.
+    struct WorkRows {
+        qlonglong all = 0;
+        qlonglong credits = 0;           // matched credits: payments
+        qlonglong debits = 0;            // debits booked against an invoice: negative payments
+        qlonglong supplierPayments = 0;  // debits of received invoices
+        qlonglong orderItems = 0;        // rows naming a payment-order item
+        qlonglong unmatchedPayments = 0; // payments without the key of their invoice
+        qlonglong invoices = 0;          // the distinct invoices the payments are for
+    };
+    WorkRows countRows();
+    bool moveInvoiceTotals(const WorkRows& rows);
+    QMap<QString, Money> foreignRates();
 
     Db& db_;
     WorkingCopy tables_;

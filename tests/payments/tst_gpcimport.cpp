@@ -361,20 +361,24 @@ void TstGpcImport::paidTotals() {
 
 void TstGpcImport::workingTableAsRead() {
     // Texts that the file of LOAD DATA must carry unchanged: its escape character, its NULL
-    // marker, a tab; and the multi-row statements when no file can be written.
+    // marker, a tab; the multi-row statements when no file can be written; and a Unicode file
+    // with a character the code page has no byte for, which the server stores as "?" as before.
     QFETCH(bool, fromFile);
+    QFETCH(bool, outsideCodePage);
     TestSession t(u"gpc_fill"_s);
     t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
     Db& db = t.session.db;
     gpc::Item odd = credit(u"0230100224"_s, u"000000012345"_s);
-    odd.name = u"C:\\cesta\tTab \\N"_s;
+    odd.name = outsideCodePage ? u"C:\\cesta\tTab \\N ø"_s : u"C:\\cesta\tTab \\N"_s;
     QStringList lines = statementLines({odd, credit(u"0000000001"_s, u"000000000001"_s)});
     lines << gpc::text078(u"\\N"_s);
     lines.insert(2, gpc::text078(u"ř\\n\\t\\\\"_s));
     gpc::Item noDate = credit(u"0000000002"_s, u"000000000002"_s);
     noDate.ddmmyy = u"      "_s;
     lines << gpc::item(noDate);
-    const QString path = fileIn(t, u"w.GPC"_s, gpc::bytes(lines));
+    const QString path = fileIn(t, u"w.GPC"_s,
+                                outsideCodePage ? QByteArray("\xEF\xBB\xBF") + lines.join(u"\r\n"_s).toUtf8()
+                                                : gpc::bytes(lines));
     // A temporary folder whose name cannot stand in the statement.
     QTemporaryDir unusable;
     QVERIFY(QDir(unusable.path()).mkdir(u"a'b"_s));
@@ -387,10 +391,10 @@ void TstGpcImport::workingTableAsRead() {
     QVERIFY(s.ok());
     QCOMPARE(imp.filledFromFile(), fromFile);
     QSqlQuery q = db.exec(u"SELECT NAZEVPLATCE, P078, DATUMUHR, VS, CAST(CASTKA AS CHAR), CISDOKLADU, "
-                          "BKOD_BANKY, CISLOVYPISU FROM tmpDUvyp ORDER BY id"_s);
+                          "BKOD_BANKY, CISLOVYPISU, DATUMVY, BUCET FROM tmpDUvyp ORDER BY id"_s);
     for (const GpcItem& it : s->items) {
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), it.nazevPlatce);
+        QCOMPARE(q.value(0).toString(), QString(it.nazevPlatce).replace(u'ø', u'?'));
         QCOMPARE(q.value(1).toString(), it.p078);
         QVERIFY(!q.value(1).isNull());
         QCOMPARE(q.value(2).toDate(), it.datumUhr);
@@ -399,6 +403,8 @@ void TstGpcImport::workingTableAsRead() {
         QCOMPARE(q.value(5).toString(), u"123"_s);
         QCOMPARE(q.value(6).toString(), QString());
         QCOMPARE(q.value(7).toInt(), 7);
+        QCOMPARE(q.value(8).toDate(), QDate(2023, 6, 15));
+        QCOMPARE(q.value(9).toString(), u"123456789"_s);
     }
     QVERIFY(!q.next());
     QCOMPARE(s->items[0].p078, u"ř\\n\\t\\\\"_s);
@@ -411,8 +417,10 @@ void TstGpcImport::workingTableAsRead() {
 
 void TstGpcImport::workingTableAsRead_data() {
     QTest::addColumn<bool>("fromFile");
-    QTest::newRow("LOAD DATA") << true;
-    QTest::newRow("statements") << false;
+    QTest::addColumn<bool>("outsideCodePage");
+    QTest::newRow("LOAD DATA") << true << false;
+    QTest::newRow("LOAD DATA, a character outside the code page") << true << true;
+    QTest::newRow("statements") << false << false;
 }
 
 void TstGpcImport::lostWorkingTableBooksNothing() {
