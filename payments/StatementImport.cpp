@@ -3,16 +3,19 @@
 #include "common/Cp1250.h"
 #include "common/Dialogs.h"
 #include "common/FileUtil.h"
+#include "common/InfileStream.h"
 #include "core/Session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+#include <QStringConverter>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -190,23 +193,35 @@ private:
 // accounts (1 where none is known).
 using Rates = QMap<QString, Money>;
 
-// What reading a statement file prepares for the working table: the statement, the computed
-// values of its rows and the rows as the lines of a LOAD DATA file, in Windows-1250 (the table's
-// own code page, so the server converts nothing) unless a text of a Unicode file has a character
-// without a byte there: such a file goes as UTF-8, for the server to convert as before.
-struct Prepared {
-    Result<GpcStatement> read = Result<GpcStatement>::fail({});
-    QList<RowParts> parts;
-    QByteArray loadFile;
-    QString charset;
+// The reading of a statement file on a thread of its own: the statement as soon as it is parsed,
+// then the text of its working rows for LOAD DATA, written into the stream in pieces while the
+// server already reads it. The text is in Windows-1250 (the table's own code page, so the server
+// converts nothing); a file with a byte-order mark is written whole first, and goes as UTF-8
+// when one of its texts has a character without a byte there, for the server to convert as
+// before.
+struct Reading {
+    std::promise<Result<GpcStatement>> parsed;
+    InfileStream text;
+    std::atomic<bool> stop{false}; // the text is no longer wanted
 };
 
-Prepared prepare(const QByteArray& bytes, const Rates& rates) {
+// What the thread leaves once it is done: the computed values of the rows and the text's code
+// page.
+struct Prepared {
+    QList<RowParts> parts;
+    QString charset = QStringLiteral("cp1250");
+};
+
+constexpr qsizetype kItemsPerPiece = 500;
+
+Prepared prepare(const QByteArray& bytes, bool unicode, const Rates& rates, Reading& reading) {
+    const InfileStreamEnd end(reading.text);
     Prepared out;
-    out.read = GpcReader::parse(bytes);
-    if (!out.read)
+    const Result<GpcStatement> read = GpcReader::parse(bytes);
+    reading.parsed.set_value(read);
+    if (!read)
         return out;
-    const QList<GpcItem>& items = out.read->items;
+    const QList<GpcItem>& items = read->items;
     out.parts.reserve(items.size());
     const QString one = Money::fromWhole(1).toString(4);
     for (const GpcItem& it : items) {
@@ -220,18 +235,22 @@ Prepared prepare(const QByteArray& bytes, const Rates& rates) {
         }
         out.parts.append(std::move(p));
     }
-    QString text;
-    text.reserve(items.size() * 160);
-    FileFields fields(text);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        itemFields(items[i], out.parts[i], fields);
-        fields.endLine();
-    }
-    out.loadFile = toCp1250(text);
-    out.charset = QStringLiteral("cp1250");
-    if (out.loadFile.size() != text.size() || out.loadFile.contains('\x1a')) {
-        out.loadFile = text.toUtf8();
-        out.charset = QStringLiteral("utf8mb4");
+    const qsizetype perPiece = unicode ? items.size() : kItemsPerPiece;
+    for (qsizetype from = 0; from < items.size() && !reading.stop; from += perPiece) {
+        const qsizetype to = std::min(items.size(), from + perPiece);
+        QString text;
+        text.reserve((to - from) * 160);
+        FileFields fields(text);
+        for (qsizetype i = from; i < to; ++i) {
+            itemFields(items[i], out.parts[i], fields);
+            fields.endLine();
+        }
+        QByteArray piece = toCp1250(text);
+        if (unicode && (piece.size() != text.size() || piece.contains('\x1a'))) {
+            piece = text.toUtf8();
+            out.charset = QStringLiteral("utf8mb4");
+        }
+        reading.text.append(std::move(piece));
     }
     return out;
 }
@@ -241,39 +260,31 @@ qsizetype lineCount(const QByteArray& bytes) {
     return std::max(bytes.count('\n'), bytes.count('\r')) + 1;
 }
 
-// Fills the working table by LOAD DATA LOCAL of the prepared file; the statement's own columns
-// are set from session variables bound here. False when the server or client does not allow it
-// (local_infile off) or no file can be written.
-bool fillFromFile(Db& db, const QString& table, const GpcStatement& s, const Prepared& prepared) {
-    const QString folder = QDir::tempPath();
-    if (folder.isEmpty())
-        return false;
-    QTemporaryFile file(folder + QStringLiteral("/dorva-vypis-XXXXXX.txt"));
-    if (!file.open())
-        return false;
-    const QString name = QDir::fromNativeSeparators(file.fileName());
-    if (name.contains(u'\'') || name.contains(u'\\'))
-        return false;
-    if (file.write(prepared.loadFile) < 0 || !file.flush())
-        return false;
+// Fills the working table by LOAD DATA LOCAL of the text in the stream (in the given code page);
+// the statement's own columns are set from session variables bound here. False when the client
+// library cannot take the text from memory or the server does not allow local files.
+bool fillByLoadData(Db& db, const QString& table, const GpcStatement& s, InfileStream& text,
+                    const QString& charset) {
     db.exec(QStringLiteral("SET @vypis_cislo = ?, @vypis_datum = ?, @vypis_ucet = ?"),
             {s.cislo, dateValue(s.datum), s.ucet});
+    const auto statement = [&](const QString& fileName) -> QString {
+        return QStringLiteral("LOAD DATA LOCAL INFILE '") + fileName + QStringLiteral("' INTO TABLE ") +
+               table + QStringLiteral(" CHARACTER SET ") + charset +
+               QStringLiteral(" FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (") +
+               kItemColumns +
+               QStringLiteral(
+                   ") SET CISLOVYPISU = @vypis_cislo, DATUMVY = @vypis_datum, BUCET = @vypis_ucet, "
+                   "BKOD_BANKY = '', CISDOKLADU = '") +
+               kDocumentNumber + u'\'';
+    };
     try {
-        db.exec(
-            QStringLiteral("LOAD DATA LOCAL INFILE '") + name + QStringLiteral("' INTO TABLE ") + table +
-            QStringLiteral(" CHARACTER SET ") + prepared.charset +
-            QStringLiteral(" FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (") +
-            kItemColumns +
-            QStringLiteral(") SET CISLOVYPISU = @vypis_cislo, DATUMVY = @vypis_datum, BUCET = @vypis_ucet, "
-                           "BKOD_BANKY = '', CISDOKLADU = '") +
-            kDocumentNumber + u'\'');
+        return loadDataFromStream(db, statement, text);
     } catch (const DbError& e) {
         if (e.isConnectionFailure())
             throw;
         db.exec(QStringLiteral("DELETE FROM ") + table);
         return false;
     }
-    return true;
 }
 
 // Fills the working table by multi-row statements with bound values.
@@ -350,25 +361,40 @@ Result<GpcStatement> StatementImport::load(const QString& path) {
         recreate(0);
         return Result<GpcStatement>::fail(bytes.error());
     }
-    // The file is read and its load file written on a thread of its own while the working table
-    // is made anew, sized by the file's lines.
+    // The file is parsed and its rows' text written on a thread of its own while the working
+    // table is made anew (sized by the file's lines), and while the server loads the first rows.
     const Rates rates = foreignRates();
-    std::future<Prepared> reading =
-        std::async(std::launch::async, [&bytes, &rates] { return prepare(*bytes, rates); });
+    const bool unicode = QStringConverter::encodingForData(*bytes).has_value();
+    Reading reading;
+    std::future<Result<GpcStatement>> parsed = reading.parsed.get_future();
+    std::future<Prepared> writing = std::async(std::launch::async, [&bytes, unicode, &rates, &reading] {
+        return prepare(*bytes, unicode, rates, reading);
+    });
+    // However load() ends, the thread stops writing; the future waits for it.
+    struct Stop {
+        std::atomic<bool>& stop;
+        ~Stop() { stop = true; }
+    } stopWriting{reading.stop};
     recreate(lineCount(*bytes));
-    const Prepared prepared = reading.get();
-    if (!prepared.read)
-        return prepared.read;
-    const GpcStatement& s = *prepared.read;
+    const Result<GpcStatement> read = parsed.get();
+    if (!read)
+        return read;
+    const GpcStatement& s = *read;
     const QString booked = bookedMessage(s);
     if (!booked.isEmpty())
         return Result<GpcStatement>::fail(booked);
     const QString table = tables_.sqlTable(QStringLiteral("vyp"));
-    filledFromFile_ = fillFromFile(db_, table, s, prepared);
-    if (!filledFromFile_)
-        fillByStatements(db_, table, s, prepared.parts);
+    std::optional<Prepared> prepared;
+    if (unicode)
+        prepared = writing.get();
+    loadedInBulk_ = bulkLoad_ && fillByLoadData(db_, table, s, reading.text,
+                                                prepared ? prepared->charset : QStringLiteral("cp1250"));
+    if (!prepared)
+        prepared = writing.get();
+    if (!loadedInBulk_)
+        fillByStatements(db_, table, s, prepared->parts);
     match();
-    return prepared.read;
+    return read;
 }
 
 void StatementImport::recreate(qsizetype items) {

@@ -43,9 +43,11 @@ public:
     QString bookedMessage(const GpcStatement& statement);
     static QString duplicateMessage(const GpcStatement& statement, const QDateTime& zapsano);
 
-    // Whether the last load() filled the working table from a file (LOAD DATA LOCAL) rather than
-    // by statements (the server or client does not allow local files).
-    bool filledFromFile() const { return filledFromFile_; }
+    // Whether load() may fill the working table by LOAD DATA LOCAL (so by default); off, it fills
+    // it by multi-row statements, as it does when the client library or the server refuses.
+    void setBulkLoad(bool on) { bulkLoad_ = on; }
+    // Whether the last load() filled the working table by LOAD DATA LOCAL.
+    bool loadedInBulk() const { return loadedInBulk_; }
 
 private:
     void recreate(qsizetype items);
@@ -66,7 +68,8 @@ private:
 
     Db& db_;
     WorkingCopy tables_;
-    bool filledFromFile_ = false;
+    bool bulkLoad_ = true;
+    bool loadedInBulk_ = false;
 };
 
 // Moves the statement file into the archive folder: a copy of the same name (an older one is

@@ -361,10 +361,11 @@ void TstGpcImport::paidTotals() {
 
 void TstGpcImport::workingTableAsRead() {
     // Texts that the file of LOAD DATA must carry unchanged: its escape character, its NULL
-    // marker, a tab; the multi-row statements when no file can be written; and a Unicode file
+    // marker, a tab; the multi-row statements instead; and a Unicode file
     // with a character the code page has no byte for, which the server stores as "?" as before.
     QFETCH(bool, fromFile);
     QFETCH(bool, outsideCodePage);
+    QFETCH(int, more);
     TestSession t(u"gpc_fill"_s);
     t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
     Db& db = t.session.db;
@@ -376,20 +377,18 @@ void TstGpcImport::workingTableAsRead() {
     gpc::Item noDate = credit(u"0000000002"_s, u"000000000002"_s);
     noDate.ddmmyy = u"      "_s;
     lines << gpc::item(noDate);
+    // More items than one piece of the load text holds: all of them, in the file's order.
+    for (int i = 0; i < more; ++i)
+        lines << gpc::item(
+            credit(u"%1"_s.arg(500000 + i, 10, 10, QChar(u'0')), u"%1"_s.arg(100 + i, 12, 10, QChar(u'0'))));
     const QString path = fileIn(t, u"w.GPC"_s,
                                 outsideCodePage ? QByteArray("\xEF\xBB\xBF") + lines.join(u"\r\n"_s).toUtf8()
                                                 : gpc::bytes(lines));
-    // A temporary folder whose name cannot stand in the statement.
-    QTemporaryDir unusable;
-    QVERIFY(QDir(unusable.path()).mkdir(u"a'b"_s));
-    const QByteArray tmp = qgetenv("TMPDIR");
-    if (!fromFile)
-        qputenv("TMPDIR", unusable.filePath(u"a'b"_s).toLocal8Bit());
     StatementImport imp(db, t.session.cisloPC);
+    imp.setBulkLoad(fromFile);
     const Result<GpcStatement> s = imp.load(path);
-    qputenv("TMPDIR", tmp);
     QVERIFY(s.ok());
-    QCOMPARE(imp.filledFromFile(), fromFile);
+    QCOMPARE(imp.loadedInBulk(), fromFile);
     QSqlQuery q = db.exec(u"SELECT NAZEVPLATCE, P078, DATUMUHR, VS, CAST(CASTKA AS CHAR), CISDOKLADU, "
                           "BKOD_BANKY, CISLOVYPISU, DATUMVY, BUCET FROM tmpDUvyp ORDER BY id"_s);
     for (const GpcItem& it : s->items) {
@@ -418,9 +417,11 @@ void TstGpcImport::workingTableAsRead() {
 void TstGpcImport::workingTableAsRead_data() {
     QTest::addColumn<bool>("fromFile");
     QTest::addColumn<bool>("outsideCodePage");
-    QTest::newRow("LOAD DATA") << true << false;
-    QTest::newRow("LOAD DATA, a character outside the code page") << true << true;
-    QTest::newRow("statements") << false << false;
+    QTest::addColumn<int>("more");
+    QTest::newRow("LOAD DATA") << true << false << 0;
+    QTest::newRow("LOAD DATA, several pieces") << true << false << 1234;
+    QTest::newRow("LOAD DATA, a character outside the code page") << true << true << 0;
+    QTest::newRow("statements") << false << false << 0;
 }
 
 void TstGpcImport::lostWorkingTableBooksNothing() {
