@@ -201,9 +201,19 @@ using Rates = QMap<QString, Money>;
 // before.
 struct Reading {
     std::promise<Result<GpcStatement>> parsed;
-    InfileStream text;
+    InfileStream text;             // the rows before splitAt()
+    InfileStream second;           // the rows from there on
     std::atomic<bool> stop{false}; // the text is no longer wanted
 };
+
+// A statement of this many items and more is loaded and matched in two halves at once, the
+// second on a connection of its own into a table of its own, then appended to the working table
+// (the server works at both halves in parallel). Files with a byte-order mark are not split.
+constexpr qsizetype kSplitItems = 1000;
+
+qsizetype splitAt(qsizetype items, bool unicode) {
+    return (!unicode && items >= kSplitItems) ? items / 2 : items;
+}
 
 // What the thread leaves once it is done: the computed values of the rows and the text's code
 // page.
@@ -236,22 +246,29 @@ Prepared prepare(const QByteArray& bytes, bool unicode, const Rates& rates, Read
         out.parts.append(std::move(p));
     }
     const qsizetype perPiece = unicode ? items.size() : kItemsPerPiece;
-    for (qsizetype from = 0; from < items.size() && !reading.stop; from += perPiece) {
-        const qsizetype to = std::min(items.size(), from + perPiece);
-        QString text;
-        text.reserve((to - from) * 160);
-        FileFields fields(text);
-        for (qsizetype i = from; i < to; ++i) {
-            itemFields(items[i], out.parts[i], fields);
-            fields.endLine();
+    const auto write = [&](qsizetype begin, qsizetype end, InfileStream& stream) {
+        for (qsizetype from = begin; from < end && !reading.stop; from += perPiece) {
+            const qsizetype to = std::min(end, from + perPiece);
+            QString text;
+            text.reserve((to - from) * 160);
+            FileFields fields(text);
+            for (qsizetype i = from; i < to; ++i) {
+                itemFields(items[i], out.parts[i], fields);
+                fields.endLine();
+            }
+            QByteArray piece = toCp1250(text);
+            if (unicode && (piece.size() != text.size() || piece.contains('\x1a'))) {
+                piece = text.toUtf8();
+                out.charset = QStringLiteral("utf8mb4");
+            }
+            stream.append(std::move(piece));
         }
-        QByteArray piece = toCp1250(text);
-        if (unicode && (piece.size() != text.size() || piece.contains('\x1a'))) {
-            piece = text.toUtf8();
-            out.charset = QStringLiteral("utf8mb4");
-        }
-        reading.text.append(std::move(piece));
-    }
+    };
+    const InfileStreamEnd endSecond(reading.second);
+    const qsizetype half = splitAt(items.size(), unicode);
+    write(0, half, reading.text);
+    reading.text.finish();
+    write(half, items.size(), reading.second);
     return out;
 }
 
@@ -287,8 +304,9 @@ bool fillByLoadData(Db& db, const QString& table, const GpcStatement& s, InfileS
     }
 }
 
-// Fills the working table by multi-row statements with bound values.
-void fillByStatements(Db& db, const QString& table, const GpcStatement& s, const QList<RowParts>& parts) {
+// Fills the working table by multi-row statements with bound values: the items begin..end-1.
+void fillByStatements(Db& db, const QString& table, const GpcStatement& s, const QList<RowParts>& parts,
+                      qsizetype begin, qsizetype end) {
     const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kStatementColumns +
                          QStringLiteral(", ") + kItemColumns + QStringLiteral(") VALUES ");
     const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -300,10 +318,10 @@ void fillByStatements(Db& db, const QString& table, const GpcStatement& s, const
                 binds.append(v);
         };
     };
-    for (qsizetype from = 0; from < s.items.size(); from += kRowsPerInsert) {
+    for (qsizetype from = begin; from < end; from += kRowsPerInsert) {
         QString sql = head;
         QVariantList binds;
-        const qsizetype to = std::min<qsizetype>(s.items.size(), from + kRowsPerInsert);
+        const qsizetype to = std::min<qsizetype>(end, from + kRowsPerInsert);
         for (qsizetype i = from; i < to; ++i) {
             if (i > from)
                 sql += u',';
@@ -313,6 +331,83 @@ void fillByStatements(Db& db, const QString& table, const GpcStatement& s, const
         }
         db.exec(sql, binds);
     }
+}
+
+// Matches the credits of a working table to issued invoices.
+void matchRows(Db& db, const QString& table) {
+    // Per credit the invoices whose number, zero-filled to ten characters, is its symbol; the
+    // unpaid rest in DECIMAL arithmetic on the server. %1: the number of such invoices, %2 the
+    // rest, %3 the customer and %4 the key of the one found.
+    const QString set = QStringLiteral(
+        " SET v.PORCIS = IF(%1 = 1, 2, v.PORCIS), "
+        "v.POPIS = IF(%1 = 1, IF(v.CASTKA = %2, 'OK', 'castkaNEsouhlasiZApsano'), 'nenalezenVS'), "
+        "v.PLATCE_OK = IF(%1 = 1 AND v.CASTKA = %2, %3, v.PLATCE_OK), "
+        "v.idFAKT = IF(%1 = 1, %4, 0) "
+        "WHERE v.TYP = '2'");
+    // An invoice number without a leading zero is the symbol without its leading zeros (a look-up
+    // on the key of CFAKT); only numbers that begin with "0" have to be compared padded, and
+    // there usually are none.
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT LIKE '0%' LIMIT 1")).isValid()) {
+        db.exec(QStringLiteral("UPDATE ") + table +
+                QStringLiteral(" v LEFT JOIN fakt f ON f.CFAKT = TRIM(LEADING '0' FROM v.VS) AND "
+                               "LPAD(f.CFAKT, 10, '0') = v.VS") +
+                set.arg(QStringLiteral("(f.id IS NOT NULL)"), QStringLiteral("(f.ZAOK - f.UHRADA)"),
+                        QStringLiteral("f.ODB1"), QStringLiteral("f.id")));
+        return;
+    }
+    const QString credits =
+        QStringLiteral("(SELECT DISTINCT VS FROM ") + table + QStringLiteral(" WHERE TYP = '2') s");
+    const QString fields =
+        QStringLiteral("SELECT s.VS AS k, f.ZAOK - f.UHRADA AS zbytek, f.ODB1 AS odb, f.id AS fid FROM ");
+    db.exec(
+        QStringLiteral("UPDATE ") + table +
+        QStringLiteral(" v LEFT JOIN (SELECT k, COUNT(*) AS n, MIN(zbytek) AS zbytek, MIN(odb) AS odb, "
+                       "MIN(fid) AS fid FROM (") +
+        fields + credits +
+        QStringLiteral(" JOIN fakt f ON f.CFAKT = TRIM(LEADING '0' FROM s.VS) WHERE LPAD(f.CFAKT, 10, '0') = "
+                       "s.VS UNION ALL ") +
+        fields + credits +
+        QStringLiteral(" JOIN fakt f ON f.CFAKT LIKE '0%' AND LPAD(f.CFAKT, 10, '0') = s.VS) c GROUP BY k) m "
+                       "ON m.k = v.VS") +
+        set.arg(QStringLiteral("m.n"), QStringLiteral("m.zbytek"), QStringLiteral("m.odb"),
+                QStringLiteral("m.fid")));
+}
+
+// The columns of a working row besides its key, for appending the rows of one working table to
+// another.
+const QString kPartColumns = kStatementColumns + QStringLiteral(", ") + kItemColumns +
+                             QStringLiteral(", PORCIS, POPIS, PLATCE_OK, idPRIKAZU, zapsano, idFAKT");
+
+// Loads and matches the second half of a statement into the table part, made like the working
+// table, on a connection of its own opened like the import's (named like): run on a thread of
+// its own beside the first half. False when that connection or the table cannot be had, or the
+// load is refused; the half's text may be read partly then.
+bool loadPart(const QString& like, const QString& workTable, const QString& part, qsizetype rows,
+              const GpcStatement& s, InfileStream& text) {
+    static std::atomic<int> serial{0};
+    const QString name = like + QStringLiteral("-vypis-") + QString::number(++serial);
+    bool done = false;
+    {
+        QSqlDatabase connection = QSqlDatabase::cloneDatabase(like, name);
+        if (connection.open()) {
+            Db db(connection);
+            try {
+                db.exec(QStringLiteral(
+                            "SET SESSION max_heap_table_size = GREATEST(@@GLOBAL.max_heap_table_size, ?)"),
+                        {qlonglong(rows + 1000) * kMemoryRowBytes});
+                db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + part);
+                db.exec(QStringLiteral("CREATE TABLE ") + part + QStringLiteral(" LIKE ") + workTable);
+                done = fillByLoadData(db, part, s, text, QStringLiteral("cp1250"));
+                if (done)
+                    matchRows(db, part);
+            } catch (const DbError&) {
+                done = false;
+            }
+        }
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
 }
 
 } // namespace
@@ -384,16 +479,47 @@ Result<GpcStatement> StatementImport::load(const QString& path) {
     if (!booked.isEmpty())
         return Result<GpcStatement>::fail(booked);
     const QString table = tables_.sqlTable(QStringLiteral("vyp"));
+    const QString part = tables_.sqlTable(QStringLiteral("vyp2"));
+    const qsizetype items = s.items.size();
+    const qsizetype half = splitAt(items, unicode);
     std::optional<Prepared> prepared;
+    const auto parts = [&]() -> const QList<RowParts>& {
+        if (!prepared)
+            prepared = writing.get();
+        return prepared->parts;
+    };
     if (unicode)
-        prepared = writing.get();
+        parts();
+    std::future<bool> second;
+    if (bulkLoad_ && half < items)
+        second = std::async(std::launch::async, [&, like = db_.connection().connectionName()] {
+            return loadPart(like, table, part, items - half, s, reading.second);
+        });
     loadedInBulk_ = bulkLoad_ && fillByLoadData(db_, table, s, reading.text,
                                                 prepared ? prepared->charset : QStringLiteral("cp1250"));
-    if (!prepared)
-        prepared = writing.get();
-    if (!loadedInBulk_)
-        fillByStatements(db_, table, s, prepared->parts);
+    if (!loadedInBulk_) {
+        if (second.valid()) {
+            second.get();
+            db_.exec(QStringLiteral("DROP TABLE IF EXISTS ") + part);
+        }
+        fillByStatements(db_, table, s, parts(), 0, items);
+        match();
+        return read;
+    }
     match();
+    if (second.valid()) {
+        if (second.get()) {
+            db_.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kPartColumns +
+                     QStringLiteral(") SELECT ") + kPartColumns + QStringLiteral(" FROM ") + part +
+                     QStringLiteral(" ORDER BY id"));
+        } else {
+            // Without the second connection the second half goes in by statements, and the whole
+            // table is matched again (the first half anew to the same result).
+            fillByStatements(db_, table, s, parts(), half, items);
+            match();
+        }
+        db_.exec(QStringLiteral("DROP TABLE IF EXISTS ") + part);
+    }
     return read;
 }
 
@@ -416,43 +542,7 @@ void StatementImport::recreate(qsizetype items) {
 }
 
 void StatementImport::match() {
-    // Per credit the invoices whose number, zero-filled to ten characters, is its symbol; the
-    // unpaid rest in DECIMAL arithmetic on the server. %1: the number of such invoices, %2 the
-    // rest, %3 the customer and %4 the key of the one found.
-    const QString table = tables_.sqlTable(QStringLiteral("vyp"));
-    const QString set = QStringLiteral(
-        " SET v.PORCIS = IF(%1 = 1, 2, v.PORCIS), "
-        "v.POPIS = IF(%1 = 1, IF(v.CASTKA = %2, 'OK', 'castkaNEsouhlasiZApsano'), 'nenalezenVS'), "
-        "v.PLATCE_OK = IF(%1 = 1 AND v.CASTKA = %2, %3, v.PLATCE_OK), "
-        "v.idFAKT = IF(%1 = 1, %4, 0) "
-        "WHERE v.TYP = '2'");
-    // An invoice number without a leading zero is the symbol without its leading zeros (a look-up
-    // on the key of CFAKT); only numbers that begin with "0" have to be compared padded, and
-    // there usually are none.
-    if (!db_.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT LIKE '0%' LIMIT 1")).isValid()) {
-        db_.exec(QStringLiteral("UPDATE ") + table +
-                 QStringLiteral(" v LEFT JOIN fakt f ON f.CFAKT = TRIM(LEADING '0' FROM v.VS) AND "
-                                "LPAD(f.CFAKT, 10, '0') = v.VS") +
-                 set.arg(QStringLiteral("(f.id IS NOT NULL)"), QStringLiteral("(f.ZAOK - f.UHRADA)"),
-                         QStringLiteral("f.ODB1"), QStringLiteral("f.id")));
-        return;
-    }
-    const QString credits =
-        QStringLiteral("(SELECT DISTINCT VS FROM ") + table + QStringLiteral(" WHERE TYP = '2') s");
-    const QString fields =
-        QStringLiteral("SELECT s.VS AS k, f.ZAOK - f.UHRADA AS zbytek, f.ODB1 AS odb, f.id AS fid FROM ");
-    db_.exec(
-        QStringLiteral("UPDATE ") + table +
-        QStringLiteral(" v LEFT JOIN (SELECT k, COUNT(*) AS n, MIN(zbytek) AS zbytek, MIN(odb) AS odb, "
-                       "MIN(fid) AS fid FROM (") +
-        fields + credits +
-        QStringLiteral(" JOIN fakt f ON f.CFAKT = TRIM(LEADING '0' FROM s.VS) WHERE LPAD(f.CFAKT, 10, '0') = "
-                       "s.VS UNION ALL ") +
-        fields + credits +
-        QStringLiteral(" JOIN fakt f ON f.CFAKT LIKE '0%' AND LPAD(f.CFAKT, 10, '0') = s.VS) c GROUP BY k) m "
-                       "ON m.k = v.VS") +
-        set.arg(QStringLiteral("m.n"), QStringLiteral("m.zbytek"), QStringLiteral("m.odb"),
-                QStringLiteral("m.fid")));
+    matchRows(db_, tables_.sqlTable(QStringLiteral("vyp")));
 }
 
 Result<void> StatementImport::book(const GpcStatement& s) {
