@@ -25,9 +25,10 @@ public:
     QString workTable() const { return tables_.table(QStringLiteral("vyp")); }
 
     // Reads the file, recreates the working table (in the server's memory unless the statement is
-    // very long), refuses an unreadable file or one that is
-    // not a GPC statement (working table left empty) and a statement booked before (the
-    // message of duplicateMessage()), then fills the working table and matches its credits.
+    // very long), refuses an unreadable file or one that is not a GPC statement (working table
+    // left empty) and a statement booked before (the message of duplicateMessage()), then fills
+    // the working table and matches its credits; a long statement in two halves at once, the
+    // second on a connection of its own (see kSplitItems).
     Result<GpcStatement> load(const QString& path);
 
     // Books the working table: the statement's key into saldo_vypisy (so the same statement can
