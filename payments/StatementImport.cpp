@@ -208,11 +208,12 @@ struct Reading {
 
 // A statement of this many items and more is loaded and matched in two halves at once, the
 // second on a connection of its own into a table of its own, then appended to the working table
-// (the server works at both halves in parallel). Files with a byte-order mark are not split.
+// (the server works at both halves in parallel). The second half is the smaller (45 %): its
+// connection and table are made first. Files with a byte-order mark are not split.
 constexpr qsizetype kSplitItems = 1000;
 
 qsizetype splitAt(qsizetype items, bool unicode) {
-    return (!unicode && items >= kSplitItems) ? items / 2 : items;
+    return (!unicode && items >= kSplitItems) ? items - items * 9 / 20 : items;
 }
 
 // What the thread leaves once it is done: the computed values of the rows and the text's code
