@@ -374,6 +374,12 @@ void matchRows(Db& db, const QString& table) {
                 QStringLiteral("m.fid")));
 }
 
+// Lets this session make a MEMORY table of the given rows (the server's own limit where higher).
+void allowMemoryRows(Db& db, qsizetype rows) {
+    db.exec(QStringLiteral("SET SESSION max_heap_table_size = GREATEST(@@GLOBAL.max_heap_table_size, ?)"),
+            {qlonglong(rows + 1000) * kMemoryRowBytes});
+}
+
 // The columns of a working row besides its key, for appending the rows of one working table to
 // another.
 const QString kPartColumns = kStatementColumns + QStringLiteral(", ") + kItemColumns +
@@ -393,9 +399,7 @@ bool loadPart(const QString& like, const QString& workTable, const QString& part
         if (connection.open()) {
             Db db(connection);
             try {
-                db.exec(QStringLiteral(
-                            "SET SESSION max_heap_table_size = GREATEST(@@GLOBAL.max_heap_table_size, ?)"),
-                        {qlonglong(rows + 1000) * kMemoryRowBytes});
+                allowMemoryRows(db, rows);
                 db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + part);
                 db.exec(QStringLiteral("CREATE TABLE ") + part + QStringLiteral(" LIKE ") + workTable);
                 done = fillByLoadData(db, part, s, text, QStringLiteral("cp1250"));
@@ -492,35 +496,33 @@ Result<GpcStatement> StatementImport::load(const QString& path) {
     if (unicode)
         parts();
     std::future<bool> second;
-    if (bulkLoad_ && half < items)
+    const bool split = bulkLoad_ && half < items;
+    if (split)
         second = std::async(std::launch::async, [&, like = db_.connection().connectionName()] {
             return loadPart(like, table, part, items - half, s, reading.second);
         });
     loadedInBulk_ = bulkLoad_ && fillByLoadData(db_, table, s, reading.text,
                                                 prepared ? prepared->charset : QStringLiteral("cp1250"));
     if (!loadedInBulk_) {
-        if (second.valid()) {
+        if (split)
             second.get();
-            db_.exec(QStringLiteral("DROP TABLE IF EXISTS ") + part);
-        }
         fillByStatements(db_, table, s, parts(), 0, items);
         match();
-        return read;
-    }
-    match();
-    if (second.valid()) {
-        if (second.get()) {
+    } else {
+        match();
+        if (split && second.get()) {
             db_.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kPartColumns +
                      QStringLiteral(") SELECT ") + kPartColumns + QStringLiteral(" FROM ") + part +
                      QStringLiteral(" ORDER BY id"));
-        } else {
+        } else if (split) {
             // Without the second connection the second half goes in by statements, and the whole
             // table is matched again (the first half anew to the same result).
             fillByStatements(db_, table, s, parts(), half, items);
             match();
         }
-        db_.exec(QStringLiteral("DROP TABLE IF EXISTS ") + part);
     }
+    if (split)
+        db_.batch({tables_.drop(QStringLiteral("vyp2"))});
     return read;
 }
 
@@ -530,9 +532,7 @@ void StatementImport::recreate(qsizetype items) {
     // is set for this table only (the session's own value is restored).
     const bool inMemory = items <= kMemoryRows;
     if (inMemory)
-        db_.exec(
-            QStringLiteral("SET SESSION max_heap_table_size = GREATEST(@@GLOBAL.max_heap_table_size, ?)"),
-            {qlonglong(items + 1000) * kMemoryRowBytes});
+        allowMemoryRows(db_, items);
     db_.batch(tables_.bankStatement());
     // idFAKT: the matched invoice of a row, for booking its payment; never copied to saldo_vypis.
     db_.exec(QStringLiteral("ALTER TABLE ") + tables_.sqlTable(QStringLiteral("vyp")) +
