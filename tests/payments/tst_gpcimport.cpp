@@ -11,6 +11,7 @@
 
 #include <latch>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -363,12 +364,34 @@ void TstGpcImport::workingTableAsRead() {
     // Texts that the file of LOAD DATA must carry unchanged: its escape character, its NULL
     // marker, a tab; the multi-row statements instead; and a Unicode file
     // with a character the code page has no byte for, which the server stores as "?" as before.
+    // A long statement whose second half gets no connection of its own (a login allowed only
+    // one) is loaded whole all the same.
     QFETCH(bool, fromFile);
     QFETCH(bool, outsideCodePage);
     QFETCH(int, more);
+    QFETCH(bool, oneConnection);
     TestSession t(u"gpc_fill"_s);
     t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
     Db& db = t.session.db;
+    const QString user = u"%1_one"_s.arg(t.db.name()).right(32);
+    struct DropUser {
+        Db& db;
+        QString user;
+        ~DropUser() {
+            if (!user.isEmpty())
+                db.exec(u"DROP USER IF EXISTS '%1'@'%'"_s.arg(user));
+        }
+    } dropUser{db, oneConnection ? user : QString()};
+    std::optional<Db> limited;
+    if (oneConnection) {
+        ConnectionSettings one = t.db.settings();
+        one.user = user;
+        one.password = u"jedno-spojeni"_s;
+        db.exec(
+            u"CREATE USER '%1'@'%' IDENTIFIED BY '%2' WITH MAX_USER_CONNECTIONS 1"_s.arg(user, one.password));
+        db.exec(u"GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'%'"_s.arg(t.db.name(), user));
+        limited.emplace(Db::open(one, u"gpc_one"_s));
+    }
     gpc::Item odd = credit(u"0230100224"_s, u"000000012345"_s);
     odd.name = outsideCodePage ? u"C:\\cesta\tTab \\N ø"_s : u"C:\\cesta\tTab \\N"_s;
     QStringList lines = statementLines({odd, credit(u"0000000001"_s, u"000000000001"_s)});
@@ -381,10 +404,12 @@ void TstGpcImport::workingTableAsRead() {
     for (int i = 0; i < more; ++i)
         lines << gpc::item(
             credit(u"%1"_s.arg(500000 + i, 10, 10, QChar(u'0')), u"%1"_s.arg(100 + i, 12, 10, QChar(u'0'))));
+    // The first item's invoice paid once more at the end (in the second half of a long one).
+    lines << gpc::item(odd);
     const QString path = fileIn(t, u"w.GPC"_s,
                                 outsideCodePage ? QByteArray("\xEF\xBB\xBF") + lines.join(u"\r\n"_s).toUtf8()
                                                 : gpc::bytes(lines));
-    StatementImport imp(db, t.session.cisloPC);
+    StatementImport imp(limited ? *limited : db, t.session.cisloPC);
     imp.setBulkLoad(fromFile);
     const Result<GpcStatement> s = imp.load(path);
     QVERIFY(s.ok());
@@ -412,16 +437,24 @@ void TstGpcImport::workingTableAsRead() {
     QVERIFY(!s->items[2].datumUhr.isValid());
     QCOMPARE(db.scalar(u"SELECT POPIS FROM tmpDUvyp ORDER BY id LIMIT 1"_s).toString(),
              u"castkaNEsouhlasiZApsano"_s);
+    QCOMPARE(db.scalar(u"SELECT POPIS FROM tmpDUvyp ORDER BY id DESC LIMIT 1"_s).toString(),
+             u"castkaNEsouhlasiZApsano"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                       "AND TABLE_NAME = 'tmpDUvyp2'"_s)
+                 .toInt(),
+             0);
 }
 
 void TstGpcImport::workingTableAsRead_data() {
     QTest::addColumn<bool>("fromFile");
     QTest::addColumn<bool>("outsideCodePage");
     QTest::addColumn<int>("more");
-    QTest::newRow("LOAD DATA") << true << false << 0;
-    QTest::newRow("LOAD DATA, several pieces") << true << false << 1234;
-    QTest::newRow("LOAD DATA, a character outside the code page") << true << true << 0;
-    QTest::newRow("statements") << false << false << 0;
+    QTest::addColumn<bool>("oneConnection");
+    QTest::newRow("LOAD DATA") << true << false << 0 << false;
+    QTest::newRow("LOAD DATA, several pieces") << true << false << 1234 << false;
+    QTest::newRow("LOAD DATA, no second connection") << true << false << 1234 << true;
+    QTest::newRow("LOAD DATA, a character outside the code page") << true << true << 0 << false;
+    QTest::newRow("statements") << false << false << 0 << false;
 }
 
 void TstGpcImport::lostWorkingTableBooksNothing() {
