@@ -387,8 +387,8 @@ void TstGpcImport::workingTableAsRead() {
         ConnectionSettings one = t.db.settings();
         one.user = user;
         one.password = u"jedno-spojeni"_s;
-        db.exec(
-            u"CREATE USER '%1'@'%' IDENTIFIED BY '%2' WITH MAX_USER_CONNECTIONS 1"_s.arg(user, one.password));
+        db.exec(u"CREATE OR REPLACE USER '%1'@'%' IDENTIFIED BY '%2' WITH MAX_USER_CONNECTIONS 1"_s.arg(
+            user, one.password));
         db.exec(u"GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'%'"_s.arg(t.db.name(), user));
         limited.emplace(Db::open(one, u"gpc_one"_s));
     }
