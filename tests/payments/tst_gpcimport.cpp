@@ -373,7 +373,7 @@ void TstGpcImport::workingTableAsRead() {
     TestSession t(u"gpc_fill"_s);
     t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
     Db& db = t.session.db;
-    const QString user = u"%1_one"_s.arg(t.db.name()).right(32);
+    const QString user = t.db.name() + u"_one"_s;
     struct DropUser {
         Db& db;
         QString user;
