@@ -27,6 +27,18 @@ std::optional<Money> halere(QStringView text) {
         return std::nullopt;
     return Money::fromUnits(t.toLongLong() * (Money::kScale / 100));
 }
+
+// The refusal of a statement because of one field of one line (1-based), its text quoted.
+QString badField(qsizetype line, const QString& name, int from, int width, const QString& text,
+                 const QString& what) {
+    return QStringLiteral("Výpis nelze zpracovat: řádek %1, pole „%2“ (pozice %3–%4) obsahuje „%5“, %6. "
+                          "Nic nebylo zapsáno, soubor zůstává na svém místě.")
+        .arg(line)
+        .arg(name)
+        .arg(from)
+        .arg(from + width - 1)
+        .arg(text, what);
+}
 } // namespace
 
 QStringList GpcReader::lines(const QByteArray& bytes) {
@@ -92,7 +104,12 @@ Result<GpcStatement> GpcReader::parse(const QByteArray& bytes) {
     if (!number.isEmpty() && !allDigits(number))
         return Result<GpcStatement>::fail(unknownStructure());
     s.cislo = number.toInt();
-    s.datum = date(QStringView(h).mid(108, 6));
+    // A statement date the file holds must be a date; a header without one stays without.
+    const QString headerDate = field(h, 109, 6);
+    s.datum = date(headerDate);
+    if (!headerDate.trimmed().isEmpty() && !s.datum.isValid())
+        return Result<GpcStatement>::fail(badField(1, QStringLiteral("datum výpisu"), 109, 6, headerDate,
+                                                   QStringLiteral("což není platné datum")));
 
     s.items.reserve(all.size() - 1);
     for (qsizetype i = 1; i < all.size(); ++i) {
@@ -102,9 +119,14 @@ Result<GpcStatement> GpcReader::parse(const QByteArray& bytes) {
             GpcItem it;
             it.ucet = field(l, 20, 16);
             it.cisloDokladu = field(l, 36, 13);
-            const auto amount = halere(QStringView(l).mid(48, 12));
+            // Every amount and date is checked before anything is written: a booking must not
+            // stop half-way on an item the bank file got wrong.
+            const QString amountText = field(l, 49, 12);
+            const auto amount = halere(amountText);
             if (!amount)
-                return Result<GpcStatement>::fail(unknownStructure());
+                return Result<GpcStatement>::fail(badField(i + 1, QStringLiteral("částka"), 49, 12,
+                                                           amountText,
+                                                           QStringLiteral("což není částka v haléřích")));
             it.castka = *amount;
             it.typ = field(l, 61, 1);
             it.vs = field(l, 62, 10);
@@ -113,7 +135,11 @@ Result<GpcStatement> GpcReader::parse(const QByteArray& bytes) {
             it.ssymb = field(l, 82, 10);
             it.nazevPlatce = field(l, 98, 20);
             it.menaKod = field(l, 120, 3);
-            it.datumUhr = date(QStringView(l).mid(122, 6));
+            const QString dateText = field(l, 123, 6);
+            it.datumUhr = date(dateText);
+            if (!it.datumUhr.isValid())
+                return Result<GpcStatement>::fail(badField(i + 1, QStringLiteral("datum"), 123, 6, dateText,
+                                                           QStringLiteral("což není platné datum")));
             s.items.append(std::move(it));
         } else if (type == u"078") {
             if (!s.items.isEmpty())

@@ -19,7 +19,7 @@ struct GpcItem {
     QString ssymb;
     QString nazevPlatce;
     QString menaKod; // ISO 4217 numeric code as in the file ("203", "978", ...)
-    QDate datumUhr;  // invalid when the field is empty or no date
+    QDate datumUhr;  // always a date: a statement with an item without one is refused
     QString p078;
 };
 
@@ -35,7 +35,9 @@ struct GpcStatement {
 // Reads the GPC format of Czech banks' electronic statements: fixed positions, Windows-1250
 // unless a byte-order mark names a Unicode form, lines ended by CR LF, CR or LF. A line shorter
 // than a field gives a shorter or empty value. Further "074" headers and every other record type
-// are skipped; a "078" line before the first item changes nothing.
+// are skipped; a "078" line before the first item changes nothing. Every item's amount and date
+// and the header's date (where it has one) are checked before the statement is returned: one
+// that is not an amount or a date refuses the whole statement, naming the line, field and text.
 class GpcReader {
 public:
     // The refusal of a file that is not a GPC statement.

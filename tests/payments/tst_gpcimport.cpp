@@ -54,6 +54,8 @@ private Q_SLOTS:
     void lineEndsAndUnicode();
     void refusesWhatIsNoStatement_data();
     void refusesWhatIsNoStatement();
+    void refusesBadAmountOrDate_data();
+    void refusesBadAmountOrDate();
 
     void matching_data();
     void matching();
@@ -104,8 +106,6 @@ void TstGpcImport::readsHeaderAndItems_data() {
         << u"123456789"_s << 7 << QDate(2023, 6, 15)
         << QStringList{u"123.45|0230100223|2023-06-15||Plátce Čížek        "_s,
                        u"2.00|0230100224|2023-06-15||Plátce Čížek        "_s};
-    QTest::newRow("truncated last line") << QStringList{h, gpc::item(a).left(66)} << u"123456789"_s << 7
-                                         << QDate(2023, 6, 15) << QStringList{u"123.45|02301|||"_s};
     QTest::newRow("short header") << QStringList{u"0740000000000000042"_s} << u"42"_s << 0 << QDate()
                                   << QStringList{};
 }
@@ -158,8 +158,6 @@ void TstGpcImport::refusesWhatIsNoStatement_data() {
         << gpc::bytes({u"075 položka"_s, gpc::header(kAccount, u"1"_s, u"010123"_s)});
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     QTest::newRow("binary after a header") << QByteArray("074000\0\0\x01\x02", 10);
-    QByteArray badAmount = gpc::bytes(statementLines({credit(u"0230100223"_s, u"00000001x345"_s)}));
-    QTest::newRow("amount not digits") << badAmount;
 }
 
 void TstGpcImport::refusesWhatIsNoStatement() {
@@ -167,6 +165,48 @@ void TstGpcImport::refusesWhatIsNoStatement() {
     const Result<GpcStatement> s = GpcReader::parse(bytes);
     QVERIFY(!s.ok());
     QCOMPARE(s.error(), u"soubor má neznámou strukturu"_s);
+}
+
+void TstGpcImport::refusesBadAmountOrDate_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("where"); // the part of the refusal that names line, field and text
+    const auto dated = [](const QString& ddmmyy) {
+        gpc::Item i = credit(u"0230100224"_s, u"000000250050"_s);
+        i.ddmmyy = ddmmyy;
+        return i;
+    };
+    const auto third = [&](const gpc::Item& bad) {
+        QStringList l = statementLines({credit(u"0230100223"_s, u"000000000100"_s)});
+        l << gpc::text078(u"text"_s) << gpc::item(bad);
+        return l;
+    };
+    const QString date = u"řádek 4, pole „datum“ (pozice 123–128) obsahuje „%1“, což není platné datum"_s;
+    for (const auto& [name, text] : {std::pair{"zeros", u"000000"_s},
+                                     {"30 February", u"300224"_s},
+                                     {"month 13", u"011323"_s},
+                                     {"day 32", u"320123"_s},
+                                     {"letters", u"15o623"_s},
+                                     {"blank", u"      "_s}})
+        QTest::newRow(name) << third(dated(text)) << date.arg(text);
+    QTest::newRow("line cut before the date")
+        << QStringList{gpc::header(kAccount, u"007"_s, u"150623"_s),
+                       gpc::item(credit(u"0230100224"_s, u"000000012345"_s)).left(66)}
+        << u"řádek 2, pole „datum“ (pozice 123–128) obsahuje „“"_s;
+    QTest::newRow("amount not digits")
+        << third(credit(u"0230100224"_s, u"00000001x345"_s))
+        << u"řádek 4, pole „částka“ (pozice 49–60) obsahuje „00000001x345“, což není částka v haléřích"_s;
+    QTest::newRow("statement date") << QStringList{gpc::header(kAccount, u"007"_s, u"000000"_s),
+                                                   gpc::item(dated(u"150623"_s))}
+                                    << u"řádek 1, pole „datum výpisu“ (pozice 109–114) obsahuje „000000“"_s;
+}
+
+void TstGpcImport::refusesBadAmountOrDate() {
+    QFETCH(QStringList, lines);
+    QFETCH(QString, where);
+    const Result<GpcStatement> s = GpcReader::parse(gpc::bytes(lines));
+    QVERIFY(!s.ok());
+    QVERIFY2(s.error().contains(where), qPrintable(s.error()));
+    QVERIFY(s.error().contains(u"Nic nebylo zapsáno"_s));
 }
 
 void TstGpcImport::matching_data() {
@@ -397,9 +437,9 @@ void TstGpcImport::workingTableAsRead() {
     QStringList lines = statementLines({odd, credit(u"0000000001"_s, u"000000000001"_s)});
     lines << gpc::text078(u"\\N"_s);
     lines.insert(2, gpc::text078(u"ř\\n\\t\\\\"_s));
-    gpc::Item noDate = credit(u"0000000002"_s, u"000000000002"_s);
-    noDate.ddmmyy = u"      "_s;
-    lines << gpc::item(noDate);
+    gpc::Item leapDay = credit(u"0000000002"_s, u"000000000002"_s);
+    leapDay.ddmmyy = u"290224"_s;
+    lines << gpc::item(leapDay);
     // More items than one piece of the load text holds: all of them, in the file's order.
     for (int i = 0; i < more; ++i)
         lines << gpc::item(
@@ -434,7 +474,7 @@ void TstGpcImport::workingTableAsRead() {
     QCOMPARE(s->items[0].p078, u"ř\\n\\t\\\\"_s);
     QCOMPARE(s->items[1].p078, u"\\N"_s);
     QVERIFY(s->items[0].nazevPlatce.contains(u'\t'));
-    QVERIFY(!s->items[2].datumUhr.isValid());
+    QCOMPARE(s->items[2].datumUhr, QDate(2024, 2, 29));
     QCOMPARE(db.scalar(u"SELECT POPIS FROM tmpDUvyp ORDER BY id LIMIT 1"_s).toString(),
              u"castkaNEsouhlasiZApsano"_s);
     QCOMPARE(db.scalar(u"SELECT POPIS FROM tmpDUvyp ORDER BY id DESC LIMIT 1"_s).toString(),
@@ -499,6 +539,23 @@ void TstGpcImport::refusedFileLeavesNothing() {
     QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis"_s), 0);
     QVERIFY(t.processes.runs.isEmpty());
     QVERIFY(QFile::exists(bad));
+
+    // An item of an invoice's symbol with the date 000000 after a good one: refused before any
+    // row is loaded, nothing booked, the file left where it was.
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    gpc::Item noDate = credit(u"0230100224"_s, u"000000250050"_s);
+    noDate.ddmmyy = u"000000"_s;
+    const QString zeros = fileIn(
+        t, u"c.GPC"_s, gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000000100"_s), noDate})));
+    t.dialogs.answer(mrOk);
+    QVERIFY(!processStatementFile(t.session, zeros));
+    QVERIFY2(t.dialogs.last().text.contains(u"řádek 3, pole „datum“"_s), qPrintable(t.dialogs.last().text));
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM tmpDUvyp"_s), 0);
+    QCOMPARE(count(db, u"SELECT (SELECT COUNT(*) FROM saldo_vypis) + (SELECT COUNT(*) FROM saldo_vypisy)"_s),
+             0);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b WHERE VS LIKE '%230100224'"_s), 0);
+    QVERIFY(t.processes.runs.isEmpty());
+    QVERIFY(QFile::exists(zeros));
 }
 
 void TstGpcImport::secondImportRefused() {
