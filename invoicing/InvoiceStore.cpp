@@ -299,8 +299,19 @@ void InvoiceStore::addWrite(WriteBack& w, bool vat21, int newPayerId) const {
 }
 
 bool InvoiceStore::prepareCorrection(const QString& cfakt) {
+    // An order may name an invoice whose row is gone: the window would open on nothing.
+    const auto missing = [&] {
+        return Refusal(QStringLiteral("Faktura ") + cfakt + QStringLiteral(" neexistuje."));
+    };
+    if (!db_.scalar(QStringLiteral("SELECT 1 FROM fakt WHERE CFAKT = ? LIMIT 1"), {cfakt}).isValid())
+        throw missing();
     Claims(db_, wc_.cisloPC()).claimInvoice(cfakt);
     db_.batch(wc_.invoiceLines(cfakt) + wc_.issuedInvoiceHeader(cfakt));
+    // Deleted meanwhile (the caller releases the claims).
+    if (!db_.scalar(QStringLiteral("SELECT 1 FROM ") + wc_.sqlTable(QStringLiteral("f")) +
+                    QStringLiteral(" LIMIT 1"))
+             .isValid())
+        throw missing();
     db_.exec(QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("fr")) +
              QStringLiteral(" SET CISLOZ = RIGHT(CISLOC, 4)"));
     return db_.scalar(QStringLiteral("SELECT DAN FROM ") + wc_.sqlTable(QStringLiteral("fr")) +

@@ -94,7 +94,8 @@ public:
     QString writeNew(bool vat21, int newPayerId = 0);
 
     // "Oprava faktury": the invoice's orders claimed (Refusal when another workstation holds one)
-    // and the invoice copied into the working tables. Returns whether its first line has VAT.
+    // and the invoice copied into the working tables; Refusal "Faktura … neexistuje." when there
+    // is no invoice of that number. Returns whether its first line has VAT.
     bool prepareCorrection(const QString& cfakt);
     // Rewrites the invoice in the working tables under its own number in one transaction: the
     // version before it kept in fakt_puvodni / fakt_rad_puvodni with the time and this

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void otherPayerChosen();
     void fromOrderEditor();
     void correctionDeletesLine();
+    void correctionOfMissingInvoiceRefused();
     void cnbRateForDateOfSupply();
     void rateShownToThreePlaces();
     void menuCommandsWired();
@@ -463,6 +464,25 @@ void TstGfaktury::correctionDeletesLine() {
     } catch (const Refusal& r) {
         QCOMPARE(r.text(), u"Tento doklad není vyfakturován. "_s);
     }
+}
+
+// An order naming an invoice whose row is gone: refused before the window opens, nothing
+// claimed, nothing printed.
+void TstGfaktury::correctionOfMissingInvoiceRefused() {
+    Fixture f(u"gfaktury_missing"_s);
+    f.t.session.db.exec(u"UPDATE obj SET CISLOFAKT = '240199999' WHERE CISLOC = '202400001'"_s);
+    f.list.cisloc = u"202400001"_s;
+    bool shown = false;
+    f.script = [&] { shown = true; };
+    try {
+        f.commands.opravaFaktury();
+        QFAIL("not refused");
+    } catch (const Refusal& r) {
+        QCOMPARE(r.text(), u"Faktura 240199999 neexistuje."_s);
+    }
+    QVERIFY(!shown);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
+    QVERIFY(f.t.processes.runs.isEmpty());
 }
 
 // "ČNB" beside "kurz": the bank's rate for the date of supply; a failed fetch leaves the rate.
