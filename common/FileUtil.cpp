@@ -1,5 +1,9 @@
 #include "common/FileUtil.h"
 
+#include "common/Refusal.h"
+
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -33,4 +37,16 @@ bool copyFile(const QString& source, const QString& target) {
     // The copy stands even where the file system keeps no modification time.
     out.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
     return out.commit();
+}
+
+bool isDocumentNumber(const QString& number) {
+    if (number.isEmpty() || number.size() > 10)
+        return false;
+    return std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+void requireDocumentNumber(const QString& number, const QString& what) {
+    if (!isDocumentNumber(number))
+        throw Refusal(QStringLiteral("Číslo ") + what + QStringLiteral(" „") + number +
+                      QStringLiteral("“ smí mít jen číslice (nejvýše 10), soubor nelze vytvořit."));
 }

@@ -1,6 +1,7 @@
 #include "documents/IsdocInvoice.h"
 
 #include "common/Db.h"
+#include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/Refusal.h"
 #include "core/Session.h"
@@ -417,6 +418,7 @@ QString isdocFileName(const QString& cfakt) {
 }
 
 QString writeIsdocFile(Session& session, const QString& cfakt, const QString& folder) {
+    requireDocumentNumber(cfakt, QStringLiteral("faktury"));
     const DorvaIni::FirmDetails firm =
         DorvaIni::firmDetails(IniFile(session.programFolder + QStringLiteral("dorva.ini")));
     const IsdocInvoiceData inv = IsdocStore(session.db, firm).load(cfakt);

@@ -60,11 +60,13 @@ void DocumentCommands::openInvoicePdf(const QString& cislofakt) {
     QString path;
     {
         const BusyScope wait(busy_);
-        path = invoiceFolder() + QStringLiteral("fa") + cislofakt + QStringLiteral(".pdf");
         // An order without invoice has no number: nothing stored under an empty number counts.
-        const auto pdf = cislofakt.isEmpty()
-                             ? std::nullopt
-                             : StoredDocuments(session_.db).fetch(StoredDocuments::Invoice, cislofakt);
+        if (cislofakt.isEmpty())
+            throw Refusal(QStringLiteral("PDF faktury vydané nenalezeno"));
+        // The number comes from the order row; only digits make a file name in the folder.
+        requireDocumentNumber(cislofakt, QStringLiteral("faktury"));
+        path = invoiceFolder() + QStringLiteral("fa") + cislofakt + QStringLiteral(".pdf");
+        const auto pdf = StoredDocuments(session_.db).fetch(StoredDocuments::Invoice, cislofakt);
         if (!pdf)
             throw Refusal(QStringLiteral("PDF faktury vydané nenalezeno"));
         writeFileWhole(path, *pdf);

@@ -75,13 +75,7 @@ void FoskJobs::storePdf(int typ, const QString& popis, const QString& number, co
 }
 
 bool FoskJobs::isDocumentNumber(const QString& number) {
-    if (number.isEmpty() || number.size() > kMaxDocumentNumberLength)
-        return false;
-    for (QChar ch : number) {
-        if (ch < u'0' || ch > u'9')
-            return false;
-    }
-    return true;
+    return ::isDocumentNumber(number);
 }
 
 FoskJobs::Result FoskJobs::refuse(const QString& why) {

@@ -1,6 +1,7 @@
 // The document buttons: stored PDFs fetched whole and opened, the missing ones reported, and the
 // delivery note stored by the real print program through "dl.pdf".
 #include "common/IniFile.h"
+#include "documents/IsdocInvoice.h"
 #include "documents/StoredDocuments.h"
 #include "documents/ui/wire.h"
 #include "support/TestSession.h"
@@ -9,6 +10,7 @@
 #include "core/OrderListHost.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
@@ -95,6 +97,8 @@ private Q_SLOTS:
     void orderPdfWrittenWholeAndOpened();
     void printedDocumentsOpenedFromTheDatabase();
     void invoicePdfIntoItsFolder();
+    void invoiceNumberNotDigitsRefused_data();
+    void invoiceNumberNotDigitsRefused();
     void missingDocumentsReported_data();
     void missingDocumentsReported();
     void unwritableTargetReported();
@@ -173,6 +177,42 @@ void TstStoredDocuments::invoicePdfIntoItsFolder() {
     const QString path = folder + QStringLiteral("/fa230100223.pdf");
     QCOMPARE(readAll(path), QByteArray("%PDF invoice"));
     QCOMPARE(t.processes.opened, QStringList{path});
+}
+
+void TstStoredDocuments::invoiceNumberNotDigitsRefused_data() {
+    QTest::addColumn<QString>("number");
+    QTest::newRow("up and out") << QStringLiteral("/../../pryc");
+    QTest::newRow("separator") << QStringLiteral("23/0100223");
+    QTest::newRow("backslash") << QStringLiteral("..\\..\\x");
+    QTest::newRow("letter") << QStringLiteral("23010022a");
+    QTest::newRow("blank") << QStringLiteral(" 230100223");
+    QTest::newRow("eleven digits") << QStringLiteral("23010022300");
+}
+
+// An invoice number from the order row that is not a number: refused before any path is made of
+// it (a PDF stored under it is not written out, no ISDOC file made), no viewer started.
+void TstStoredDocuments::invoiceNumberNotDigitsRefused() {
+    QFETCH(QString, number);
+    TestSession t(QStringLiteral("docs_badnumber"));
+    const QString folder = t.file(QStringLiteral("faktury/"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("fa")));
+    IniFile ini(t.file(QStringLiteral("dorva.ini")));
+    ini.writeString(QStringLiteral("Fmozno"), QStringLiteral("DirectoryEdit2_Text"), folder);
+    QVERIFY(ini.save());
+    store(t, 2, number, "%PDF invoice");
+    DocumentCommands c(t.session);
+    QVERIFY(!guarded(t.dialogs, [&] { c.openInvoicePdf(number); }));
+    QCOMPARE(t.dialogs.last().text,
+             QStringLiteral("Číslo faktury „") + number +
+                 QStringLiteral("“ smí mít jen číslice (nejvýše 10), soubor nelze vytvořit."));
+    QVERIFY(!guarded(t.dialogs, [&] { writeIsdocFile(t.session, number, folder); }));
+    QVERIFY(t.dialogs.last().text.startsWith(QStringLiteral("Číslo faktury „")));
+    QVERIFY(t.processes.opened.isEmpty());
+    QDirIterator files(t.file(QString()), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString f = files.next();
+        QVERIFY2(!f.endsWith(QStringLiteral(".pdf")) && !f.endsWith(QStringLiteral(".isdoc")), qPrintable(f));
+    }
 }
 
 void TstStoredDocuments::missingDocumentsReported_data() {
