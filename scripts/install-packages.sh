@@ -12,7 +12,7 @@ packages=(
   libqrencode-dev zbar-tools
   python3 python3-aiosmtpd python3-stdnum
   wkhtmltopdf
-  xvfb dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 imagemagick procps
+  xvfb openbox x11-utils dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 imagemagick procps
 )
 
 missing=()

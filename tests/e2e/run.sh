@@ -32,7 +32,7 @@ if [ "$(ps -o sid= -p $$ | tr -d ' ')" != "$$" ]; then
   exit $?
 fi
 
-for tool in Xvfb dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3 pdftotext; do
+for tool in Xvfb openbox xprop dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3 pdftotext; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-packages.sh)" >&2; exit 1; }
 done
 : "${DORVA_TEST_DB_PORT:?the private database is not running: run through ./test or scripts/testdb.sh}"
@@ -94,6 +94,13 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # Czech letters on keys of their own before anything reads the keyboard map (keymap.py).
 /usr/bin/python3 "$here/keymap.py" || exit 1
 
+# A window manager, as on a desktop: windows get frames, real sizes, focus and maximising.
+# It has started once it names its check window on the root window.
+openbox --sm-disable >"$out/openbox.log" 2>&1 &
+started+=($!)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 30 "the window manager" wm_ready || exit 1
+
 # The session bus, and the accessibility bus the programs and the flows meet on.
 export XDG_RUNTIME_DIR="$work"
 dbus-daemon --session --nofork --address="unix:path=$work/session-bus" --print-address=6 6>"$work/bus" \
@@ -109,6 +116,11 @@ wait_for 30 "the accessibility bus" \
 
 export E2E_BIN="$bin" E2E_OUT="$out" E2E_SOURCE="$source_dir"
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PYTHONDONTWRITEBYTECODE=1
+# The locale of a fresh Debian, which has no Czech one: the programs set their Czech formats
+# themselves.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_CTYPE LC_NUMERIC LC_TIME LC_COLLATE LC_MONETARY LC_MESSAGES LC_PAPER \
+  LC_NAME LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION
 unset QT_QPA_PLATFORM
 cd "$here"
 if [ $# -eq 0 ]; then
