@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (programs and fr3/ in build/bin).
+# Configures and builds into build/ (programs and fr3/ in build/bin): everything, or only the
+# targets named as arguments (scripts/build.sh dorva fosk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${DORVA_JOBS:-$(nproc)}
@@ -11,4 +12,6 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j"$jobs"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build -j"$jobs" "${targets[@]}"
