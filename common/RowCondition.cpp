@@ -24,6 +24,25 @@ QString opSql(RowCondition::Op op) {
     return RowCondition::opText(op);
 }
 
+// A like pattern of the text form ("\\" escapes) for the server with "!" as its escape character,
+// which reads the same whatever the session's sql_mode says of backslashes.
+QString likeSqlPattern(const QString& pattern) {
+    QString out;
+    out.reserve(pattern.size() + 8);
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        bool literal = false;
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            c = pattern[++i];
+            literal = true;
+        }
+        if (c == u'!' || (literal && (c == u'%' || c == u'_')))
+            out += u'!';
+        out += c;
+    }
+    return out;
+}
+
 struct Token {
     enum class Kind { Word, Number, String, Op, LParen, RParen };
     Kind kind;
@@ -129,6 +148,19 @@ private:
         }
 
         const Token* op = peek();
+        if (isWord(op, u"like")) {
+            term.op = RowCondition::Op::Like;
+            term.spaced = true;
+            ++at_;
+            const Token* pattern = peek();
+            if (!pattern || pattern->kind != Token::Kind::String)
+                return failB(QStringLiteral("Za slovem like musí být text v uvozovkách"), pattern);
+            term.rhsKind = RowCondition::Term::Rhs::Text;
+            term.text = pattern->text;
+            term.doubleQuoted = pattern->doubleQuoted;
+            ++at_;
+            return true;
+        }
         if (!op || op->kind != Token::Kind::Op)
             return failB(QStringLiteral("Očekáván operátor porovnání"), op);
         term.op = toOp(op->text);
@@ -389,8 +421,20 @@ QString RowCondition::opText(Op op) {
         return QStringLiteral("<=");
     case Op::Ge:
         return QStringLiteral(">=");
+    case Op::Like:
+        return QStringLiteral("LIKE");
     }
     return QStringLiteral("=");
+}
+
+QString RowCondition::containsPattern(const QString& value) {
+    QString p = QStringLiteral("%");
+    for (QChar c : value) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            p += u'\\';
+        p += c;
+    }
+    return p + u'%';
 }
 
 QString RowCondition::quoteText(const QString& value) {
@@ -415,6 +459,9 @@ bool RowCondition::push(Term term, bool upperJoin) {
 }
 
 bool RowCondition::addTerm(const Term& term) {
+    // A pattern is only ever compared as text.
+    if (!term.isTrue && term.op == Op::Like && term.rhsKind != Term::Rhs::Text)
+        return false;
     if (!term.isTrue) {
         if (!isIdentifier(term.column))
             return false;
@@ -476,6 +523,12 @@ bool RowCondition::addMonth(const QString& column, Op op, int month, bool upperJ
     Term t = comparison(column, op, Term::Rhs::Integer);
     t.month = true;
     t.integer = month;
+    return push(t, upperJoin);
+}
+
+bool RowCondition::addContains(const QString& column, const QString& value, bool upperJoin) {
+    Term t = comparison(column, Op::Like, Term::Rhs::Text);
+    t.text = containsPattern(value);
     return push(t, upperJoin);
 }
 
@@ -553,7 +606,8 @@ QString RowCondition::renderTerm(const Term& t) {
         return QStringLiteral("true");
     const QString col = t.writtenColumn.isEmpty() ? t.column : t.writtenColumn;
     QString s = t.month ? QStringLiteral("MONTH(") + col + u')' : col;
-    s += t.spaced ? u' ' + opText(t.op) + u' ' : opText(t.op);
+    // A word operator needs its blanks to stay a word.
+    s += t.spaced || t.op == Op::Like ? u' ' + opText(t.op) + u' ' : opText(t.op);
     switch (t.rhsKind) {
     case Term::Rhs::Column:
         s += t.writtenRhsColumn.isEmpty() ? t.rhsColumn : t.writtenRhsColumn;
@@ -634,6 +688,12 @@ QString RowCondition::termSql(const Term& t, QVariantList* binds) {
             binds->append(QVariant::fromValue<qlonglong>(t.integer));
         break;
     case Term::Rhs::Text:
+        if (t.op == Op::Like) {
+            s += QStringLiteral("? ESCAPE '!'");
+            if (binds)
+                binds->append(QVariant(likeSqlPattern(t.text)));
+            break;
+        }
         s += u'?';
         if (binds)
             binds->append(QVariant(t.text));

@@ -10,10 +10,12 @@
 //   <term>  = true
 //           | <left> <op> <right>
 //   <left>  = column | MONTH(column)
-//   <op>    = "=" | "<>" | "<" | ">" | "<=" | ">="
+//   <op>    = "=" | "<>" | "<" | ">" | "<=" | ">=" | like   (like: blanks around, a text on the right)
 //   <right> = column | whole number | 'text' ('' inside) | "text" ("" inside)
 //   <join>  = and | AND
 //   <group> = ( column = value { or column = value } )   -- one key column, last in the condition
+// A like pattern takes % and _ as wildcards; a backslash before %, _ or a backslash stands for
+// that character itself: " and D_ADRESA LIKE '%50\% sleva%'".
 // Columns are checked against the queried table's columns; values never become SQL text.
 //
 // The grid filter fragment kept by the list windows (filtrSQL1) is the same without "where":
@@ -32,7 +34,8 @@
 
 class RowCondition {
 public:
-    enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
+    // Like: the text matches a pattern (the grid filter's "obsahuje": "%" + value + "%").
+    enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like };
 
     // One comparison (or the constant "true").
     // The left side is a column or MONTH(column); the right side a column, an integer or a text literal.
@@ -70,6 +73,8 @@ public:
     bool addDateTime(const QString& column, Op op, const QDateTime& dateTime,
                      bool upperJoin = false);                                       // 'yyyy-mm-dd hh:nn:ss'
     bool addMonth(const QString& column, Op op, int month, bool upperJoin = false); // MONTH(datum)=3
+    // X LIKE '%value%': the value anywhere in the column, its %, _ and backslashes taken literally.
+    bool addContains(const QString& column, const QString& value, bool upperJoin = false);
     bool addColumn(const QString& column, Op op, const QString& rhsColumn,
                    bool upperJoin = false); // UHRADA<>ZAOK
     // Adds a term made by hand; false when one of its columns is not a plain identifier.
@@ -117,7 +122,10 @@ public:
     static Result<RowCondition> parseTerms(const QString& text, const QStringList& columns);
 
     // Helpers for the text form.
-    static QString opText(Op op);                   // "=", "<>", ...
+    static QString opText(Op op); // "=", "<>", ..., "LIKE"
+    // The like pattern that finds the value anywhere: "%" + value + "%", with a backslash before
+    // every %, _ and backslash of the value.
+    static QString containsPattern(const QString& value);
     static QString quoteText(const QString& value); // 'value' with ' doubled
     static bool isIdentifier(const QString& name);
 

@@ -37,8 +37,14 @@ QString GridFilter::operatorText(RowCondition::Op op) {
 }
 
 QString GridFilter::operatorCaption(RowCondition::Op op) {
+    if (op == RowCondition::Op::Like)
+        return operatorShown(op);
     const QString o = RowCondition::opText(op);
     return u' ' + o + QString(3 - o.size(), u' ');
+}
+
+QString GridFilter::operatorShown(RowCondition::Op op) {
+    return op == RowCondition::Op::Like ? QStringLiteral(" obsahuje ") : operatorText(op);
 }
 
 QString GridFilter::itemCaption(const QString& title, RowCondition::Op op, const QString& cellText) {
@@ -66,33 +72,44 @@ Result<void> GridFilter::add(const FilterColumn& column, RowCondition::Op op, co
     RowCondition next = fragment_;
     QString plain; // the value as the later steps show it: the formatted value without quotes
     bool ok = false;
-    switch (column.kind) {
-    case FilterColumn::Kind::Integer:
-        plain = QString::number(value.toLongLong(&ok));
-        ok = ok && next.addInteger(column.field, op, value.toLongLong(), !first);
-        break;
-    case FilterColumn::Kind::Date: {
-        const QDate d = value.toDate();
-        plain = d.toString(QStringLiteral("yyyy-MM-dd"));
-        ok = d.isValid() && next.addDate(column.field, op, d, !first);
-        break;
-    }
-    case FilterColumn::Kind::DateTime: {
-        const QDateTime d = value.toDateTime();
-        plain = d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        ok = d.isValid() && next.addDateTime(column.field, op, d, !first);
-        break;
-    }
-    case FilterColumn::Kind::Decimal:
-        // With a decimal comma or thousands blanks the server would read the text as a different
-        // number; a point keeps the comparison numeric.
-        plain = QString::number(value.toDouble(&ok), 'g', 15);
-        ok = ok && next.addText(column.field, op, plain, !first);
-        break;
-    case FilterColumn::Kind::Text:
+    if (op == RowCondition::Op::Like) {
+        // The server would compare a number or a date by its stored form, not by what the grid shows.
+        if (column.kind != FilterColumn::Kind::Text)
+            return Result<void>::fail(
+                QStringLiteral("Podmínku „obsahuje“ lze použít jen u textového sloupce."));
+        if (cellText.isEmpty())
+            return Result<void>::fail(QStringLiteral("Zadejte text, který má sloupec obsahovat."));
         plain = cellText;
-        ok = next.addText(column.field, op, cellText, !first);
-        break;
+        ok = next.addContains(column.field, cellText, !first);
+    } else {
+        switch (column.kind) {
+        case FilterColumn::Kind::Integer:
+            plain = QString::number(value.toLongLong(&ok));
+            ok = ok && next.addInteger(column.field, op, value.toLongLong(), !first);
+            break;
+        case FilterColumn::Kind::Date: {
+            const QDate d = value.toDate();
+            plain = d.toString(QStringLiteral("yyyy-MM-dd"));
+            ok = d.isValid() && next.addDate(column.field, op, d, !first);
+            break;
+        }
+        case FilterColumn::Kind::DateTime: {
+            const QDateTime d = value.toDateTime();
+            plain = d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            ok = d.isValid() && next.addDateTime(column.field, op, d, !first);
+            break;
+        }
+        case FilterColumn::Kind::Decimal:
+            // With a decimal comma or thousands blanks the server would read the text as a different
+            // number; a point keeps the comparison numeric.
+            plain = QString::number(value.toDouble(&ok), 'g', 15);
+            ok = ok && next.addText(column.field, op, plain, !first);
+            break;
+        case FilterColumn::Kind::Text:
+            plain = cellText;
+            ok = next.addText(column.field, op, cellText, !first);
+            break;
+        }
     }
     if (!ok)
         return Result<void>::fail(QStringLiteral("Podle této hodnoty nelze filtrovat."));
@@ -102,9 +119,9 @@ Result<void> GridFilter::add(const FilterColumn& column, RowCondition::Op op, co
 
     fragment_ = next;
     if (first)
-        textFiltr_ = column.title + operatorText(op) + cellText;
+        textFiltr_ = column.title + operatorShown(op) + cellText;
     else
-        textFiltr_ += QStringLiteral(", ") + column.title + operatorText(op) + plain;
+        textFiltr_ += QStringLiteral(", ") + column.title + operatorShown(op) + plain;
     znakSQL1 = operatorText(op);
     appendLine(historyFile(), filtrSQL1());
     appendLine(textFile(), textFiltr_);

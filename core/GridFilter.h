@@ -51,15 +51,20 @@ public:
 
     // The operator of the condition being added, with its blanks (" = ", " <> ", ...).
     QString znakSQL1 = QStringLiteral(" = ");
-    static QString operatorText(RowCondition::Op op);    // " = ", " <> ", " > ", " >= ", " < ", " <= "
-    static QString operatorCaption(RowCondition::Op op); // " =  ", " <> ", " >  ", ... (four characters)
+    static QString operatorText(RowCondition::Op op); // " = ", " <> ", " > ", " >= ", " < ", " <= ", " LIKE "
+    // " =  ", " <> ", " >  ", ... (four characters); " obsahuje " for Like.
+    static QString operatorCaption(RowCondition::Op op);
+    // The operator as textFiltr shows it: operatorText, " obsahuje " for Like.
+    static QString operatorShown(RowCondition::Op op);
     // The caption of a "Filtr" item: column title + padded operator + the cell's text.
     static QString itemCaption(const QString& title, RowCondition::Op op, const QString& cellText);
 
     // One filter step (UdelejFiltr): the column compared with the row's value; cellText is the
     // cell as the grid shows it. Writes both history lines. Refused (nothing changed) for a
     // column without a field, a value without a comparable form (an empty date) or a value with
-    // a line break (it could not stay on one history line).
+    // a line break (it could not stay on one history line). Like ("obsahuje") looks for cellText
+    // anywhere in a text column, its % and _ taken as they stand; refused for other columns
+    // and for an empty text.
     Result<void> add(const FilterColumn& column, RowCondition::Op op, const QVariant& value,
                      const QString& cellText);
 

@@ -6,15 +6,26 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 
 namespace {
 
-constexpr std::array<RowCondition::Op, 6> filterOps{RowCondition::Op::Eq, RowCondition::Op::Ne,
-                                                    RowCondition::Op::Gt, RowCondition::Op::Ge,
-                                                    RowCondition::Op::Lt, RowCondition::Op::Le};
+constexpr std::array<RowCondition::Op, 7> filterOps{
+    RowCondition::Op::Eq, RowCondition::Op::Ne, RowCondition::Op::Gt,  RowCondition::Op::Ge,
+    RowCondition::Op::Lt, RowCondition::Op::Le, RowCondition::Op::Like};
+
+std::optional<QString> inputBox(QWidget* parent, const QString& label, const QString& initial) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, QStringLiteral("Filtr"), label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
 
 // Leaves the quiet state however the search ends.
 struct QuietScope {
@@ -28,7 +39,7 @@ struct QuietScope {
 GridFilterMenu::GridFilterMenu(GridFilterSetup setup, GridFilterHost& host, Picker& picker, Dialogs& dialogs,
                                QObject* parent)
     : QObject(parent), setup_(std::move(setup)), host_(host), picker_(picker), dialogs_(dialogs),
-      filter_(setup_.historyBase, setup_.columns) {
+      filter_(setup_.historyBase, setup_.columns), prompt_(inputBox) {
     menu_ = new QMenu(setup_.grid);
     menu_->setObjectName(QStringLiteral("PopupMenu1"));
     menu_->setAccessibleName(QStringLiteral("třídění a filtr"));
@@ -47,7 +58,7 @@ GridFilterMenu::GridFilterMenu(GridFilterSetup setup, GridFilterHost& host, Pick
     if (setup_.filterCommands) {
         filterMenu_ = menu_->addMenu(QStringLiteral("Filtr"));
         filterMenu_->setObjectName(QStringLiteral("Filtr"));
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < int(filterOps.size()); ++i)
             filterItems[i] =
                 item(filterMenu_, QStringLiteral("Filtr%1").arg(i + 1),
                      GridFilter::operatorCaption(filterOps[i]), [this, i] { addCondition(filterOps[i]); });
@@ -89,8 +100,13 @@ void GridFilterMenu::captionFilterItems() {
     const QModelIndex cell = setup_.grid->currentIndex();
     const QString title = cell.isValid() ? host_.filterColumn(cell.column()).title : QString();
     const QString text = cell.isValid() ? cell.data(Qt::DisplayRole).toString() : QString();
-    for (int i = 0; i < 6; ++i)
+    for (std::size_t i = 0; i < filterOps.size(); ++i)
         filterItems[i]->setText(GridFilter::itemCaption(title, filterOps[i], text));
+    // "obsahuje" asks for the text; it is meant for text columns only.
+    QAction* contains = filterItems.back();
+    contains->setText(contains->text() + QStringLiteral("…"));
+    contains->setEnabled(!cell.isValid() ||
+                         host_.filterColumn(cell.column()).kind == FilterColumn::Kind::Text);
 }
 
 void GridFilterMenu::showState() {
@@ -131,8 +147,15 @@ void GridFilterMenu::addCondition(RowCondition::Op op) {
     if (!cell.isValid())
         return;
     const FilterColumn c = host_.filterColumn(cell.column());
-    const Result<void> added =
-        filter_.add(c, op, host_.currentValue(c.field), cell.data(Qt::DisplayRole).toString());
+    QString text = cell.data(Qt::DisplayRole).toString();
+    if (op == RowCondition::Op::Like) {
+        const std::optional<QString> typed =
+            prompt_(setup_.grid, c.title.trimmed() + QStringLiteral(" obsahuje:"), text);
+        if (!typed)
+            return;
+        text = *typed;
+    }
+    const Result<void> added = filter_.add(c, op, host_.currentValue(c.field), text);
     if (!added)
         throw Refusal(added.error());
     showState();

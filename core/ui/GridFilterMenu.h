@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class QAction;
@@ -61,19 +62,25 @@ public:
     GridFilterMenu(GridFilterSetup setup, GridFilterHost& host, Picker& picker, Dialogs& dialogs,
                    QObject* parent = nullptr);
 
+    // Asks for the text of "obsahuje", starting with the cell's text; nullopt when cancelled.
+    using TextPrompt =
+        std::function<std::optional<QString>(QWidget* parent, const QString& label, const QString& initial)>;
+
     GridFilter& filter() { return filter_; }
+    // Tests replace the input box of "obsahuje".
+    void setTextPrompt(TextPrompt prompt) { prompt_ = std::move(prompt); }
     QMenu* menu() const { return menu_; }
 
     // The commands, each run in guarded() by the menu.
     void sort(bool descending);             // "Setřídit podle sloupce" / "Setřídit sestupně"
     void search(int column);                // "Vyhledat ve sloupci" / a click on a column title
-    void addCondition(RowCondition::Op op); // an item of "Filtr" (UdelejFiltr)
+    void addCondition(RowCondition::Op op); // an item of "Filtr" (UdelejFiltr); Like asks for the text
     void showFilter();                      // "zobrazit filtr"
     void clearFilter();                     // "smazat celý filtr"
     void undoLast();                        // "smazat poslední"
 
-    // The six items of "Filtr", in the order " = ", " <> ", " > ", " >= ", " < ", " <= ".
-    std::array<QAction*, 6> filterItems{};
+    // The items of "Filtr", in the order " = ", " <> ", " > ", " >= ", " < ", " <= ", "obsahuje".
+    std::array<QAction*, 7> filterItems{};
 
 private:
     void captionFilterItems();
@@ -87,4 +94,5 @@ private:
     GridFilter filter_;
     QMenu* menu_ = nullptr;
     QMenu* filterMenu_ = nullptr;
+    TextPrompt prompt_;
 };

@@ -92,6 +92,12 @@ void TestRowCondition::acceptedForms_data() {
     QTest::newRow("group alone") << "pri_fakt"
                                  << " where (id=0 or id='17')"
                                  << " WHERE (`id` = ? OR `id` = ?)" << QVariantList{0LL, "17"};
+    // The grid filter's "obsahuje": % and _ of the value behind a backslash, sent with "!" as the
+    // escape character (and a "!" of the value doubled).
+    QTest::newRow("like, escaped wildcards")
+        << "obj"
+        << " where rok=2021 and CISLOFAKT LIKE '%50\\%\\_a!b\\\\%'"
+        << " WHERE `rok` = ? AND `CISLOFAKT` LIKE ? ESCAPE '!'" << QVariantList{2021LL, "%50!%!_a!!b\\%"};
     QTest::newRow("empty literal") << "obj"
                                    << " where CISLOFAKT=''"
                                    << " WHERE `CISLOFAKT` = ?" << QVariantList{""};
@@ -187,7 +193,9 @@ void TestRowCondition::refused_data() {
     QTest::newRow("!=") << " where rok!=1";
     QTest::newRow("<=>") << " where rok<=>1";
     QTest::newRow("IS NULL") << " where rok is null";
-    QTest::newRow("LIKE") << " where CISLOFAKT like 'a%'";
+    QTest::newRow("LIKE a number") << " where CISLOFAKT like 5";
+    QTest::newRow("LIKE a column") << " where CISLOFAKT like CISLOC";
+    QTest::newRow("LIKE in the group") << " where true AND (id=0 or id like '1%')";
     QTest::newRow("no operator") << " where rok";
     QTest::newRow("no value") << " where rok=";
     QTest::newRow("decimal") << " where rok=1.5";
@@ -320,14 +328,16 @@ void TestRowCondition::runsOnServer() {
         " UHRADA DECIMAL(12,2), MENA CHAR(3));"
         "INSERT INTO fakt VALUES (1,'230100223','2023-03-23',100,100,'CZK'),"
         " (2,'230100224','2023-04-02',100,0,'CZK'), (3,'O''Brien','2023-04-05',50,0,'EUR'),"
-        " (4,'240100001','2023-04-06',1,1,'CZK');"));
+        " (4,'240100001','2023-04-06',1,1,'CZK');"
+        "CREATE TABLE vzor (id INT PRIMARY KEY, T VARCHAR(10));"
+        "INSERT INTO vzor VALUES (5,'5%_x!'), (6,'5a_x!'), (7,'5%bx!'), (8,'5\\\\x');"));
     const QStringList columns{"id", "CFAKT", "VYSTAVENI", "ZAOK", "UHRADA", "MENA"};
 
-    const auto ids = [&](const QString& text) -> QString {
-        const auto cond = RowCondition::parse(text, columns);
+    const auto ids = [&](const QString& text, const QString& table = QStringLiteral("fakt")) -> QString {
+        const auto cond = RowCondition::parse(text, table == u"fakt" ? columns : QStringList{"id", "T"});
         if (!cond)
             return QStringLiteral("refused: ") + cond.error();
-        QSqlQuery q = tdb.db().exec(QStringLiteral("SELECT id FROM fakt") + cond->whereSql() +
+        QSqlQuery q = tdb.db().exec(QStringLiteral("SELECT id FROM ") + table + cond->whereSql() +
                                         QStringLiteral(" ORDER BY id"),
                                     cond->binds());
         QStringList found;
@@ -344,6 +354,13 @@ void TestRowCondition::runsOnServer() {
     QCOMPARE(ids(" where true AND (cfakt=9 or CFAKT='230100223' or CFAKT='O''Brien')"),
              QStringLiteral("1,3"));
     QCOMPARE(ids(" where true AND (id=0 or id='2')"), QStringLiteral("2"));
+    // Wildcards of the value stay characters; "!" and a backslash too.
+    const QString vzor = QStringLiteral("vzor");
+    QCOMPARE(ids(" where T LIKE '%\\%\\_%'", vzor), QStringLiteral("5"));
+    QCOMPARE(ids(" where T LIKE '5_\\_x%'", vzor), QStringLiteral("5,6"));
+    QCOMPARE(ids(" where T LIKE '%x!%'", vzor), QStringLiteral("5,6,7"));
+    QCOMPARE(ids(" where T LIKE '%\\\\x'", vzor), QStringLiteral("8"));
+    QCOMPARE(ids(" where CFAKT like '2301%' and ZAOK >= 100"), QStringLiteral("1,2"));
 }
 
 QTEST_GUILESS_MAIN(TestRowCondition)

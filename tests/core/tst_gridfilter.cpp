@@ -72,6 +72,7 @@ private Q_SLOTS:
         QTest::newRow(">=") << int(Op::Ge) << u"  dopravce >= Novák"_s << u" >= "_s;
         QTest::newRow("<") << int(Op::Lt) << u"  dopravce <  Novák"_s << u" < "_s;
         QTest::newRow("<=") << int(Op::Le) << u"  dopravce <= Novák"_s << u" <= "_s;
+        QTest::newRow("obsahuje") << int(Op::Like) << u"  dopravce obsahuje Novák"_s << u" LIKE "_s;
     }
     void captions() {
         QFETCH(int, op);
@@ -79,6 +80,31 @@ private Q_SLOTS:
         QFETCH(QString, znak);
         QCOMPARE(GridFilter::itemCaption(u"  dopravce"_s, Op(op), u"Novák"_s), caption);
         QCOMPARE(GridFilter::operatorText(Op(op)), znak);
+    }
+
+    // "obsahuje": a pattern with the value's wildcards escaped, in the history like the others and
+    // read back from it; only for text columns.
+    void containsStep() {
+        GridFilter f = make();
+        QVERIFY(f.add(cislo, Op::Gt, 12, u"12"_s));
+        QVERIFY(f.add(dopravce, Op::Like, QVariant(), u"50% O'N_b\\"_s));
+        const QString sql = u" and CISOBJ > 12 AND D_ADRESA LIKE '%50\\% O''N\\_b\\\\%'"_s;
+        QCOMPARE(f.filtrSQL1(), sql);
+        QCOMPARE(f.textFiltr(), u"číslo > 12,   dopravce obsahuje 50% O'N_b\\"_s);
+        QCOMPARE(f.znakSQL1, u" LIKE "_s);
+        QCOMPARE(lines(f.historyFile()).last(), sql);
+        QCOMPARE(f.fragment().binds().last(), QVariant(u"%50!% O'N!_b\\%"_s));
+        QVERIFY(f.add(platce, Op::Eq, u"B"_s, u"B"_s));
+        QVERIFY(f.undoLast());
+        QCOMPARE(f.filtrSQL1(), sql);
+        QCOMPARE(f.fragment().termsSql(), u" AND `CISOBJ` > ? AND `D_ADRESA` LIKE ? ESCAPE '!'"_s);
+
+        const QString before = f.filtrSQL1();
+        QVERIFY(!f.add(cislo, Op::Like, 12, u"12"_s));
+        QVERIFY(!f.add(datum, Op::Like, QDate(2024, 3, 5), u"05.03.2024"_s));
+        QVERIFY(!f.add(dopravce, Op::Like, QVariant(), QString()));
+        QVERIFY(!f.add(dopravce, Op::Like, QVariant(), u"a\nb"_s));
+        QCOMPARE(f.filtrSQL1(), before);
     }
 
     // Two steps on text columns: " and " then " AND ", quoted values, titles joined by ", ",
@@ -315,6 +341,41 @@ private Q_SLOTS:
         trigger("SmazatPosledni");
         QCOMPARE(listed().size(), 5);
         QCOMPARE(bar->height(), 41);
+    }
+
+    // "obsahuje" asks for the text (the cell's text offered) and finds it anywhere, its % and _
+    // as characters; cancelling the box changes nothing.
+    void containsOnTheList() {
+        t->db.db().exec(u"UPDATE obj SET D_ADRESA = 'Sleva 50% s_r_o' WHERE CISLOC = '202400002'"_s);
+        t->db.db().exec(u"UPDATE obj SET D_ADRESA = 'Sleva 500 sxrxo' WHERE CISLOC = '202400003'"_s);
+        trigger("SmazatFiltr");
+        auto* menu = form->findChild<GridFilterMenu*>();
+        QStringList offered;
+        std::optional<QString> answer;
+        menu->setTextPrompt([&](QWidget*, const QString& label, const QString& initial) {
+            offered << label << initial;
+            return answer;
+        });
+        selectCell(listed().indexOf(u"3"_s), u"D_ADRESA"_s);
+        Q_EMIT form->findChild<QMenu*>(u"Filtr"_s)->aboutToShow();
+        QCOMPARE(menu->filterItems[6]->text(), u"  dopravce obsahuje Sleva 500 sxrxo…"_s);
+        QVERIFY(menu->filterItems[6]->isEnabled());
+        trigger("Filtr7");
+        QCOMPARE(offered, (QStringList{u"dopravce obsahuje:"_s, u"Sleva 500 sxrxo"_s}));
+        QCOMPARE(listed().size(), 5);
+        answer = u"50%"_s;
+        trigger("Filtr7");
+        QCOMPARE(listed(), QStringList({u"2"_s}));
+        trigger("SmazatFiltr");
+        answer = u"s_r"_s;
+        trigger("Filtr7");
+        QCOMPARE(listed(), QStringList({u"2"_s}));
+        QCOMPARE(control<QLabel>("Label2")->text(), u"filtr:   dopravce obsahuje s_r"_s);
+        QVERIFY(t->dialogs.calls().isEmpty());
+        // Not offered on a number column.
+        selectCell(0, u"CISOBJ"_s);
+        Q_EMIT form->findChild<QMenu*>(u"Filtr"_s)->aboutToShow();
+        QVERIFY(!menu->filterItems[6]->isEnabled());
     }
 
     void damagedHistoryOnTheList() {
