@@ -10,6 +10,16 @@ int ConnectionSettings::portNumber() const {
     return ok && n > 0 && n < 65536 ? n : 3306;
 }
 
+QStringList ConnectionSettings::hosts() const {
+    QStringList list;
+    for (const QString& h : host.split(u','))
+        if (!h.trimmed().isEmpty())
+            list.append(h.trimmed());
+    if (list.isEmpty())
+        list.append(QStringLiteral("localhost"));
+    return list;
+}
+
 ConnectionSettings ConnectionSettings::fromIni(const IniFile& ini, const QString& defaultCisloPC) {
     const QString section = QStringLiteral("LogON");
     const QString envHost = qEnvironmentVariable("DORVA_DB_HOST");

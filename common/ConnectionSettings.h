@@ -1,11 +1,12 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class IniFile;
 
 // The database connection and workstation code of section LogON of dorva.ini.
 struct ConnectionSettings {
-    QString host;
+    QString host; // one host, or a list of cluster nodes "a,b,c" tried in turn
     QString user;
     QString password;
     QString port; // as written in the ini file
@@ -14,6 +15,8 @@ struct ConnectionSettings {
 
     // Port for the driver: the number, or 3306 when the text is not one.
     int portNumber() const;
+    // The hosts of `host` in their order (blanks around the commas dropped; "localhost" when none).
+    QStringList hosts() const;
 
     // Reads LogON. Host and password fall back to the deployment's DORVA_DB_HOST and
     // DORVA_DB_PASSWORD, then to "localhost" and an empty password.

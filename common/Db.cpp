@@ -3,11 +3,37 @@
 #include "common/ConnectionSettings.h"
 #include "common/Cp1250.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
+
+// The hosts each configured connection may use, by connection name (a Qt connection knows one
+// host only).
+QMutex hostListsLock;
+QHash<QString, QStringList> hostLists;
+
+QStringList hostsOf(const QSqlDatabase& db) {
+    QMutexLocker lock(&hostListsLock);
+    const QStringList list = hostLists.value(db.connectionName());
+    return list.isEmpty() ? QStringList{db.hostName()} : list;
+}
+
+// A cluster node that is up but not yet (or no longer) part of the cluster's primary component
+// answers every statement with error 1047; a plain server has no such status.
+bool nodeReady(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT @@GLOBAL.wsrep_on")) || !q.next() || q.value(0).toInt() != 1)
+        return true; // not a cluster node (a plain MariaDB says wsrep_ready OFF)
+    if (!q.exec(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'")) || !q.next())
+        return true;
+    return q.value(1).toString().compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0;
+}
 
 QString serverTextOf(const QSqlError& e) {
     QString t = e.databaseText();
@@ -134,7 +160,12 @@ QSqlDatabase Db::configure(const ConnectionSettings& s, const QString& connectio
                           : QSqlDatabase::addDatabase("QMYSQL", connectionName);
     if (db.isOpen())
         db.close();
-    db.setHostName(s.host);
+    const QStringList hosts = s.hosts();
+    {
+        QMutexLocker lock(&hostListsLock);
+        hostLists.insert(connectionName, hosts);
+    }
+    db.setHostName(hosts.first());
     db.setUserName(s.user);
     db.setPassword(s.password);
     db.setPort(s.portNumber());
@@ -144,19 +175,45 @@ QSqlDatabase Db::configure(const ConnectionSettings& s, const QString& connectio
 }
 
 QSqlDatabase Db::open(const ConnectionSettings& s, const QString& connectionName) {
-    QSqlDatabase db = configure(s, connectionName);
-    if (!db.open())
-        throw DbError::fromSqlError(db.lastError(), true);
-    return db;
+    Db db(configure(s, connectionName));
+    db.reconnect();
+    return db.connection();
 }
 
 void Db::reconnect() {
+    const bool afterFailure = lost_;
     lost_ = true;
     if (db_.isOpen())
         db_.close();
-    if (!db_.open())
-        throw DbError::fromSqlError(db_.lastError(), true);
-    lost_ = false;
+    const QStringList hosts = hostsOf(db_);
+    const QString before = db_.hostName();
+    const int n = int(hosts.size());
+    const int first = std::max(0, int(hosts.indexOf(before))) + (afterFailure && n > 1 ? 1 : 0);
+    DbError last(DbError::Kind::Connect, QString(), 0);
+    for (int k = 0; k < n; ++k) {
+        const QString& host = hosts[(first + k) % n];
+        db_.setHostName(host);
+        if (!db_.open()) {
+            last = DbError::fromSqlError(db_.lastError(), true);
+            continue;
+        }
+        if (n > 1 && !nodeReady(db_)) {
+            db_.close();
+            last = DbError(
+                DbError::Kind::Connect,
+                QStringLiteral("WSREP has not yet prepared node for application use (") + host + u')', 1047);
+            continue;
+        }
+        lost_ = false;
+        if (host != before && hostChanged_)
+            hostChanged_(host);
+        return;
+    }
+    throw last;
+}
+
+int Db::hostCount() const {
+    return int(hostsOf(db_).size());
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& binds) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -59,7 +60,10 @@ struct SqlStatement {
 //
 // Outages: when a statement fails because the connection broke off (DbError::Kind::Lost), the
 // next statement first opens the connection again, once, with the same settings (a failure
-// there throws Kind::Connect and the one after tries again). Session state (@variables) does
+// there throws Kind::Connect and the one after tries again). Where the settings name several
+// hosts (the nodes of a cluster), that reconnect goes to the next host first and then round the
+// list, skipping a node that is not ready for work (wsrep_ready OFF); the first open takes the
+// hosts from the first on. Session state (@variables) does
 // not survive a reconnect; inside an open Db::Transaction no reconnect is made. So a keep-alive
 // that runs a statement every so often recovers by itself when the server is back, and an
 // action started after an outage works on a fresh connection.
@@ -75,8 +79,13 @@ public:
 
     QSqlDatabase& connection() { return db_; }
     bool isOpen() const { return db_.isOpen(); }
-    // Closes and opens the connection again with its settings; throws DbError (Kind::Connect).
+    // Closes and opens the connection again with its settings, after a failure on the next of its
+    // hosts; throws DbError (Kind::Connect) when none can be reached.
     void reconnect();
+    // How many hosts the connection's settings name.
+    int hostCount() const;
+    // Called with the host's name whenever a reconnect lands on another host than before.
+    void onHostChanged(std::function<void(const QString& host)> notify) { hostChanged_ = std::move(notify); }
     // True after a failure that broke the connection, until it is open again.
     bool connectionLost() const { return lost_; }
 
@@ -137,6 +146,7 @@ private:
     bool lost_ = false;
     int transactions_ = 0;
     QList<SqlStatement>* log_ = nullptr;
+    std::function<void(const QString&)> hostChanged_;
 };
 
 // Runs `work`, one complete short write transaction, again when it loses to a concurrent one.

@@ -5,7 +5,9 @@
 #include "core/OrderStops.h"
 
 void KeepAlive::tick() {
-    if (!db_.isOpen() || db_.connectionLost())
+    // With one host the next action reopens a lost connection; with the nodes of a cluster the
+    // keep-alive moves to the next node itself, so that the workstation is ready again at once.
+    if (!db_.isOpen() || (db_.connectionLost() && db_.hostCount() < 2))
         return;
     try {
         OrderStops::keepAlive(db_);

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
 
 #include <exception>
 #include <future>
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
 
     const Startup::OpenedConnection opened = opening.get();
     db.connection() = opened.connection;
+    // On a cluster a lost node is left for the next one; the user is told in the status line.
+    db.onHostChanged([&form](const QString& host) {
+        form.statusBar()->showMessage(QStringLiteral("Připojeno k serveru %1.").arg(host));
+    });
     if (anotherRuns())
         return 0;
     if (opened.failure)

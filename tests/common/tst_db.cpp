@@ -122,6 +122,51 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("later"));
     }
 
+    // Several hosts (the nodes of a cluster): the first that answers is taken, a lost connection
+    // moves to the next host and round the list, and each move is told once.
+    void failsOverToTheNextHost() {
+        {
+            ConnectionSettings s = t.settings();
+            // 127.0.0.2 answers nothing on the server's port; 127.1 is the server under another name.
+            s.host = QStringLiteral(" 127.0.0.2 , 127.0.0.1,127.1");
+            QCOMPARE(s.hosts(), (QStringList{"127.0.0.2", "127.0.0.1", "127.1"}));
+            Db db(Db::open(s, QStringLiteral("nodes")));
+            QCOMPARE(db.connection().hostName(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(db.hostCount(), 3);
+            QStringList told;
+            db.onHostChanged([&](const QString& h) { told.append(h); });
+
+            killConnection(t, db);
+            QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT 2")).toInt(), 2);
+            QCOMPARE(db.connection().hostName(), QStringLiteral("127.1"));
+            // From the last host round to the first, which does not answer, and on to the second.
+            killConnection(t, db);
+            QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT 3")).toInt(), 3);
+            QCOMPARE(db.connection().hostName(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(told, (QStringList{"127.1", "127.0.0.1"}));
+
+            // Inside a transaction nothing moves: the transaction is lost as a whole.
+            {
+                Db::Transaction tr(db);
+                killConnection(t, db);
+                QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
+                QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
+            }
+            QCOMPARE(told.size(), 2);
+            db.connection().close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("nodes"));
+
+        // No host answers: the last failure is reported as a connection failure.
+        ConnectionSettings s = t.settings();
+        s.host = QStringLiteral("127.0.0.2,127.0.0.3");
+        const DbError e = errorOf([&] { Db::open(s, QStringLiteral("none")); });
+        QVERIFY2(e.text().startsWith(kConnect), qPrintable(e.text()));
+        QSqlDatabase::removeDatabase(QStringLiteral("none"));
+    }
+
     // Two transactions that lock two rows in opposite order deadlock on their first run; each
     // wrapped in retryOnConflict, both end written.
     void retriesTransactionsThatLose() {
