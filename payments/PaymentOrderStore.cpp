@@ -2,7 +2,10 @@
 
 #include "common/Refusal.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 PaymentOrderStore::PaymentOrderStore(Db& db, const QString& cisloPC)
     : db_(db), tables_(cisloPC), t_(tables_.sqlTable(QStringLiteral("pri"))) {}
@@ -67,26 +70,142 @@ int PaymentOrderStore::lastBatch() {
     return db_.scalar(QStringLiteral("SELECT IFNULL(MAX(PRIKAZCISLO), 0) FROM saldo_prikaz")).toInt();
 }
 
-int PaymentOrderStore::writeBatch(const BankSettings& bank, const QDate& payDate) {
+namespace {
+// The most invoices one locking read names.
+constexpr int kLockChunk = 500;
+
+QString invoiceName(const QString& cfakt, const QString& cisloc) {
+    return QStringLiteral("Faktura ") + cfakt + QStringLiteral(" (poř. č. ") + cisloc + u')';
+}
+} // namespace
+
+QStringList PaymentOrderStore::holdToWhatIsDue(int& toWrite) {
+    // The entered amounts, in the order of the batch; key is the invoice's order key as the
+    // payment order stores it (PORCIS), in the text form of pri_fakt.CISLOC.
+    struct Row {
+        int id;
+        QString key, cfakt, cisloc;
+        Money pc;
+    };
+    QList<Row> rows;
+    // A locking read of the own list: the transaction's first plain read, and with it the
+    // snapshot the batches are named from, comes only after the invoices' locks.
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT id, CAST(CAST(CISLOC AS UNSIGNED) AS CHAR), CFAKT, CISLOC, "
+                                          "PC FROM ") +
+                           t_ + QStringLiteral(" WHERE PC <> 0 ORDER BY SPLATNOST, D_ADRESA, id FOR UPDATE"));
+    while (q.next())
+        rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     Money::fromVariant(q.value(4)).value_or(Money())});
+    QStringList keys;
+    for (const Row& r : rows)
+        if (r.pc > Money() && r.key != QLatin1String("0"))
+            keys << r.key;
+    keys.sort();
+    keys.removeDuplicates();
+
+    // The invoices locked in the order of their keys (range reads along the index), so
+    // two workstations never wait for each other crosswise; every payment and payment order of
+    // these invoices is written under the same lock (the triggers of saldo_prikaz and
+    // saldo_b_dod), so what is left cannot change until this batch is stored. On a cluster the
+    // batch's totals written to the same rows make the later of two nodes lose and run again.
+    QHash<QString, Money> left;
+    for (qsizetype from = 0; from < keys.size(); from += kLockChunk) {
+        const QStringList chunk = keys.mid(from, kLockChunk);
+        QStringList marks(chunk.size(), QStringLiteral("?"));
+        QVariantList binds;
+        for (const QString& k : chunk)
+            binds << k;
+        QSqlQuery due =
+            db_.exec(QStringLiteral("SELECT CISLOC, NCSD - UHRADA - PRIKAZANO FROM pri_fakt FORCE "
+                                    "INDEX (CISLOC) WHERE CISLOC IN (") +
+                         marks.join(u',') + QStringLiteral(") ORDER BY CISLOC FOR UPDATE"),
+                     binds);
+        while (due.next()) {
+            const Money m = Money::fromVariant(due.value(1)).value_or(Money());
+            const QString k = due.value(0).toString();
+            // Two rows of one order key: the smaller rest, never more than either allows.
+            left[k] = left.contains(k) ? std::min(left[k], m) : m;
+        }
+    }
+    const auto pendingBatches = [&](const QString& key) {
+        return db_
+            .scalar(QStringLiteral(
+                        "SELECT GROUP_CONCAT(DISTINCT PRIKAZCISLO ORDER BY PRIKAZCISLO SEPARATOR ', ') "
+                        "FROM saldo_prikaz FORCE INDEX (PORCIS) WHERE PORCIS = ? AND DATUMUHR IS NULL"),
+                    {key})
+            .toString();
+    };
+
+    QStringList notes;
+    QHash<QString, bool> inThisBatch;
+    toWrite = 0;
+    for (const Row& r : rows) {
+        const QString name = invoiceName(r.cfakt, r.cisloc);
+        Money amount = r.pc;
+        if (amount < Money()) {
+            notes << name + QStringLiteral(": částka ") + amount.toCzech(2) +
+                         QStringLiteral(" není kladná, do příkazu se nezapisuje.");
+            amount = Money();
+        } else if (!left.contains(r.key)) {
+            notes << name + QStringLiteral(" již není mezi přijatými fakturami: vynechána.");
+            amount = Money();
+        } else if (left[r.key] <= Money()) {
+            const QString batches = pendingBatches(r.key);
+            if (inThisBatch.value(r.key))
+                notes << name + QStringLiteral(" je již celá v tomto příkazu: další částka vynechána.");
+            else if (!batches.isEmpty())
+                notes << name + QStringLiteral(" je již celá v dávce č. ") + batches +
+                             QStringLiteral(": vynechána.");
+            else
+                notes << name + QStringLiteral(" je již uhrazena: vynechána.");
+            amount = Money();
+        } else if (amount > left[r.key]) {
+            const QString batches = pendingBatches(r.key);
+            amount = left[r.key];
+            notes << name + QStringLiteral(": částka snížena z ") + r.pc.toCzech(2) + QStringLiteral(" na ") +
+                         amount.toCzech(2) + QStringLiteral(", víc nezbývá uhradit") +
+                         (batches.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" (zbytek je již v dávce č. ") + batches + u')') +
+                         u'.';
+        }
+        if (amount > Money()) {
+            left[r.key] -= amount;
+            inThisBatch[r.key] = true;
+            ++toWrite;
+        }
+        if (amount != r.pc)
+            db_.exec(QStringLiteral("UPDATE ") + t_ + QStringLiteral(" SET PC = ? WHERE id = ?"),
+                     {amount.toString(2), r.id});
+    }
+    return notes;
+}
+
+PaymentOrderStore::Batch PaymentOrderStore::writeBatch(const BankSettings& bank, const QDate& payDate) {
     // Run again from the start when it loses to another workstation's transaction.
     return retryOnConflict(db_, [&] {
         // The series starts after the batches stored before it was numbered; afterwards the
         // server's numbering alone decides, so two workstations never get the same number.
         const int start = lastBatch() + 1;
         Db::Transaction tx(db_);
+        Batch batch;
+        int toWrite = 0;
+        batch.notes = holdToWhatIsDue(toWrite);
+        if (toWrite == 0)
+            return batch; // nothing stored, the working list as it was
         db_.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (0, 'PRIK', ?, ?)"),
                  {start, tables_.cisloPC()});
-        const int n = db_.scalar(QStringLiteral("SELECT @CisDo")).toInt();
+        batch.number = db_.scalar(QStringLiteral("SELECT @CisDo")).toInt();
         db_.exec(QStringLiteral(
                      "INSERT INTO saldo_prikaz (PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, "
                      "BUCET, BKOD_BANKY, PRIKAZDATUM, PRIKAZCISLO, KOD_BANKY, UCET) "
                      "SELECT CAST(CISLOC AS UNSIGNED), D_ADRESA, UCET, CFAKT, PC, MENA, ?, ?, ?, NOW(), ?, "
                      "RIGHT(TRIM(UCET), 4), TRIM(LEFT(TRIM(UCET), GREATEST(CHAR_LENGTH(TRIM(UCET)) - 5, 0))) "
                      "FROM ") +
-                     t_ + QStringLiteral(" WHERE PC <> 0 ORDER BY SPLATNOST, D_ADRESA, id"),
-                 {payDate, bank.account, bank.bankCode, n});
+                     t_ + QStringLiteral(" WHERE PC > 0 ORDER BY SPLATNOST, D_ADRESA, id"),
+                 {payDate, bank.account, bank.bankCode, batch.number});
         tx.commit();
-        return n;
+        return batch;
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // All SQL of the payment-order window: this workstation's list of received invoices to pay
 // ("tmp" + code + "pri"), the amounts entered in it, and the numbered batches of saldo_prikaz.
@@ -39,9 +40,18 @@ public:
 
     // The highest batch number stored, 0 when there is none.
     int lastBatch();
-    // Stores every row with an amount other than 0 (refunds included) as one batch under a new
-    // number from the server's numbering, in one transaction; returns the number.
-    int writeBatch(const BankSettings& bank, const QDate& payDate);
+    // What writeBatch() stored: the batch number (0 when nothing was left to store) and, one
+    // Czech sentence each, the amounts it left out or cut.
+    struct Batch {
+        int number = 0;
+        QStringList notes;
+    };
+    // Stores the rows with a positive amount as one batch under a new number from the server's
+    // numbering, in one transaction. Under the row locks of the invoices concerned each amount
+    // is held to what is still due after every payment and every pending order (other
+    // workstations' batches included): an invoice with nothing left is left out, an amount above
+    // what is left is cut to it, a negative amount is never stored.
+    Batch writeBatch(const BankSettings& bank, const QDate& payDate);
     // Deletes batch n in one transaction. Refused with a Czech message naming the batch when the
     // bank has already paid any of its payments (DATUMUHR set).
     void deleteBatch(int n);
@@ -52,6 +62,7 @@ public:
 
 private:
     void requireAccount(int id);
+    QStringList holdToWhatIsDue(int& toWrite);
 
     Db& db_;
     WorkingCopy tables_;

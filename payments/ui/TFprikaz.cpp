@@ -277,8 +277,21 @@ void TFprikaz::Button2Click() {
         t.count, t.sum, bank_.currency, DateEdit2->date().toString(QStringLiteral("dd.MM.yyyy")), bank_.name);
     if (session_.dialogs.askWithButtons(kCaption, question, MsgType::Information, mbOKCancel, {}) != mrOk)
         return;
-    const int n = store_.writeBatch(bank_, DateEdit2->date());
-    bankFiles_.cipri = n;
+    const PaymentOrderStore::Batch batch = store_.writeBatch(bank_, DateEdit2->date());
+    if (batch.number == 0) {
+        // Other workstations ordered or the bank paid everything meanwhile: nothing stored, the
+        // list shows what is left now.
+        session_.dialogs.showError(
+            (batch.notes +
+             QStringList{QStringLiteral("V příkazu nezbyla žádná částka k úhradě, nic nebylo zapsáno.")})
+                .join(u'\r'),
+            kCaption);
+        rebuild();
+        return;
+    }
+    if (!batch.notes.isEmpty())
+        session_.dialogs.askWithButtons(kCaption, batch.notes.join(u'\r'), MsgType::Warning, mbOK, {});
+    bankFiles_.cipri = batch.number;
     bankFiles_.kodBa = bank_.bankCode;
     bankFiles_.jmSoub = PaymentOrder::bankFileBaseName(bankFolder_, bank_.bankCode, session_.clock.now());
     bankFiles_.exec();

@@ -7,7 +7,9 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,15 @@ QMap<QString, QStringList> listed(Db& db, const QString& table) {
 
 int idOf(Db& db, const QString& cisloc) {
     return db.scalar(u"SELECT id FROM pri_fakt WHERE CISLOC = ?"_s, {cisloc}).toInt();
+}
+
+// The items of the batches after the fixture's two: "PORCIS:CASTKA" in the order written.
+QString ordered(Db& db) {
+    return db
+        .scalar(
+            u"SELECT GROUP_CONCAT(CONCAT(PORCIS, ':', CASTKA) ORDER BY id SEPARATOR ' ') FROM saldo_prikaz "
+            "WHERE PRIKAZCISLO > 2"_s)
+        .toString();
 }
 
 QString refusalOf(const std::function<void()>& f) {
@@ -52,6 +63,9 @@ private Q_SLOTS:
     void paidBatchNotDeleted();
     void noBatchDeletesNothing();
     void concurrentBatchesGetDistinctNumbers();
+    void amountsHeldToWhatIsDue();
+    void racingWorkstationsOrderNoMoreThanDue_data();
+    void racingWorkstationsOrderNoMoreThanDue();
     void payDateAndNames();
     void bankSettingsFromIni();
 };
@@ -125,8 +139,11 @@ void TstPaymentOrders::batchStoredAndListRebuilt() {
     store.setAmount(idOf(t.session.db, u"202400004"_s), u"PC"_s, Money::fromWhole(-100));
     QCOMPARE(store.lastBatch(), 2);
     BankSettings bank;
-    const int n = store.writeBatch(bank, QDate(2024, 6, 17));
-    QCOMPARE(n, 3);
+    const PaymentOrderStore::Batch b = store.writeBatch(bank, QDate(2024, 6, 17));
+    QCOMPARE(b.number, 3);
+    QCOMPARE(b.notes,
+             QStringList{u"Faktura V4 (poř. č. 202400004): částka -100,00 není kladná, do příkazu se "
+                         "nezapisuje."_s});
     QCOMPARE(store.lastBatch(), 3);
     QSqlQuery q = t.session.db.exec(
         u"SELECT PORCIS, DODAVATEL, CISLOUCTU, VS, CAST(CASTKA AS CHAR), MENA, ZAPLATIT, BUCET, "
@@ -139,13 +156,11 @@ void TstPaymentOrders::batchStoredAndListRebuilt() {
             r << q.value(i).toString();
         rows << r.join(u'|');
     }
-    // The negative amount is stored too; the account splits into number and bank code.
+    // The negative amount is not stored; the account splits into number and bank code.
     QCOMPARE(rows,
              (QStringList{
                  u"202400002|Beta Doprava|19-2000145399/0800|V2|1000.00|CZK|2024-06-17|208-6613095841|0100|"
-                 "0800|19-2000145399|1"_s,
-                 u"202400004|Delta|2000145399/0800|V4|-100.00|CZK|2024-06-17|208-6613095841|0100|0800|"
-                 "2000145399|1"_s}));
+                 "0800|19-2000145399|1"_s}));
     // The server now counts the order as pending on the invoice.
     QCOMPARE(t.session.db.scalar(u"SELECT CAST(PRIKAZANO AS CHAR) FROM pri_fakt WHERE CISLOC = '202400002'"_s)
                  .toString(),
@@ -156,7 +171,7 @@ void TstPaymentOrders::batchStoredAndListRebuilt() {
     QVERIFY(!after.contains(u"202400002"_s));
     for (const QStringList& r : after)
         QCOMPARE(r[1], u"0.00"_s);
-    QCOMPARE(after[u"202400004"_s][0], u"3100.00"_s);
+    QCOMPARE(after[u"202400004"_s][0], u"3000.00"_s);
 }
 
 void TstPaymentOrders::paidBatchNotDeleted() {
@@ -183,9 +198,15 @@ void TstPaymentOrders::noBatchDeletesNothing() {
     PaymentOrderStore store(t.session.db, t.session.cisloPC);
     QCOMPARE(store.lastBatch(), 0);
     store.deleteBatch(0);
-    // The first batch of an empty table is number 1.
+    // Nothing to pay: no batch, no number taken.
     store.rebuild(kToday, false);
-    QCOMPARE(store.writeBatch(BankSettings(), kToday), 1);
+    QCOMPARE(store.writeBatch(BankSettings(), kToday).number, 0);
+    // The first batch of an empty table is number 1.
+    t.session.db.exec(u"INSERT INTO pri_fakt (CISLOC, CFAKT, UCET, NCSD, MENA, SPLATNOST) VALUES "
+                      "('202400009', 'V9', '2000145399/0800', 500, 'CZK', '2024-06-01')"_s);
+    store.rebuild(kToday, false);
+    store.setAmount(idOf(t.session.db, u"202400009"_s), u"PC"_s, Money::fromWhole(500));
+    QCOMPARE(store.writeBatch(BankSettings(), kToday).number, 1);
 }
 
 void TstPaymentOrders::concurrentBatchesGetDistinctNumbers() {
@@ -203,7 +224,7 @@ void TstPaymentOrders::concurrentBatchesGetDistinctNumbers() {
     const QStringList errors = inThreads(t.db, int(codes.size()), [&](Db& db, int c) {
         PaymentOrderStore store(db, codes[c]);
         for (int i = 0; i < each; ++i) {
-            const int n = store.writeBatch(BankSettings(), kToday);
+            const int n = store.writeBatch(BankSettings(), kToday).number;
             std::lock_guard<std::mutex> g(m);
             numbers << n;
         }
@@ -220,6 +241,132 @@ void TstPaymentOrders::concurrentBatchesGetDistinctNumbers() {
                          "GROUP BY PRIKAZCISLO HAVING COUNT(*) = 1) x"_s)
                  .toInt(),
              int(codes.size()) * each);
+}
+
+// Two workstations build their lists before either writes: the second batch holds each
+// amount to what the first left, names the batch that already covers an invoice, and stores
+// nothing (no number taken) when nothing is left.
+void TstPaymentOrders::amountsHeldToWhatIsDue() {
+    TestSession t(u"prikaz_zbyva"_s);
+    t.db.execFile(fixturePath(u"payments/toorder.sql"_s));
+    Db& db = t.session.db;
+    const QDate limit(2024, 6, 20);
+    PaymentOrderStore du(db, u"DU"_s);
+    PaymentOrderStore a2(db, u"A2"_s);
+    du.rebuild(limit, false);
+    a2.rebuild(limit, false);
+    du.setAmount(idOf(db, u"202400002"_s), u"PC"_s, Money::fromWhole(1500)); // 1 000 left
+    du.setAmount(idOf(db, u"202400004"_s), u"PC"_s, Money::fromWhole(3000));
+    a2.payRemaining(idOf(db, u"202400004"_s));
+    QCOMPARE(a2.writeBatch(BankSettings(), kToday).number, 3);
+
+    PaymentOrderStore::Batch b = du.writeBatch(BankSettings(), kToday);
+    QCOMPARE(b.number, 4);
+    QCOMPARE(b.notes,
+             (QStringList{u"Faktura V2 (poř. č. 202400002): částka snížena z 1\u00a0500,00 na 1\u00a0000,00, "
+                          "víc nezbývá uhradit (zbytek je již v dávce č. 2)."_s,
+                          u"Faktura V4 (poř. č. 202400004) je již celá v dávce č. 3: vynechána."_s}));
+    QCOMPARE(ordered(db), u"202400004:3000.00 202400002:1000.00"_s);
+
+    // The same list once more: everything is covered, nothing stored.
+    du.setAmount(idOf(db, u"202400004"_s), u"PC"_s, Money::fromWhole(100));
+    b = du.writeBatch(BankSettings(), kToday);
+    QCOMPARE(b.number, 0);
+    QCOMPARE(b.notes,
+             (QStringList{u"Faktura V2 (poř. č. 202400002) je již celá v dávce č. 2, 4: vynechána."_s,
+                          u"Faktura V4 (poř. č. 202400004) je již celá v dávce č. 3: vynechána."_s}));
+    // Paid by the bank meanwhile, or gone from the received invoices.
+    db.exec(u"UPDATE saldo_prikaz SET DATUMUHR = '2024-06-13' WHERE PRIKAZCISLO = 3"_s);
+    db.exec(u"DELETE FROM pri_fakt WHERE CISLOC = '202400002'"_s);
+    b = du.writeBatch(BankSettings(), kToday);
+    QCOMPARE(b.number, 0);
+    QCOMPARE(b.notes,
+             (QStringList{u"Faktura V2 (poř. č. 202400002) již není mezi přijatými fakturami: vynechána."_s,
+                          u"Faktura V4 (poř. č. 202400004) je již uhrazena: vynechána."_s}));
+    QCOMPARE(du.lastBatch(), 4);
+    QCOMPARE(ordered(db), u"202400004:3000.00 202400002:1000.00"_s);
+}
+
+// Two and four workstations, each on its own connection, order the same invoices: half of them
+// the whole rest (F5), the others 600 of each. Either all write at one moment, or one after the
+// other with every list built before the first batch. Whatever the order, every invoice ends up
+// ordered exactly once in full, never beyond, and no amount stored is zero or negative.
+void TstPaymentOrders::racingWorkstationsOrderNoMoreThanDue_data() {
+    QTest::addColumn<int>("workstations");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("2 at one moment") << 2 << true;
+    QTest::newRow("4 at one moment") << 4 << true;
+    QTest::newRow("2 one after the other") << 2 << false;
+    QTest::newRow("4 one after the other") << 4 << false;
+}
+
+void TstPaymentOrders::racingWorkstationsOrderNoMoreThanDue() {
+    QFETCH(int, workstations);
+    QFETCH(bool, atOnce);
+    TestSession t(u"prikaz_zavod"_s);
+    Db& db = t.session.db;
+    constexpr int invoices = 24;
+    const int rounds = atOnce ? 12 : 3;
+    int badRounds = 0;
+    QStringList firstFault;
+    for (int round = 0; round < rounds; ++round) {
+        db.exec(u"DELETE FROM saldo_prikaz"_s);
+        db.exec(u"DELETE FROM pri_fakt"_s);
+        QStringList values;
+        for (int i = 1; i <= invoices; ++i)
+            values << u"('%1', 'V%2', 'Dodavatel %2', '2000145399/0800', %3, 'CZK', '2024-06-1%4')"_s
+                          .arg(202400000 + i)
+                          .arg(i)
+                          .arg(1000 + 10 * i)
+                          .arg(i % 4);
+        db.exec(u"INSERT INTO pri_fakt (CISLOC, CFAKT, D_ADRESA, UCET, NCSD, MENA, SPLATNOST) VALUES "_s +
+                values.join(u','));
+        QStringList codes;
+        for (int w = 0; w < workstations; ++w) {
+            codes << u"W%1"_s.arg(w);
+            PaymentOrderStore store(db, codes[w]);
+            store.rebuild(kToday, false);
+            QSqlQuery ids = db.exec(u"SELECT id FROM "_s + sqlIdentifier(store.table()));
+            while (ids.next()) {
+                if (w % 2 == 0)
+                    store.payRemaining(ids.value(0).toInt());
+                else
+                    store.setAmount(ids.value(0).toInt(), u"PC"_s, Money::fromWhole(600));
+            }
+        }
+        // Each workstation on a connection of its own; one after the other, each waits for the
+        // one before it to have written.
+        std::atomic<int> turn = 0;
+        const QStringList errors = inThreads(t.db, workstations, [&](Db& on, int w) {
+            while (!atOnce && turn.load() != w)
+                QThread::msleep(1);
+            try {
+                PaymentOrderStore(on, codes[w]).writeBatch(BankSettings(), kToday);
+            } catch (...) {
+                ++turn;
+                throw;
+            }
+            ++turn;
+        });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QSqlQuery faults = db.exec(
+            u"SELECT f.CISLOC, f.NCSD, f.PRIKAZANO, IFNULL(SUM(p.CASTKA), 0), IFNULL(MIN(p.CASTKA), 0) "
+            "FROM pri_fakt f LEFT JOIN saldo_prikaz p ON p.PORCIS = CAST(f.CISLOC AS UNSIGNED) GROUP BY f.id "
+            "HAVING IFNULL(SUM(p.CASTKA), 0) <> f.NCSD OR f.PRIKAZANO <> f.NCSD OR IFNULL(MIN(p.CASTKA), 0) <= 0"_s);
+        QStringList fault;
+        while (faults.next())
+            fault << u"%1: celkem %2, v příkazech %4 (PRIKAZANO %3, nejmenší %5)"_s.arg(
+                faults.value(0).toString(), faults.value(1).toString(), faults.value(2).toString(),
+                faults.value(3).toString(), faults.value(4).toString());
+        if (!fault.isEmpty()) {
+            ++badRounds;
+            if (firstFault.isEmpty())
+                firstFault = fault;
+        }
+    }
+    QVERIFY2(badRounds == 0,
+             qPrintable(u"%1 of %2 rounds ordered beyond what is due, e.g.\n"_s.arg(badRounds).arg(rounds) +
+                        firstFault.join(u'\n')));
 }
 
 void TstPaymentOrders::payDateAndNames() {

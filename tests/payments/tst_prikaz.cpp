@@ -59,6 +59,7 @@ private Q_SLOTS:
     void weekendRefusesListingAndBatch();
     void listingPreview();
     void batchForTheBank();
+    void batchHeldToWhatOthersLeft();
     void deleteLastBatch();
     void sortSearchLayout();
 };
@@ -172,6 +173,56 @@ void TstPrikaz::batchForTheBank() {
     f.t.dialogs.answer(mrCancel);
     f.w.Button2->click();
     QCOMPARE(f.w.store().lastBatch(), 3);
+    f.w.reject();
+}
+
+// Another workstation ordered part of the invoice after this list was built: the batch is cut
+// to the rest and says so before the bank files; once nothing is left, nothing is stored.
+void TstPrikaz::batchHeldToWhatOthersLeft() {
+    Fixture f(u"tfprikaz_zbytek"_s);
+    f.w.show();
+    f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"1000"_s);
+    f.w.DateEdit2->setDate(QDate(2024, 6, 17));
+    PaymentOrderStore other(f.t.session.db, u"A2"_s);
+    other.rebuild(QDate(2024, 6, 14), false);
+    other.setAmount(f.t.session.db.scalar(u"SELECT id FROM pri_fakt WHERE CISLOC = '202400002'"_s).toInt(),
+                    u"PC"_s, Money::fromWhole(600));
+    QCOMPARE(other.writeBatch(BankSettings(), QDate(2024, 6, 17)).number, 3);
+    f.t.dialogs.clear();
+    f.t.dialogs.answer(mrOk);
+    f.t.dialogs.answer(mrOk);
+    f.w.Button2->click();
+    QStringList texts;
+    for (const auto& c : f.t.dialogs.calls())
+        texts << c.text;
+    QCOMPARE(texts,
+             (QStringList{u"počet 1 částka 1\u00a0000,00  CZK\rdatum 17.06.2024\rbanka KB CZK"_s,
+                          u"Faktura V2 (poř. č. 202400002): částka snížena z 1\u00a0000,00 na 400,00, víc "
+                          "nezbývá uhradit (zbytek je již v dávce č. 2, 3)."_s,
+                          u"abo.kpc"_s, u"zapsano"_s}));
+    QCOMPARE(f.t.session.db.scalar(u"SELECT CAST(CASTKA AS CHAR) FROM saldo_prikaz WHERE PRIKAZCISLO = 4"_s)
+                 .toString(),
+             u"400.00"_s);
+
+    // The other workstation's list still holds its 600: nothing is left, nothing stored.
+    other.setAmount(f.t.session.db.scalar(u"SELECT id FROM pri_fakt WHERE CISLOC = '202400002'"_s).toInt(),
+                    u"PC"_s, Money::fromWhole(600));
+    f.t.dialogs.clear();
+    QCOMPARE(other.writeBatch(BankSettings(), QDate(2024, 6, 17)).number, 0);
+    // In the window: an error box, no bank files, the list rebuilt.
+    f.w.DateEdit1->setDate(QDate(2024, 6, 20));
+    f.w.model()->setData(f.cell(u"202400004"_s, u"PC"_s), u"100"_s);
+    f.t.session.db.exec(u"DELETE FROM pri_fakt WHERE CISLOC = '202400004'"_s);
+    f.t.dialogs.answer(mrOk);
+    f.w.Button2->click();
+    QCOMPARE(f.t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+    QCOMPARE(
+        f.t.dialogs.last().text,
+        u"Faktura V4 (poř. č. 202400004) již není mezi přijatými fakturami: vynechána.\rV příkazu nezbyla "
+        "žádná částka k úhradě, nic nebylo zapsáno."_s);
+    QCOMPARE(f.w.store().lastBatch(), 4);
+    QCOMPARE(f.rowOf(u"202400004"_s), -1);
+    QVERIFY(f.t.dialogs.allAnswered());
     f.w.reject();
 }
 
