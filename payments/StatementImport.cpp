@@ -73,8 +73,10 @@ constexpr int kDuplicateKey = 1062;
 constexpr qsizetype kMemoryRows = 100000;
 constexpr qsizetype kMemoryRowBytes = 1024;
 
-// The working rows booked as payments of a matched invoice.
-const QString kBookedPayments = QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT <> 0");
+// The working rows booked as payments of a matched invoice: credits, debits and credits taken
+// back (the last two as negative payments).
+const QString kBookedPayments =
+    QStringLiteral(" WHERE PORCIS = 2 AND TYP IN ('1', '2', '5') AND idFAKT <> 0");
 
 // The columns that differ from item to item, in the order of itemFields(), and those the
 // statement gives to every row alike (its number, date and account, the empty bank code and the
@@ -419,6 +421,97 @@ bool loadPart(const QString& like, const QString& workTable, const QString& part
 
 StatementImport::StatementImport(Db& db, const QString& cisloPC) : db_(db), tables_(cisloPC) {}
 
+void StatementImport::matchReversals() {
+    // A credit taken back (code 5) is matched to one credit of the same symbol, amount and
+    // counter-account booked as a payment before (or earlier in this statement) and not taken back
+    // yet; it is then booked as a negative payment of that credit's invoice. A debit taken back
+    // (code 4) and a credit taken back that matches nothing are only reported. Statements hold
+    // few of them, so they are matched one by one, in file order.
+    const QString w = tables_.sqlTable(QStringLiteral("vyp"));
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT id, TYP, VS, CASTKA, UCET, KOD_BANKY FROM ") + w +
+                           QStringLiteral(" WHERE TYP IN ('4', '5') ORDER BY id"));
+    struct Row {
+        QVariant id;
+        QString typ;
+        QVariantList key; // VS, CASTKA, UCET, KOD_BANKY
+    };
+    QList<Row> rows;
+    while (q.next())
+        rows.append({q.value(0), q.value(1).toString(), {q.value(2), q.value(3), q.value(4), q.value(5)}});
+    // Rows of the same symbol, amount and counter-account booked as payments.
+    const QString same = QStringLiteral(
+        " WHERE TYP = ? AND VS = ? AND CASTKA = ? AND UCET = ? AND KOD_BANKY = ? AND PORCIS = 2");
+    for (const Row& r : rows) {
+        QString popis = QStringLiteral("stornoDebetu");
+        QVariant invoice;
+        if (r.typ == QStringLiteral("5")) {
+            popis = QStringLiteral("stornoKredituNEnalezeno");
+            const auto count = [&](const QString& table, const QString& typ, bool beforeThis) {
+                QVariantList binds = QVariantList{typ} + r.key;
+                if (beforeThis)
+                    binds.append(r.id);
+                return db_
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + same +
+                                (beforeThis ? QStringLiteral(" AND id < ?") : QString()),
+                            binds)
+                    .toLongLong();
+            };
+            const QString two = QStringLiteral("2"), five = QStringLiteral("5");
+            const qlonglong credits = count(QStringLiteral("saldo_vypis"), two, false) + count(w, two, true);
+            const qlonglong takenBack =
+                count(QStringLiteral("saldo_vypis"), five, false) + count(w, five, true);
+            if (credits > takenBack) {
+                // The invoice the credit was booked for: the one invoice of that symbol (a look-up
+                // on the key of CFAKT, as the matching of credits).
+                QSqlQuery f =
+                    db_.exec(QStringLiteral("SELECT id FROM fakt WHERE (CFAKT = TRIM(LEADING '0' FROM ?) "
+                                            "OR CFAKT LIKE '0%') AND LPAD(CFAKT, 10, '0') = ? LIMIT 2"),
+                             {r.key.value(0), r.key.value(0)});
+                if (f.next()) {
+                    invoice = f.value(0);
+                    if (f.next())
+                        invoice.clear();
+                }
+                if (invoice.isValid())
+                    popis = QStringLiteral("stornoKredituZapsano");
+            }
+        }
+        if (invoice.isValid())
+            db_.exec(QStringLiteral("UPDATE ") + w +
+                         QStringLiteral(" SET PORCIS = 2, POPIS = ?, idFAKT = ? WHERE id = ?"),
+                     {popis, invoice, r.id});
+        else
+            db_.exec(QStringLiteral("UPDATE ") + w + QStringLiteral(" SET POPIS = ? WHERE id = ?"),
+                     {popis, r.id});
+    }
+}
+
+QStringList StatementImport::reversalWarnings() {
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT TYP, VS, CAST(CASTKA AS CHAR), MENA, UCET, KOD_BANKY, POPIS FROM ") +
+        tables_.sqlTable(QStringLiteral("vyp")) + QStringLiteral(" WHERE TYP IN ('4', '5') ORDER BY id"));
+    QStringList out;
+    while (q.next()) {
+        const QString popis = q.value(6).toString();
+        const QString what = q.value(0).toString() == QStringLiteral("4")
+                                 ? QStringLiteral("Storno odepsané platby")
+                                 : QStringLiteral("Storno připsané platby");
+        const auto amount = Money::fromVariant(q.value(2));
+        QString line = what + QStringLiteral(": VS ") + q.value(1).toString() + QStringLiteral(", částka ") +
+                       (amount ? amount->toCzech(2) : q.value(2).toString()) + u' ' + q.value(3).toString() +
+                       QStringLiteral(", protiúčet ") + q.value(4).toString() + u'/' + q.value(5).toString() +
+                       QStringLiteral(" – ");
+        if (popis == QStringLiteral("stornoKredituZapsano"))
+            line += QStringLiteral("zapsáno jako vrácení úhrady faktury.");
+        else if (popis == QStringLiteral("stornoKredituNEnalezeno"))
+            line += QStringLiteral("zaúčtovaná platba nenalezena, nic nezapsáno.");
+        else
+            line += QStringLiteral("nic nezapsáno.");
+        out << line;
+    }
+    return out;
+}
+
 QMap<QString, Money> StatementImport::foreignRates() {
     // The firm's rate of each currency from its bank accounts (the first account with one);
     // none known: 1.
@@ -523,6 +616,7 @@ Result<GpcStatement> StatementImport::load(const QString& path) {
     }
     if (split)
         db_.batch({tables_.drop(QStringLiteral("vyp2"))});
+    matchReversals();
     return read;
 }
 
@@ -585,15 +679,15 @@ Result<void> StatementImport::book(const GpcStatement& s) {
             QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, CISLOVYPISU, DATUMVY, BUCET, "
                            "BKOD_BANKY, CISDOK, KURZ) SELECT VS, DATUMUHR, %1, CISLOVYPISU, "
                            "DATUMVY, BUCET, BKOD_BANKY, CISDOKLADU, KURZ FROM ") +
-            w + QStringLiteral(" WHERE TYP = '%2' AND PORCIS = 2 ORDER BY id");
+            w + QStringLiteral(" WHERE TYP IN (%2) AND PORCIS = 2 ORDER BY id");
         // With the totals moved, the payments go in without their per-row totals; otherwise their
         // triggers lock each invoice and move its total. A statement without rows to write is
         // left out.
         DeferredTotals deferred(db_, setBased);
         if (rows.credits > 0)
-            db_.exec(payment.arg(QStringLiteral("CASTKA"), QStringLiteral("2")));
+            db_.exec(payment.arg(QStringLiteral("CASTKA"), QStringLiteral("'2'")));
         if (rows.debits > 0)
-            db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("1")));
+            db_.exec(payment.arg(QStringLiteral("-CASTKA"), QStringLiteral("'1', '5'")));
         deferred.end();
         if (rows.supplierPayments > 0)
             db_.exec(
@@ -625,10 +719,10 @@ Result<void> StatementImport::book(const GpcStatement& s) {
 StatementImport::WorkRows StatementImport::countRows() {
     QSqlQuery q = db_.exec(
         QStringLiteral(
-            "SELECT COUNT(*), SUM(TYP = '2' AND PORCIS = 2), SUM(TYP = '1' AND PORCIS = 2), "
+            "SELECT COUNT(*), SUM(TYP = '2' AND PORCIS = 2), SUM(TYP IN ('1', '5') AND PORCIS = 2), "
             "SUM(TYP = '1' AND PORCIS > 2), SUM(idPRIKAZU <> 0), "
-            "SUM(PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT = 0), "
-            "COUNT(DISTINCT IF(PORCIS = 2 AND TYP IN ('1', '2') AND idFAKT <> 0, idFAKT, NULL)) FROM ") +
+            "SUM(PORCIS = 2 AND TYP IN ('1', '2', '5') AND idFAKT = 0), "
+            "COUNT(DISTINCT IF(PORCIS = 2 AND TYP IN ('1', '2', '5') AND idFAKT <> 0, idFAKT, NULL)) FROM ") +
         tables_.sqlTable(QStringLiteral("vyp")));
     q.next();
     WorkRows r;
@@ -721,6 +815,12 @@ bool processStatementFile(Session& session, const QString& path) {
         session.dialogs.askWithButtons(QStringLiteral("Chyba"), booked.error(), MsgType::Error, mbCancel, {});
         return false;
     }
+    const QStringList reversals = import.reversalWarnings();
+    if (!reversals.isEmpty())
+        session.dialogs.askWithButtons(QStringLiteral("Upozornění"),
+                                       QStringLiteral("Výpis obsahuje storno položky:\r") +
+                                           reversals.join(u'\r'),
+                                       MsgType::Warning, mbOK, {});
     const Result<void> archived =
         archiveStatementFile(path, session.programFolder + QStringLiteral("GPC_ZAL"));
     if (!archived)

@@ -16,7 +16,11 @@ struct Session;
 //
 // Match results in POPIS of the working rows (credits only): "OK" (one invoice, amount equals
 // its unpaid rest), "castkaNEsouhlasiZApsano" (one invoice, another amount; booked all the same),
-// both with PORCIS 2; "nenalezenVS" (no invoice or several).
+// both with PORCIS 2; "nenalezenVS" (no invoice or several). Items taken back by the bank:
+// "stornoKredituZapsano" (a credit taken back, code 5, that matches a credit booked as a payment
+// and not taken back yet: PORCIS 2, booked as a negative payment of the same invoice),
+// "stornoKredituNEnalezeno" (one that matches nothing) and "stornoDebetu" (a debit taken back,
+// code 4), the last two only reported.
 class StatementImport {
 public:
     StatementImport(Db& db, const QString& cisloPC);
@@ -44,6 +48,10 @@ public:
     QString bookedMessage(const GpcStatement& statement);
     static QString duplicateMessage(const GpcStatement& statement, const QDateTime& zapsano);
 
+    // One Czech line per item of the working table taken back by the bank (codes 4 and 5): the
+    // symbol, amount and counter-account, and whether it is booked.
+    QStringList reversalWarnings();
+
     // Whether load() may fill the working table by LOAD DATA LOCAL (so by default); off, it fills
     // it by multi-row statements, as it does when the client library or the server refuses.
     void setBulkLoad(bool on) { bulkLoad_ = on; }
@@ -53,6 +61,7 @@ public:
 private:
     void recreate(qsizetype items);
     void match();
+    void matchReversals();
     // The working rows the booking writes, counted in one pass.
     struct WorkRows {
         qlonglong all = 0;

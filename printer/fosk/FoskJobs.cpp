@@ -7,6 +7,7 @@
 #include "common/ConnectionSettings.h"
 #include "common/Db.h"
 #include "common/FileUtil.h"
+#include "common/Money.h"
 #include "common/RowCondition.h"
 #include "common/WorkTables.h"
 #include "printer/fosk/DocumentVariables.h"
@@ -34,6 +35,12 @@ QString FoskJobs::matchResultText(const QString& code) {
         return QStringLiteral("částka nesouhlasí, zapsáno");
     if (c == QLatin1String("nenalezenVS"))
         return QStringLiteral("VS nenalezen");
+    if (c == QLatin1String("stornoKredituZapsano"))
+        return QStringLiteral("STORNO připsané platby, zapsáno jako vrácení úhrady");
+    if (c == QLatin1String("stornoKredituNEnalezeno"))
+        return QStringLiteral("STORNO připsané platby, platba nenalezena, nezapsáno");
+    if (c == QLatin1String("stornoDebetu"))
+        return QStringLiteral("STORNO odepsané platby, nezapsáno");
     return c;
 }
 
@@ -229,10 +236,25 @@ FoskJobs::Result FoskJobs::statement(const QString& workstationCode) {
     if (!isValidWorkstationCode(workstationCode))
         return refuse(QStringLiteral("Neplatné číslo pracoviště: ") + workstationCode);
     QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") +
-                               sqlIdentifier(workTable(workstationCode, QStringLiteral("vyp"))) +
-                               QStringLiteral(" WHERE TYP = ? ORDER BY UCET, VS"),
-                           {QStringLiteral("2")});
+                           sqlIdentifier(workTable(workstationCode, QStringLiteral("vyp"))) +
+                           QStringLiteral(" WHERE TYP IN ('2', '4', '5') ORDER BY UCET, VS"));
     ReportDataset items = ReportDataset::fromQuery(kDs1, q);
+    // Items the bank took back are listed with the credits; a credit taken back (code 5) counts
+    // against the received money, so its amounts are shown and summed negative.
+    const int typ = items.columnIndex(QStringLiteral("typ"));
+    for (const char* column : {"castka", "castkaczk"}) {
+        const QString name = QString::fromLatin1(column);
+        const int c = items.columnIndex(name);
+        if (typ < 0 || c < 0)
+            continue;
+        items.addColumn(name, items.kind(c), [&items, typ, c](qsizetype r) {
+            const QVariant v = items.row(r).value(c);
+            const auto amount = Money::fromVariant(v);
+            if (items.row(r).value(typ).toString() != QStringLiteral("5") || !amount)
+                return v;
+            return QVariant((-*amount).toString(2));
+        });
+    }
     // The match result in words: the import stores it as a code.
     const int code = items.columnIndex(QStringLiteral("popis"));
     items.addColumn(QStringLiteral("parovani"), ReportDataset::Kind::Text, [&items, code](qsizetype r) {

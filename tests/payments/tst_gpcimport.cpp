@@ -60,6 +60,8 @@ private Q_SLOTS:
     void matching_data();
     void matching();
     void booksStatementAndArchivesFile();
+    void reversalTakesBackBookedCredit_data();
+    void reversalTakesBackBookedCredit();
     void foreignItemsAtFirmRate();
     void paidTotals_data();
     void paidTotals();
@@ -319,6 +321,82 @@ void TstGpcImport::booksStatementAndArchivesFile() {
     QFile archived(t.file(u"GPC_ZAL/vypis.GPC"_s));
     QVERIFY(archived.open(QIODevice::ReadOnly));
     QCOMPARE(archived.readAll(), data);
+}
+
+void TstGpcImport::reversalTakesBackBookedCredit_data() {
+    QTest::addColumn<bool>("sameStatement"); // the credit in the reversals' statement, else the one before
+    QTest::newRow("credit in the statement before") << false;
+    QTest::newRow("credit earlier in the same statement") << true;
+}
+
+// A credit the bank takes back (code 5) is booked as a negative payment of the invoice the credit
+// was booked for, once; what matches no booked credit and a debit taken back (code 4) are only
+// reported, in the review and in a warning after the booking.
+void TstGpcImport::reversalTakesBackBookedCredit() {
+    QFETCH(bool, sameStatement);
+    TestSession t(u"gpc_storno"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    const auto reversal = [](const QString& typ, const QString& amount, const QString& account = {}) {
+        gpc::Item i = credit(u"0230100224"_s, amount);
+        i.typ = typ;
+        QString l = gpc::item(i);
+        if (!account.isEmpty())
+            gpc::put(l, 20, account);
+        return l;
+    };
+    const QString paid = gpc::item(credit(u"0230100224"_s, u"000000250050"_s));
+    QStringList second{gpc::header(kAccount, u"008"_s, u"160623"_s)};
+    if (sameStatement)
+        second << paid;
+    else {
+        t.dialogs.answer(mrOk);
+        QVERIFY(processStatementFile(
+            t.session,
+            fileIn(t, u"a.GPC"_s, gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000250050"_s)})))));
+        QCOMPARE(db.scalar(u"SELECT CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = '230100224'"_s).toString(),
+                 u"2500.50"_s);
+        t.dialogs.clear();
+    }
+    second << reversal(u"5"_s, u"000000250050"_s)                        // the credit taken back
+           << reversal(u"5"_s, u"000000250050"_s)                        // nothing left to take back
+           << reversal(u"5"_s, u"000000250050"_s, u"0000000000111111"_s) // another account
+           << reversal(u"5"_s, u"000000100000"_s)                        // another amount
+           << reversal(u"4"_s, u"000000010000"_s);                       // a debit taken back
+    const QString path = fileIn(t, u"b.GPC"_s, gpc::bytes(second));
+    StatementImport review(db, t.session.cisloPC);
+    QVERIFY(review.load(path).ok());
+    QCOMPARE(db.scalar(u"SELECT GROUP_CONCAT(CONCAT(POPIS, ':', PORCIS) ORDER BY id) FROM tmpDUvyp "
+                       "WHERE TYP IN ('4', '5')"_s)
+                 .toString(),
+             u"stornoKredituZapsano:2,stornoKredituNEnalezeno:0,stornoKredituNEnalezeno:0,"
+             "stornoKredituNEnalezeno:0,stornoDebetu:0"_s);
+
+    t.dialogs.answer(mrOk); // "Zpracovat tento soubor ?"
+    t.dialogs.answer(mrOk); // the warning
+    QVERIFY(processStatementFile(t.session, path));
+    QVERIFY(t.dialogs.allAnswered());
+    QCOMPARE(db.scalar(u"SELECT CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = '230100224'"_s).toString(),
+             u"0.00"_s);
+    QCOMPARE(db.scalar(u"SELECT GROUP_CONCAT(CAST(D AS CHAR) ORDER BY Id) FROM saldo_b "
+                       "WHERE VS = '0230100224'"_s)
+                 .toString(),
+             u"2500.50,-2500.50"_s);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_vypis WHERE TYP = '5' AND PORCIS = 2"_s), 1);
+    // The warning between the question and the final message, one line per item taken back.
+    const auto& calls = t.dialogs.calls();
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(calls[1].type, MsgType::Warning);
+    const QStringList lines = calls[1].text.split(u'\r');
+    QCOMPARE(lines.size(), 6);
+    const QString amount = u"2"_s + QChar(0xA0) + u"500,50 CZK"_s;
+    QCOMPARE(lines[1], u"Storno připsané platby: VS 0230100224, částka "_s + amount +
+                           u", protiúčet 0000000000987654/0800 – zapsáno jako vrácení úhrady faktury."_s);
+    QCOMPARE(lines[3],
+             u"Storno připsané platby: VS 0230100224, částka "_s + amount +
+                 u", protiúčet 0000000000111111/0800 – zaúčtovaná platba nenalezena, nic nezapsáno."_s);
+    QVERIFY(lines[5].startsWith(u"Storno odepsané platby: VS 0230100224, částka 100,00 CZK"_s));
+    QCOMPARE(t.dialogs.last().text, u"soubor z banky zpracován"_s);
 }
 
 void TstGpcImport::foreignItemsAtFirmRate() {

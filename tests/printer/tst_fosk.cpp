@@ -119,6 +119,7 @@ private Q_SLOTS:
     void documentNumbersRefused_data();
     void documentNumbersRefused();
     void statementListsCreditsOfTheCode();
+    void statementMarksReversals();
     void statementCodeRefused();
     void databaseErrorStillEnds();
     void deliveryNoteReplacesOnlyItsOwnRow();
@@ -565,6 +566,37 @@ void TstFosk::statementListsCreditsOfTheCode() {
     QVERIFY(!text.contains(QStringLiteral("castkaNE")) && !text.contains(QStringLiteral("OK")));
     QVERIFY(text.indexOf(QStringLiteral("1002003004")) <
             text.indexOf(QStringLiteral("19-2000145399"))); // by account
+}
+
+// Items the bank took back are listed as such beside the credits; a credit taken back counts
+// against the total.
+void TstFosk::statementMarksReversals() {
+    ProgramFolder prog(*db_, QStringLiteral("A2"));
+    Db& db = db_->db();
+    db.exec(QStringLiteral(
+        "INSERT INTO tmpDUvyp (CISLOVYPISU, DATUMVY, UCET, KOD_BANKY, CASTKA, MENA, TYP, VS, NAZEVPLATCE, "
+        "CASTKACZK, POPIS) VALUES "
+        "(42, '2023-04-03', '1002003004', '2700', 1000.00, 'CZK', '5', '230100224', 'Vráceno', 1000.00, "
+        "'stornoKredituZapsano'), "
+        "(42, '2023-04-03', '555', '0100', 20.00, 'CZK', '5', '999', 'Cizí', 20.00, "
+        "'stornoKredituNEnalezeno'), "
+        "(42, '2023-04-03', '2400111222', '2010', 300.00, 'CZK', '4', 'KV2021-15', 'Dopravce', 300.00, "
+        "'stornoDebetu')"));
+    struct Cleanup {
+        Db& db;
+        ~Cleanup() { db.exec(QStringLiteral("DELETE FROM tmpDUvyp WHERE TYP IN ('4', '5')")); }
+    } cleanup{db};
+    QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("DU")}));
+    QCOMPARE(prog.messages(), QString());
+    const QString text = spaced(pdfText(prog.preview(QStringLiteral("vypis1.pdf"))));
+    QVERIFY2(text.contains(QStringLiteral("STORNO připsané platby, zapsáno jako vrácení úhrady")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("STORNO připsané platby, platba nenalezena, nezapsáno")));
+    QVERIFY(text.contains(QStringLiteral("STORNO odepsané platby, nezapsáno")));
+    QVERIFY(text.contains(QStringLiteral("-1 000,00")));
+    QVERIFY(!text.contains(QStringLiteral("storno")));
+    // 14 520 + 1 000 received, 1 000 and 20 taken back, 300 of a debit returned.
+    QVERIFY2(text.contains(QStringLiteral("Celkem CZK: 14 800,00")), qPrintable(text));
 }
 
 void TstFosk::statementCodeRefused() {
