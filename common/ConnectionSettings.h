@@ -6,7 +6,7 @@ class IniFile;
 
 // The database connection and workstation code of section LogON of dorva.ini.
 struct ConnectionSettings {
-    QString host; // one host, or a list of cluster nodes "a,b,c" tried in turn
+    QString host; // one host, or the nodes of a cluster "a,b,c" tried in turn (each may be "host:port")
     QString user;
     QString password;
     QString port; // as written in the ini file

@@ -14,14 +14,33 @@
 namespace {
 
 // The hosts each configured connection may use, by connection name (a Qt connection knows one
-// host only).
+// host only), with the settings' port for the hosts that name none of their own.
+struct HostList {
+    QStringList hosts;
+    int port = 3306;
+};
 QMutex hostListsLock;
-QHash<QString, QStringList> hostLists;
+QHash<QString, HostList> hostLists;
 
-QStringList hostsOf(const QSqlDatabase& db) {
+HostList hostsOf(const QSqlDatabase& db) {
     QMutexLocker lock(&hostListsLock);
-    const QStringList list = hostLists.value(db.connectionName());
-    return list.isEmpty() ? QStringList{db.hostName()} : list;
+    HostList list = hostLists.value(db.connectionName());
+    if (list.hosts.isEmpty())
+        list = {{db.hostName()}, db.port()};
+    return list;
+}
+
+// "host", "host:port" or "[v6 address]:port"; a bare IPv6 address has no port of its own.
+std::pair<QString, int> hostAndPort(const QString& entry, int defaultPort) {
+    const qsizetype colon = entry.lastIndexOf(u':');
+    const bool bracketed = entry.startsWith(u'[');
+    if (colon > 0 && (bracketed ? entry[colon - 1] == u']' : entry.indexOf(u':') == colon)) {
+        bool ok = false;
+        const int port = entry.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536)
+            return {bracketed ? entry.mid(1, colon - 2) : entry.left(colon), port};
+    }
+    return {entry, defaultPort};
 }
 
 // A cluster node that is up but not yet (or no longer) part of the cluster's primary component
@@ -163,12 +182,13 @@ QSqlDatabase Db::configure(const ConnectionSettings& s, const QString& connectio
     const QStringList hosts = s.hosts();
     {
         QMutexLocker lock(&hostListsLock);
-        hostLists.insert(connectionName, hosts);
+        hostLists.insert(connectionName, {hosts, s.portNumber()});
     }
-    db.setHostName(hosts.first());
+    const auto [host, port] = hostAndPort(hosts.first(), s.portNumber());
+    db.setHostName(host);
     db.setUserName(s.user);
     db.setPassword(s.password);
-    db.setPort(s.portNumber());
+    db.setPort(port);
     db.setDatabaseName(s.database);
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
     return db;
@@ -185,14 +205,24 @@ void Db::reconnect() {
     lost_ = true;
     if (db_.isOpen())
         db_.close();
-    const QStringList hosts = hostsOf(db_);
-    const QString before = db_.hostName();
-    const int n = int(hosts.size());
-    const int first = std::max(0, int(hosts.indexOf(before))) + (afterFailure && n > 1 ? 1 : 0);
+    const HostList list = hostsOf(db_);
+    const int n = int(list.hosts.size());
+    int before = 0; // the entry the connection was on
+    for (int i = 0; i < n; ++i)
+        if (hostAndPort(list.hosts[i], list.port) == std::pair(db_.hostName(), db_.port())) {
+            before = i;
+            break;
+        }
+    const int first = before + (afterFailure && n > 1 ? 1 : 0);
     DbError last(DbError::Kind::Connect, QString(), 0);
     for (int k = 0; k < n; ++k) {
-        const QString& host = hosts[(first + k) % n];
-        db_.setHostName(host);
+        const int at = (first + k) % n;
+        const QString& entry = list.hosts[at];
+        if (n > 1) { // one host stays as the connection was configured
+            const auto [host, port] = hostAndPort(entry, list.port);
+            db_.setHostName(host);
+            db_.setPort(port);
+        }
         if (!db_.open()) {
             last = DbError::fromSqlError(db_.lastError(), true);
             continue;
@@ -201,19 +231,19 @@ void Db::reconnect() {
             db_.close();
             last = DbError(
                 DbError::Kind::Connect,
-                QStringLiteral("WSREP has not yet prepared node for application use (") + host + u')', 1047);
+                QStringLiteral("WSREP has not yet prepared node for application use (") + entry + u')', 1047);
             continue;
         }
         lost_ = false;
-        if (host != before && hostChanged_)
-            hostChanged_(host);
+        if (at != before && hostChanged_)
+            hostChanged_(entry);
         return;
     }
     throw last;
 }
 
 int Db::hostCount() const {
-    return int(hostsOf(db_).size());
+    return int(hostsOf(db_).hosts.size());
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& binds) {

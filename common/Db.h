@@ -82,7 +82,7 @@ public:
     // Closes and opens the connection again with its settings, after a failure on the next of its
     // hosts; throws DbError (Kind::Connect) when none can be reached.
     void reconnect();
-    // How many hosts the connection's settings name.
+    // How many hosts the connection's settings name ("host" or "host:port" each).
     int hostCount() const;
     // Called with the host's name whenever a reconnect lands on another host than before.
     void onHostChanged(std::function<void(const QString& host)> notify) { hostChanged_ = std::move(notify); }

@@ -127,9 +127,14 @@ private Q_SLOTS:
     void failsOverToTheNextHost() {
         {
             ConnectionSettings s = t.settings();
-            // 127.0.0.2 answers nothing on the server's port; 127.1 is the server under another name.
-            s.host = QStringLiteral(" 127.0.0.2 , 127.0.0.1,127.1");
-            QCOMPARE(s.hosts(), (QStringList{"127.0.0.2", "127.0.0.1", "127.1"}));
+            // 127.0.0.2 answers nothing on the server's port; 127.1 is the server under another name,
+            // here with its port written beside it.
+            const QString other = QStringLiteral("127.1:") + s.port;
+            s.host = QStringLiteral(" 127.0.0.2 , 127.0.0.1,") + other;
+            QCOMPARE(s.hosts(), (QStringList{"127.0.0.2", "127.0.0.1", other}));
+            s.port = QString::number(closedPort()); // each host below names the server's port itself
+            s.host = QStringLiteral("127.0.0.2:") + t.settings().port + QStringLiteral(",127.0.0.1:") +
+                     t.settings().port + u',' + other;
             Db db(Db::open(s, QStringLiteral("nodes")));
             QCOMPARE(db.connection().hostName(), QStringLiteral("127.0.0.1"));
             QCOMPARE(db.hostCount(), 3);
@@ -140,12 +145,13 @@ private Q_SLOTS:
             QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
             QCOMPARE(db.scalar(QStringLiteral("SELECT 2")).toInt(), 2);
             QCOMPARE(db.connection().hostName(), QStringLiteral("127.1"));
+            QCOMPARE(db.connection().port(), t.settings().portNumber());
             // From the last host round to the first, which does not answer, and on to the second.
             killConnection(t, db);
             QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
             QCOMPARE(db.scalar(QStringLiteral("SELECT 3")).toInt(), 3);
             QCOMPARE(db.connection().hostName(), QStringLiteral("127.0.0.1"));
-            QCOMPARE(told, (QStringList{"127.1", "127.0.0.1"}));
+            QCOMPARE(told, (QStringList{other, QStringLiteral("127.0.0.1:") + t.settings().port}));
 
             // Inside a transaction nothing moves: the transaction is lost as a whole.
             {
