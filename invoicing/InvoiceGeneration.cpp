@@ -103,8 +103,14 @@ void InvoiceGeneration::show() {
 }
 
 void InvoiceGeneration::close() {
-    if (marking)
+    if (marking && result < 0) {
+        // The working lines are now the written invoice's (its write dropped their order
+        // column): the marks went with the write and nothing is read from them again.
+        marking = false;
+        por = 0;
+    } else if (marking) {
         setMarking(false);
+    }
     pending_.reset();
     if (mode != Mode::SingleOrder)
         Claims(session_.db, session_.cisloPC).releaseOrders();

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void currencyWithoutAccount();
     void lineEditDisablesWriteUntilPosted();
     void markingKeepsOrDeletesLines();
+    void writtenWithMarkingTicked();
     void otherPayerChosen();
     void fromOrderEditor();
     void correctionDeletesLine();
@@ -361,6 +362,30 @@ void TstGfaktury::markingKeepsOrDeletesLines() {
             "AND MENAP = 'CZK' AND P_PCR = ''"_s),
         u"202400001:,202400002:,202400005:230100001,202400007:240100001,202400008:"_s);
     QCOMPARE(f.value(u"SELECT CONCAT_WS('|', OBJED, CAST(SUMA_FA AS CHAR)) FROM fakt"_s), u"OBJ-7|242.00"_s);
+}
+
+// "vytvořit fakturu" with "hromadný výběr" still ticked and a line marked: the invoice of every
+// line is written and the window closes without another box after the question.
+void TstGfaktury::writtenWithMarkingTicked() {
+    Fixture f(u"gfaktury_markwrite"_s);
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        QTest::mouseClick(f.w.CheckBox1, Qt::LeftButton);
+        const QRect r = f.w.DBGrid1->visualRect(f.w.DBGrid1->model()->index(0, TFgfaktury::V));
+        QTest::mouseClick(f.w.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(f.cell(0, TFgfaktury::V), u"x"_s);
+        f.issueIn2024();
+        f.writeInvoice();
+        QVERIFY(!f.w.isVisible());
+    };
+    f.commands.generaceFaktury();
+    QCOMPARE(f.t.dialogs.calls().size(), 1);
+    QCOMPARE(f.t.dialogs.last().text, u"Vytvořit fakturu?\rpočet řádek 2"_s);
+    QCOMPARE(f.gen.result, -240100001);
+    QVERIFY(!f.gen.marking);
+    QCOMPARE(f.value(u"SELECT GROUP_CONCAT(CONCAT(CISLOC, ':', CFAKT) ORDER BY CISLOC) FROM fakt_rad"_s),
+             u"202400001:240100001,202400002:240100001"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
 }
 
 // "?": the payer from the pick-list replaces the header's payer, and the written invoice moves
