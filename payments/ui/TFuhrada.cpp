@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStatusBar>
 
 TFuhrada::TFuhrada(Session& session, QWidget* parent)
     : QDialog(parent), session_(session), entry_(session.db) {
@@ -91,6 +92,11 @@ TFuhrada::TFuhrada(Session& session, QWidget* parent)
         b->setAutoDefault(false);
     grid->addWidget(Button1, row, 3);
     grid->addWidget(Button2, row, 4);
+    ++row;
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    grid->addWidget(StatusBar1, row, 0, 1, 5);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded(session_.dialogs, [this] { Button1Click(); }); });
@@ -148,6 +154,11 @@ void TFuhrada::reset() {
 }
 
 void TFuhrada::Edit1Exit() {
+    // Nothing typed is nothing to look for: the fields wait for a symbol without a message.
+    if (Edit1->text().isEmpty()) {
+        reset();
+        return;
+    }
     const auto invoice = entry_.lookUp(Edit1->text());
     if (!invoice) {
         reset();
@@ -178,7 +189,11 @@ void TFuhrada::Button1Click() {
     if (!rate)
         throw Refusal(QStringLiteral("Kurz ") + Edit9->text() + QStringLiteral(" není číslo."));
     Button1->setEnabled(false);
-    entry_.record({Edit1->text(), DateEdit1->date(), *amount, Edit2->text(), Edit10->text(), *rate});
+    const QString vs = Edit1->text();
+    const QString mena = Edit5->text();
+    entry_.record({vs, DateEdit1->date(), *amount, Edit2->text(), Edit10->text(), *rate});
+    StatusBar1->showMessage(QStringLiteral("Zapsána úhrada ") + amount->toCzech(2) + u' ' + mena +
+                            QStringLiteral(" k faktuře ") + vs + u'.');
     if (recorded)
         recorded();
     reset();

@@ -9,11 +9,13 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 struct Session;
 
 // "zápis úhrady vydané faktury": the invoice found by its number on leaving "VS" (not towards
-// "zpět"), the unpaid rest proposed, the payment written to saldo_b; the window stays open for
-// the next payment. Enter moves on as Tab does.
+// "zpět"; an empty "VS" looks nothing up), the unpaid rest proposed, the payment written to
+// saldo_b and named in the status line; the window stays open for the next payment. Enter moves
+// on as Tab does.
 class TFuhrada : public QDialog {
     Q_OBJECT
 public:
@@ -48,9 +50,10 @@ public:
     QLabel* Label9 = nullptr;
     QDateEdit* DateEdit1 = nullptr;
     QLabel* Label10 = nullptr;
-    QLineEdit* Edit10 = nullptr;    // číslo dokladu
-    QPushButton* Button1 = nullptr; // "úhrada"
-    QPushButton* Button2 = nullptr; // "zpět"
+    QLineEdit* Edit10 = nullptr;      // číslo dokladu
+    QPushButton* Button1 = nullptr;   // "úhrada"
+    QPushButton* Button2 = nullptr;   // "zpět"
+    QStatusBar* StatusBar1 = nullptr; // what the last "úhrada" booked
 
 protected:
     void showEvent(QShowEvent* e) override;

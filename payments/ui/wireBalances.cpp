@@ -1,5 +1,6 @@
 #include "payments/ui/wireBalances.h"
 
+#include "core/OrderList.h"
 #include "core/OrderListHost.h"
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
@@ -30,7 +31,9 @@ void wireBalances(QMainWindow& main, Session& session, OrderListHost& list) {
         const QString cisloc = list.currentCisloc();
         {
             TFuhrada w(session, &main);
-            w.setVs(list.currentValue(QStringLiteral("cfakt")).toString());
+            // The current order's invoice, paid or not; nothing for an order without one.
+            const QString cislofakt = list.currentValue(QStringLiteral("CISLOFAKT")).toString().trimmed();
+            w.setVs(OrderList::isInvoiced(cislofakt) ? cislofakt : QString());
             w.exec();
         }
         list.reloadAndMoveTo(cisloc);

@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -48,8 +49,9 @@ class ListHost : public OrderListHost {
 public:
     QStringList reloaded;
     QString currentCisloc() const override { return u"202300002"_s; }
+    // An order whose invoice is not paid yet: its number without the paid mark.
     QVariant currentValue(const QString& field) const override {
-        return field == u"cfakt"_s ? QVariant(u"230100224"_s) : QVariant();
+        return field == u"CISLOFAKT"_s ? QVariant(u"230100224"_s) : QVariant();
     }
     void reloadAndMoveTo(const QString& c) override { reloaded << c; }
 };
@@ -214,6 +216,7 @@ void TstPaymentWindows::paymentEntryTwoInARow() {
     w.Edit10->setText(u"77"_s);
     w.Button1->click();
     QCOMPARE(recorded, 1);
+    QCOMPARE(w.StatusBar1->currentMessage(), u"Zapsána úhrada 1\u00a0000,25 CZK k faktuře 230100224."_s);
     QVERIFY(w.Edit1->text().isEmpty() && w.Edit2->text().isEmpty());
     QCOMPARE(w.Edit9->text(), u"1,0000"_s);
     QVERIFY(!w.Button1->isEnabled());
@@ -239,8 +242,13 @@ void TstPaymentWindows::paymentEntryUnknownSymbol() {
     t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
     TFuhrada w(t.session);
     QVERIFY_CONTROLS_NAMED(&w);
-    w.setVs(u"0230100224"_s);
     showActive(w);
+    // An empty "VS" is left without a word; the first symbol typed is looked up.
+    QTest::keyClick(w.Edit1, Qt::Key_Tab);
+    QVERIFY(t.dialogs.calls().isEmpty());
+    QVERIFY(!w.Button1->isEnabled());
+    w.Edit1->setFocus();
+    QTest::keyClicks(w.Edit1, u"0230100224"_s);
     QTest::keyClick(w.Edit1, Qt::Key_Tab);
     QCOMPARE(t.dialogs.calls().size(), 1);
     QCOMPARE(t.dialogs.last().text, u"tento VS nenalezen"_s);
