@@ -260,6 +260,12 @@ bool OrderList::isInvoiced(const QString& cislofakt) {
     return !cislofakt.isEmpty() && cislofakt != QLatin1String("N");
 }
 
+int OrderList::yearOf(const QString& cisloc) {
+    if (cisloc.isEmpty())
+        return 0;
+    return db_.scalar(QStringLiteral("SELECT ROK FROM obj WHERE CISLOC = ? LIMIT 1"), {cisloc}).toInt();
+}
+
 QString OrderList::printTitle(const QString& textFiltr, bool forDay, const QDate& day) {
     return forDay ? textFiltr + QStringLiteral(", datum: ") + day.toString(QStringLiteral("dd.MM.yyyy"))
                   : textFiltr;

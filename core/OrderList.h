@@ -66,6 +66,8 @@ public:
     // An order with an issued invoice: its invoice mark is neither empty nor "N" (not to be
     // invoiced). "FaV" and "Oprava NC, PC" act on such an order only.
     static bool isInvoiced(const QString& cislofakt);
+    // The year of the order with this key; 0 when there is no such order.
+    int yearOf(const QString& cisloc);
     // The title of the printed list: the filter's display text, and the day when one day is listed.
     static QString printTitle(const QString& textFiltr, bool forDay, const QDate& day);
 

@@ -91,6 +91,8 @@ void TForm1::showEvent(QShowEvent* e) {
     filtrTXT_.clear();
     DateEdit1->setDate(session_.clock.today());
     const IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
+    // Without a stored year (a first start) the list opens on the current one.
+    setYearQuietly(session_.clock.today().year());
     if (!session_.db.isOpen()) {
         // Without a connection the stored year is still taken (and written back on closing),
         // but no list is built: the start has already said that the server cannot be reached.
@@ -191,7 +193,20 @@ QString TForm1::currentCisloc() const {
 
 void TForm1::reloadAndMoveTo(const QString& cisloc) {
     UdelejSQL();
+    if (!cisloc.isEmpty() && model_->rowOfCisloc(cisloc) < 0) {
+        const int year = list_.yearOf(cisloc);
+        if (year > 0 && year != RxSpinEdit1->value()) {
+            setYearQuietly(year);
+            UdelejSQL();
+        }
+    }
     moveToCisloc(cisloc);
+}
+
+void TForm1::setYearQuietly(int year) {
+    const QSignalBlocker quiet(RxSpinEdit1);
+    RxSpinEdit1->setRange(std::min(RxSpinEdit1->minimum(), year), std::max(RxSpinEdit1->maximum(), year));
+    RxSpinEdit1->setValue(year);
 }
 
 void TForm1::onCurrentRow() {

@@ -40,6 +40,8 @@ public:
 
     QString currentCisloc() const override;
     QVariant currentValue(const QString& field) const override;
+    // An order that the rebuilt list does not hold because it is of another year (a new order
+    // while an earlier year is listed) brings the list to the order's year.
     void reloadAndMoveTo(const QString& cisloc) override;
     // Runs the action once the list has been painted for the first time (or a second after it
     // was asked for, when it is not painted): work the first screen does not need.
@@ -73,6 +75,8 @@ private:
     void onCurrentRow();
     void showStops(const QString& cisloc);
     void moveToCisloc(const QString& cisloc);
+    // "Rok" set to the year without rebuilding the list (its range widened to take it).
+    void setYearQuietly(int year);
 
     Session& session_;
     bool shownOnce_ = false;

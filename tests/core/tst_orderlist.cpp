@@ -356,6 +356,12 @@ private Q_SLOTS:
         // An order the list does not show leaves the first row current.
         w->form.reloadAndMoveTo("209900001");
         QCOMPARE(w->form.currentCisloc(), QString("202400005"));
+        QCOMPARE(w->year()->value(), 2024);
+        // An order of another year (a new one written while an earlier year is listed) brings the
+        // list to its year.
+        w->form.reloadAndMoveTo("202300007");
+        QCOMPARE(w->year()->value(), 2023);
+        QCOMPARE(w->form.currentCisloc(), QString("202300007"));
     }
 
     void printsTheListThroughThePrintProgram() {
@@ -430,6 +436,12 @@ private Q_SLOTS:
     }
 
     void yearIsKeptAndLimited() {
+        {
+            t->writeIni(); // a first start: no year stored, the current one listed
+            Window w(t->session);
+            QCOMPARE(w.year()->value(), 2024);
+            QCOMPARE(w.form.currentCisloc(), QString("202400005"));
+        }
         {
             auto w = openWindow(2024);
             w->year()->setValue(2026);
