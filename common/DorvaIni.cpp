@@ -40,24 +40,39 @@ UpdateSite updateSite(const IniFile& ini) {
             ini.readString(section, QStringLiteral("PublicKey")).trimmed()};
 }
 
+namespace {
+const QString firmSection = QStringLiteral("Firma");
+
+// The keys of section Firma with the detail each holds, in the order they are written.
+struct FirmKey {
+    const char* key;
+    QString FirmDetails::*value;
+};
+constexpr FirmKey firmKeys[] = {
+    {"Nazev", &FirmDetails::name},
+    {"Ulice", &FirmDetails::street},
+    {"Mesto", &FirmDetails::town},
+    {"ICO", &FirmDetails::ico},
+    {"DIC", &FirmDetails::dic},
+    {"Rejstrik", &FirmDetails::registerEntry},
+    {"Telefon", &FirmDetails::phone},
+    {"Email", &FirmDetails::email},
+    {"Osvobozeni", &FirmDetails::vatExemption},
+};
+} // namespace
+
 FirmDetails firmDetails(const IniFile& ini) {
-    const QString section = QStringLiteral("Firma");
-    const auto read = [&](const char* key, const QString& fallback = QString()) {
-        return ini.readString(section, QLatin1String(key), fallback).trimmed();
-    };
     FirmDetails f;
-    f.name = read("Nazev");
-    f.street = read("Ulice");
-    f.town = read("Mesto");
-    f.ico = read("ICO");
-    f.dic = read("DIC");
-    f.registerEntry = read("Rejstrik");
-    f.phone = read("Telefon");
-    f.email = read("Email");
-    f.vatExemption = read("Osvobozeni", QString::fromUtf8(kVatExemptionDefault));
+    for (const FirmKey& k : firmKeys)
+        f.*k.value = ini.readString(firmSection, QLatin1String(k.key)).trimmed();
     if (f.vatExemption.isEmpty())
         f.vatExemption = QString::fromUtf8(kVatExemptionDefault);
     return f;
+}
+
+void writeFirmDetails(IniFile& ini, const FirmDetails& firm) {
+    for (const FirmKey& k : firmKeys)
+        ini.writeString(firmSection, QLatin1String(k.key), firm.*k.value);
 }
 
 QString withSeparator(const QString& folder) {

@@ -46,6 +46,8 @@ struct FirmDetails {
     QString vatExemption;
 };
 FirmDetails firmDetails(const IniFile& ini);
+// Writes every key of section Firma (into the ini's lines; the caller saves).
+void writeFirmDetails(IniFile& ini, const FirmDetails& firm);
 
 // The folder with a trailing separator ("/" added unless it ends with "/" or "\").
 QString withSeparator(const QString& folder);

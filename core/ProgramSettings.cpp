@@ -35,6 +35,18 @@ bool ProgramSettings::save(const Folders& folders) const {
     return ini.save();
 }
 
+DorvaIni::FirmDetails ProgramSettings::loadFirm() const {
+    return DorvaIni::firmDetails(IniFile(iniPath()));
+}
+
+bool ProgramSettings::save(const Folders& folders, const DorvaIni::FirmDetails& firm) const {
+    IniFile ini(iniPath());
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        ini.writeString(section, DorvaIni::folderKey(folderAt(i)), folders[i]);
+    DorvaIni::writeFirmDetails(ini, firm);
+    return ini.save();
+}
+
 QString ProgramSettings::emailSettingsFile() const {
     return folder_ + QStringLiteral("email.ini");
 }

@@ -1,11 +1,14 @@
 #pragma once
+#include "common/DorvaIni.h"
+
 #include <QString>
 #include <array>
 
 class ProcessRunner;
 
 // What the settings dialog ("Nastavení programu") does: the four document folders of section
-// Fmozno in dorva.ini and the two e-mail configuration files beside the program.
+// Fmozno in dorva.ini, the firm's details of section Firma and the two e-mail configuration files
+// beside the program.
 class ProgramSettings {
 public:
     using Folders = std::array<QString, 4>; // DirectoryEdit1 .. DirectoryEdit4
@@ -18,6 +21,11 @@ public:
     // Writes the four folders exactly as given, creating the file or the section when
     // missing and keeping every other line; false when the file cannot be written.
     bool save(const Folders& folders) const;
+    // The firm's details as stored (section Firma).
+    DorvaIni::FirmDetails loadFirm() const;
+    // The folders and the firm's details in one write (the details as given: checked by
+    // FirmCheck::normalised first).
+    bool save(const Folders& folders, const DorvaIni::FirmDetails& firm) const;
 
     QString emailSettingsFile() const; // "nastavení e-mailu"
     QString emailTextFile() const;     // "text e-mailu"

@@ -265,6 +265,7 @@ int main(int argc, char** argv) {
     for (const QString& f : fr3.entryList(QDir::Files))
         QFile::copy(fr3.filePath(f), prog + QStringLiteral("fr3/") + f);
     db.writeIni(prog + QStringLiteral("dorva.ini"));
+    TestDb::writeFirm(prog + QStringLiteral("dorva.ini"));
     const QStringList env{QStringLiteral("FOSK_PREVIEW_TO=") + dir.path() + QStringLiteral("/preview"),
                           QStringLiteral("QT_QPA_PLATFORM=offscreen")};
 

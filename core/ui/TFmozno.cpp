@@ -1,17 +1,21 @@
 #include "core/ui/TFmozno.h"
 
 #include "common/Dialogs.h"
+#include "common/FirmCheck.h"
 #include "common/ui/Guard.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 const QString caption = QStringLiteral("Nastavení programu");
@@ -31,7 +35,12 @@ TFmozno::TFmozno(Dialogs& dialogs, ProcessRunner& processes, const QString& prog
     setWindowTitle(caption);
     setModal(true);
 
-    auto* grid = new QGridLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* foldersPage = new QWidget;
+    foldersPage->setObjectName(QStringLiteral("TabSlozky"));
+    auto* grid = new QGridLayout(foldersPage);
     QLineEdit** fields[4] = {&DirectoryEdit1, &DirectoryEdit2, &DirectoryEdit3, &DirectoryEdit4};
     for (int i = 0; i < 4; ++i) {
         const QString text = QString::fromUtf8(labelTexts[i]);
@@ -65,13 +74,63 @@ TFmozno::TFmozno(Dialogs& dialogs, ProcessRunner& processes, const QString& prog
     buttons->addWidget(Button2);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
-    grid->addLayout(buttons, 8, 0, 1, 2);
+    grid->setRowStretch(8, 1);
+    PageControl1->addTab(foldersPage, QStringLiteral("Složky"));
+    PageControl1->addTab(buildFirmTab(), QString::fromUtf8(FirmCheck::kTabName));
+    outer->addWidget(PageControl1);
+    outer->addLayout(buttons);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded(dialogs_, [this] { BitBtn1Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded(dialogs_, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded(dialogs_, [this] { Button2Click(); }); });
 
-    grid->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget* TFmozno::buildFirmTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabFirma"));
+    auto* form = new QFormLayout(page);
+    const struct {
+        QLineEdit** edit;
+        const char* name;
+        const char* label;
+    } fields[] = {
+        {&FirmaNazev, "FirmaNazev", "název firmy"},
+        {&FirmaUlice, "FirmaUlice", "ulice a číslo"},
+        {&FirmaMesto, "FirmaMesto", "PSČ a obec"},
+        {&FirmaICO, "FirmaICO", "IČO"},
+        {&FirmaDIC, "FirmaDIC", "DIČ"},
+        {&FirmaRejstrik, "FirmaRejstrik", "zápis v rejstříku"},
+        {&FirmaTelefon, "FirmaTelefon", "telefon"},
+        {&FirmaEmail, "FirmaEmail", "e-mail"},
+        {&FirmaOsvobozeni, "FirmaOsvobozeni", "důvod osvobození od DPH"},
+    };
+    for (const auto& f : fields) {
+        auto* edit = new QLineEdit(page);
+        edit->setObjectName(QLatin1String(f.name));
+        auto* label = new QLabel(QString::fromUtf8(f.label), page);
+        label->setBuddy(edit);
+        form->addRow(label, edit);
+        *f.edit = edit;
+    }
+    FirmaICO->setPlaceholderText(QStringLiteral("8 číslic"));
+    FirmaDIC->setPlaceholderText(QStringLiteral("CZ12345678"));
+    return page;
+}
+
+DorvaIni::FirmDetails TFmozno::firmFromFields() const {
+    DorvaIni::FirmDetails f;
+    f.name = FirmaNazev->text();
+    f.street = FirmaUlice->text();
+    f.town = FirmaMesto->text();
+    f.ico = FirmaICO->text();
+    f.dic = FirmaDIC->text();
+    f.registerEntry = FirmaRejstrik->text();
+    f.phone = FirmaTelefon->text();
+    f.email = FirmaEmail->text();
+    f.vatExemption = FirmaOsvobozeni->text();
+    return f;
 }
 
 void TFmozno::showEvent(QShowEvent* e) {
@@ -89,6 +148,16 @@ void TFmozno::FormShow() {
     const auto fields = edits();
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i]->setText(folders[i]);
+    const DorvaIni::FirmDetails firm = settings_.loadFirm();
+    FirmaNazev->setText(firm.name);
+    FirmaUlice->setText(firm.street);
+    FirmaMesto->setText(firm.town);
+    FirmaICO->setText(firm.ico);
+    FirmaDIC->setText(firm.dic);
+    FirmaRejstrik->setText(firm.registerEntry);
+    FirmaTelefon->setText(firm.phone);
+    FirmaEmail->setText(firm.email);
+    FirmaOsvobozeni->setText(firm.vatExemption);
 }
 
 void TFmozno::BitBtn1Click() {
@@ -96,7 +165,18 @@ void TFmozno::BitBtn1Click() {
     const auto fields = edits();
     for (std::size_t i = 0; i < fields.size(); ++i)
         folders[i] = fields[i]->text();
-    if (!settings_.save(folders)) {
+    const Result<DorvaIni::FirmDetails> firm = FirmCheck::normalised(firmFromFields());
+    if (!firm) {
+        // The window stays open on the field to mend.
+        PageControl1->setCurrentIndex(1);
+        QLineEdit* wrong =
+            FirmaICO->text().trimmed().isEmpty() || FirmCheck::ico(FirmaICO->text()) ? FirmaDIC : FirmaICO;
+        wrong->setFocus();
+        wrong->selectAll();
+        dialogs_.showError(firm.error(), caption);
+        return;
+    }
+    if (!settings_.save(folders, firm.value())) {
         dialogs_.showError(QStringLiteral("Nastavení nelze uložit do souboru ") + settings_.iniPath() + u'.',
                            caption);
         return;

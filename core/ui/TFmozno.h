@@ -10,11 +10,13 @@ class ProcessRunner;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QToolButton;
 
-// "Nastavení programu": the four document folders and the two e-mail configuration files.
-// Created once at start and shown modally; "OK" stores the folders, any other close stores
-// nothing, and every close makes the program folder the current folder again.
+// "Nastavení programu": the four document folders, the firm's details (tab "Firma") and the two
+// e-mail configuration files. Created once at start and shown modally; "OK" checks the firm's
+// IČO and DIČ and stores everything, any other close stores nothing, and every close makes the
+// program folder the current folder again.
 class TFmozno : public QDialog {
     Q_OBJECT
 public:
@@ -42,6 +44,17 @@ public:
     QLineEdit* DirectoryEdit3 = nullptr;
     QLineEdit* DirectoryEdit4 = nullptr;
     std::array<QToolButton*, 4> choosers{};
+    QTabWidget* PageControl1 = nullptr; // "Složky", "Firma"
+    // Tab "Firma": the keys of section Firma.
+    QLineEdit* FirmaNazev = nullptr;
+    QLineEdit* FirmaUlice = nullptr;
+    QLineEdit* FirmaMesto = nullptr;
+    QLineEdit* FirmaICO = nullptr;
+    QLineEdit* FirmaDIC = nullptr;
+    QLineEdit* FirmaRejstrik = nullptr;
+    QLineEdit* FirmaTelefon = nullptr;
+    QLineEdit* FirmaEmail = nullptr;
+    QLineEdit* FirmaOsvobozeni = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
@@ -54,6 +67,8 @@ private:
         return {DirectoryEdit1, DirectoryEdit2, DirectoryEdit3, DirectoryEdit4};
     }
     void edit(const QString& file);
+    QWidget* buildFirmTab();
+    DorvaIni::FirmDetails firmFromFields() const;
 
     Dialogs& dialogs_;
     ProcessRunner& processes_;

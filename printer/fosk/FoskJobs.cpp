@@ -7,6 +7,7 @@
 #include "common/ConnectionSettings.h"
 #include "common/Db.h"
 #include "common/FileUtil.h"
+#include "common/FirmCheck.h"
 #include "common/Money.h"
 #include "common/RowCondition.h"
 #include "common/WorkTables.h"
@@ -94,6 +95,12 @@ FoskJobs::Result FoskJobs::invoice(const QString& cfakt, const QString& caseRefe
     refusal_.clear();
     if (!isDocumentNumber(cfakt))
         return refuse(QStringLiteral("Číslo faktury smí mít jen číslice (nejvýše 10): ") + cfakt);
+    // A tax document must name its supplier.
+    const QString missing = FirmCheck::missingForDocument(
+        ctx_.firm,
+        caseReference.isEmpty() ? QStringLiteral("Fakturu") : QStringLiteral("Opravný daňový doklad"));
+    if (!missing.isEmpty())
+        return refuse(missing);
     const QString folder = DorvaIni::withSeparator(DorvaIni::documentFolder(
         IniFile(ctx_.programFolder + QStringLiteral("dorva.ini")), DorvaIni::Folder::InvoicePdf));
     QSqlQuery q =

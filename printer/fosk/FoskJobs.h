@@ -31,6 +31,7 @@ public:
 
     FoskJobs(Db& db, ReportPresenter& presenter, const FoskContext& context);
 
+    // Refused without the firm's name and IČO (the supplier of the tax document).
     Result invoice(const QString& cfakt, const QString& caseReference); // "/FAPDF"
     Result order(const QString& cisloc);                                // "/PDFOBJ"
     Result orderList(const QString& condition, const QString& title);   // "/SEST1"

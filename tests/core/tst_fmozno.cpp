@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Cp1250.h"
 #include "common/Db.h"
+#include "common/IniFile.h"
 #include "core/Session.h"
 #include "core/ui/TFmozno.h"
 #include "core/ui/wireSettings.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void otherClosesStoreNothing();
     void chooserLeavesTheProgramFolderCurrent();
     void emailFilesOpenWithoutWaiting();
+    void firmTabCheckedAndStored();
     void everyControlHasAName();
     void menuShowsTheOneDialog();
 
@@ -133,6 +136,60 @@ void TstFmozno::emailFilesOpenWithoutWaiting() {
     QVERIFY(form_->isVisible());
 }
 
+// Tab "Firma" shows section Firma; "OK" with a wrong IČO or DIČ says why, stays open on the
+// field and writes nothing; with good values it stores them normalised.
+void TstFmozno::firmTabCheckedAndStored() {
+    form_->close();
+    IniFile ini(dir_->filePath(u"dorva.ini"_s));
+    ini.writeString(u"Firma"_s, u"Nazev"_s, u"Spedice Halux s.r.o."_s);
+    ini.writeString(u"Firma"_s, u"Mesto"_s, u"702 00 Ostrava"_s);
+    QVERIFY(ini.save());
+    form_->open();
+    QCOMPARE(form_->PageControl1->tabText(1), u"Firma"_s);
+    QCOMPARE(form_->FirmaNazev->text(), u"Spedice Halux s.r.o."_s);
+    QCOMPARE(form_->FirmaMesto->text(), u"702 00 Ostrava"_s);
+    QCOMPARE(form_->FirmaICO->text(), QString());
+
+    const QStringList before = iniLines(dir_->path());
+    struct Wrong {
+        const char* ico;
+        const char* dic;
+        QLineEdit* field;
+        const char* message;
+    };
+    const Wrong wrong[] = {
+        {"27654321", "", form_->FirmaICO, "IČO 27654321 nemá správnou kontrolní číslici."},
+        {"1234", "", form_->FirmaICO, "IČO musí mít osm číslic."},
+        {"27654320", "CZ123", form_->FirmaDIC, "DIČ musí mít tvar CZ a 8 až 10 číslic (např. CZ12345678)."},
+    };
+    for (const Wrong& w : wrong) {
+        dialogs_.clear();
+        form_->PageControl1->setCurrentIndex(0);
+        form_->FirmaICO->setText(QString::fromUtf8(w.ico));
+        form_->FirmaDIC->setText(QString::fromUtf8(w.dic));
+        form_->DirectoryEdit1->setText(u"d:\\nove\\"_s);
+        QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
+        QVERIFY(form_->isVisible());
+        QCOMPARE(dialogs_.calls().size(), 1);
+        QCOMPARE(dialogs_.last().text, QString::fromUtf8(w.message));
+        QCOMPARE(form_->PageControl1->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget() == w.field || form_->focusWidget() == w.field, true);
+        QCOMPARE(iniLines(dir_->path()), before);
+    }
+
+    dialogs_.clear();
+    form_->FirmaICO->setText(u"276 54 320"_s);
+    form_->FirmaDIC->setText(u"cz27654320"_s);
+    form_->FirmaTelefon->setText(u"+420 596 000 111"_s);
+    QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
+    QVERIFY(!form_->isVisible());
+    QVERIFY(dialogs_.calls().isEmpty());
+    const QStringList after = iniLines(dir_->path());
+    for (const QString& line : {u"Nazev=Spedice Halux s.r.o."_s, u"ICO=27654320"_s, u"DIC=CZ27654320"_s,
+                                u"Telefon=+420 596 000 111"_s, u"DirectoryEdit1_Text=d:\\nove\\"_s})
+        QVERIFY2(after.contains(line), qPrintable(line));
+}
+
 void TstFmozno::everyControlHasAName() {
     QCOMPARE(form_->windowTitle(), u"Nastavení programu"_s);
     const QList<QWidget*> controls = form_->findChildren<QWidget*>();
@@ -145,9 +202,10 @@ void TstFmozno::everyControlHasAName() {
         QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
         ++named;
     }
-    QCOMPARE(named, 11);
+    QCOMPARE(named, 22); // with the tab bar's two scroll buttons
     QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(form_->DirectoryEdit3);
     QCOMPARE(edit->text(QAccessible::Name), u"cesta DL PDF"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(form_->FirmaICO)->text(QAccessible::Name), u"IČO"_s);
 }
 
 void TstFmozno::menuShowsTheOneDialog() {

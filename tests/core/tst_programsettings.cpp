@@ -17,6 +17,7 @@ private Q_SLOTS:
     void foldersStoredExactlyAsTyped();
     void otherLinesKept();
     void emailFilesAndCurrentFolder();
+    void firmDetailsWithTheFolders();
 };
 
 void TstProgramSettings::defaultsWithoutFile() {
@@ -69,6 +70,33 @@ void TstProgramSettings::emailFilesAndCurrentFolder() {
     QDir::setCurrent(elsewhere.path());
     settings.restoreCurrentFolder();
     QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+}
+
+// The firm's details go into section Firma in the same write as the folders; other lines stay.
+void TstProgramSettings::firmDetailsWithTheFolders() {
+    QTemporaryDir dir;
+    QVERIFY(writeCp1250Lines(dir.filePath(u"dorva.ini"_s), {u"[LogON]"_s, u"CisloPC=A2"_s}));
+    const ProgramSettings settings(dir.path());
+    QCOMPARE(settings.loadFirm().name, QString());
+    QCOMPARE(settings.loadFirm().vatExemption, QString::fromUtf8(DorvaIni::kVatExemptionDefault));
+    DorvaIni::FirmDetails firm;
+    firm.name = u"Spedice Žďár s.r.o."_s;
+    firm.town = u"591 01 Žďár nad Sázavou"_s;
+    firm.ico = u"27654320"_s;
+    firm.vatExemption = u"Osvobozeno."_s;
+    QVERIFY(settings.save({u"a"_s, u"b"_s, u"c"_s, u"d"_s}, firm));
+    QStringList lines;
+    QVERIFY(readCp1250Lines(dir.filePath(u"dorva.ini"_s), &lines));
+    QCOMPARE(lines.mid(0, 2), (QStringList{u"[LogON]"_s, u"CisloPC=A2"_s}));
+    QVERIFY(lines.contains(u"[Firma]"_s));
+    QVERIFY(lines.contains(u"Nazev=Spedice Žďár s.r.o."_s));
+    QVERIFY(lines.contains(u"DIC="_s));
+    QCOMPARE(settings.load()[3], u"d"_s);
+    const DorvaIni::FirmDetails back = settings.loadFirm();
+    QCOMPARE(back.name, firm.name);
+    QCOMPARE(back.town, firm.town);
+    QCOMPARE(back.ico, firm.ico);
+    QCOMPARE(back.vatExemption, firm.vatExemption);
 }
 
 QTEST_GUILESS_MAIN(TstProgramSettings)

@@ -130,6 +130,7 @@ void TstStoredDocuments::printedDocumentsOpenedFromTheDatabase() {
     TestSession t(QStringLiteral("docs_printed"));
     t.db.execFile(fixturePath(QStringLiteral("printer/jobs.sql")));
     t.writeIni();
+    TestDb::writeFirm(t.file(QStringLiteral("dorva.ini")));
     const QString folder = t.file(QStringLiteral("faktury"));
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(t.file(QStringLiteral("fr3"))));
     IniFile ini(t.file(QStringLiteral("dorva.ini")));

@@ -74,7 +74,8 @@ class Database:
 
 class ProgramFolder:
     """A program folder of its own: copies of dorva, fosk and mi_ravo, fr3/, and a dorva.ini whose LogON
-    section reaches the database. More sections are given as {"TForm1": {"RxSpinEdit1_Value": "2025"}}."""
+    section reaches the database and a section Firma. More sections are given as
+    {"TForm1": {"RxSpinEdit1_Value": "2025"}} (a Firma given replaces the default one)."""
 
     def __init__(self, database, sections=None, cislo_pc="DU", password=None):
         self.root = tempfile.mkdtemp(prefix="dorva-e2e-")
@@ -87,7 +88,10 @@ class ProgramFolder:
         logon = {"IP": database.host, "User": database.user,
                  "Password": database.password if password is None else password,
                  "SQLport": database.port, "Database": database.name, "CisloPC": cislo_pc}
-        self.write_ini({"LogON": logon, **(sections or {})})
+        # A configured firm, as ./run writes it: the print program prints no tax document without it.
+        firm = {"Nazev": "Spedice Halux s.r.o.", "Ulice": "Nádražní 12", "Mesto": "702 00 Ostrava",
+                "ICO": "27654320", "DIC": "CZ27654320"}
+        self.write_ini({"LogON": logon, "Firma": firm, **(sections or {})})
 
     def file(self, name):
         return os.path.join(self.path, name)

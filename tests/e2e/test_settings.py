@@ -64,6 +64,28 @@ class ServiceFlows(E2ETestCase):
         self.assertEqual(self.folder.read_ini(), ini)
         self.quit_main_window()
 
+    def test_firm_details_checked_and_stored(self):
+        self.open_main_window(sections={"Firma": {"Nazev": "Spedice Halux s.r.o."}})
+        self.app.menu("Servis", SETTINGS)
+        dialog = self.app.window(SETTINGS)
+        dialog.find("page tab", "Firma").click()
+        self.assertEqual(dialog.find("text", "název firmy").text, "Spedice Halux s.r.o.")
+        self.assertEqual(driver.unnamed_controls(dialog), [])
+        dialog.find("text", "IČO").type("27654321")
+        dialog.find("push button", "OK").click()
+        box = self.app.message_box(SETTINGS)
+        self.assertEqual(box.text, "IČO 27654321 nemá správnou kontrolní číslici.")
+        box.answer("OK")
+        self.assertNotIn("ICO=", self.folder.read_ini())
+        dialog.find("text", "IČO").type("27654320")
+        dialog.find("text", "DIČ").type("CZ27654320")
+        dialog.find("push button", "OK").click()
+        driver.wait_until(lambda: all(w.name != SETTINGS for w in self.app.windows()), "the settings to close")
+        ini = self.folder.read_ini()
+        for line in ("Nazev=Spedice Halux s.r.o.", "ICO=27654320", "DIC=CZ27654320"):
+            self.assertIn(line, ini)
+        self.quit_main_window()
+
     def test_version_check_no_new_version_a_changed_installer_refused_a_signed_one_started(self):
         site = self.https_site()
         keys = self.temp_folder()

@@ -82,6 +82,7 @@ QString TstQrPlatba::printAndDecode(const QStringList& args) {
     for (const QString& f : fr3.entryList(QDir::Files))
         QFile::copy(fr3.filePath(f), dir + u"fr3/"_s + f);
     db_->writeIni(dir + u"dorva.ini"_s);
+    TestDb::writeFirm(dir + u"dorva.ini"_s);
     QProcess fosk;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"FOSK_PREVIEW_TO"_s, root.path() + u"/preview/"_s);

@@ -30,6 +30,7 @@ public:
         for (const QString& f : fr3.entryList(QDir::Files))
             QVERIFY(QFile::copy(fr3.filePath(f), dir_ + QStringLiteral("fr3/") + f));
         db.writeIni(ini(), cisloPC);
+        setFirm();
     }
     QString path(const QString& name = {}) const { return dir_ + name; }
     QString ini() const { return dir_ + QStringLiteral("dorva.ini"); }
@@ -43,7 +44,7 @@ public:
         f.writeString(QStringLiteral("Fmozno"), key, folder);
         QVERIFY(f.save());
     }
-    // The firm's details as a deployment writes them.
+    // The firm's details as a deployment writes them (every folder starts with them).
     void setFirm() const {
         IniFile f(ini());
         const QList<QPair<QString, QString>> keys = {
@@ -289,7 +290,6 @@ void TstFosk::invoiceIsATaxDocument() {
     for (const QString& sql : setUp)
         db_->db().exec(sql);
     ProgramFolder prog(*db_);
-    prog.setFirm();
     prog.setFolder(QStringLiteral("DirectoryEdit2_Text"), prog.other(QString()));
     const bool ran = prog.run(args);
     for (const QString& sql :
@@ -386,7 +386,6 @@ void TstFosk::orderWithOnePlaceGetsBlankMark() {
 
 void TstFosk::orderListByConditionWithTitle() {
     ProgramFolder prog(*db_);
-    prog.setFirm();
     QVERIFY(prog.run({QStringLiteral("/SEST1"), QStringLiteral(" where rok=2021 and datum='2021-03-23'"),
                       QStringLiteral("datum: 23.03.2021")}));
     QCOMPARE(prog.messages(), QString());
@@ -503,33 +502,57 @@ void TstFosk::longConditionKeptWhole() {
 void TstFosk::documentNumbersRefused_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("blankFirmKeys");
+    // A tax document without its supplier is not printed, and the user is told where to set it.
+    const QString where =
+        QStringLiteral(". Doplňte je v programu dorva v nabídce Servis → „Nastavení programu“ na "
+                       "kartě „Firma“.");
+    QTest::newRow("invoice without the firm")
+        << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("230100223")}
+        << QStringLiteral("Fakturu nelze vytisknout: chybí název a IČO dodavatele") + where
+        << QStringList{QStringLiteral("Nazev"), QStringLiteral("ICO")};
+    QTest::newRow("invoice without IČO")
+        << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("230100223")}
+        << QStringLiteral("Fakturu nelze vytisknout: chybí IČO dodavatele") + where
+        << QStringList{QStringLiteral("ICO")};
+    QTest::newRow("corrective without the firm's name")
+        << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("230100223"), QStringLiteral("PŘ-1")}
+        << QStringLiteral("Opravný daňový doklad nelze vytisknout: chybí název dodavatele") + where
+        << QStringList{QStringLiteral("Nazev")};
     QTest::newRow("invoice path") << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("/../../x")}
-                                  << QStringLiteral("Číslo faktury");
+                                  << QStringLiteral("Číslo faktury") << QStringList{};
     QTest::newRow("invoice quote") << QStringList{QStringLiteral("/FAPDF"),
                                                   QStringLiteral("230100223' OR '1'='1")}
-                                   << QStringLiteral("Číslo faktury");
+                                   << QStringLiteral("Číslo faktury") << QStringList{};
     QTest::newRow("invoice eleven digits")
         << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("23010022311")}
-        << QStringLiteral("Číslo faktury");
-    QTest::newRow("invoice empty") << QStringList{QStringLiteral("/FAPDF")}
-                                   << QStringLiteral("Číslo faktury");
+        << QStringLiteral("Číslo faktury") << QStringList{};
+    QTest::newRow("invoice empty") << QStringList{QStringLiteral("/FAPDF")} << QStringLiteral("Číslo faktury")
+                                   << QStringList{};
     QTest::newRow("corrective, no invoice")
         << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("261212345"), QStringLiteral("P1")}
-        << QStringLiteral("Faktura č. 261212345 neexistuje.");
+        << QStringLiteral("Faktura č. 261212345 neexistuje.") << QStringList{};
     QTest::newRow("no invoice") << QStringList{QStringLiteral("/FAPDF"), QStringLiteral("999")}
-                                << QStringLiteral("Faktura č. 999 neexistuje.");
+                                << QStringLiteral("Faktura č. 999 neexistuje.") << QStringList{};
     QTest::newRow("order blank") << QStringList{QStringLiteral("/PDFOBJ"), QStringLiteral("202100860 ")}
-                                 << QStringLiteral("Číslo objednávky");
+                                 << QStringLiteral("Číslo objednávky") << QStringList{};
     QTest::newRow("no order") << QStringList{QStringLiteral("/PDFOBJ"), QStringLiteral("202199999")}
-                              << QStringLiteral("Objednávka č. 202199999 neexistuje.");
+                              << QStringLiteral("Objednávka č. 202199999 neexistuje.") << QStringList{};
     QTest::newRow("delivery note") << QStringList{QStringLiteral("/PDFDL"), QStringLiteral("../202100860")}
-                                   << QStringLiteral("Číslo objednávky");
+                                   << QStringLiteral("Číslo objednávky") << QStringList{};
 }
 
 void TstFosk::documentNumbersRefused() {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
+    QFETCH(QStringList, blankFirmKeys);
     ProgramFolder prog(*db_);
+    {
+        IniFile ini(prog.ini());
+        for (const QString& key : blankFirmKeys)
+            ini.writeString(QStringLiteral("Firma"), key, QStringLiteral(" "));
+        QVERIFY(ini.save());
+    }
     const QString folder = prog.other(QStringLiteral("dokumenty"));
     QDir().mkpath(folder);
     prog.setFolder(QStringLiteral("DirectoryEdit1_Text"), folder);

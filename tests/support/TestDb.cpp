@@ -98,6 +98,18 @@ void TestDb::writeIni(const QString& path, const QString& cisloPC) const {
         qFatal("cannot write %s", qPrintable(path));
 }
 
+void TestDb::writeFirm(const QString& path) {
+    IniFile ini(path);
+    const QString section = QStringLiteral("Firma");
+    ini.writeString(section, QStringLiteral("Nazev"), QStringLiteral("Spedice Halux s.r.o."));
+    ini.writeString(section, QStringLiteral("Ulice"), QStringLiteral("Nádražní 12"));
+    ini.writeString(section, QStringLiteral("Mesto"), QStringLiteral("702 00 Ostrava"));
+    ini.writeString(section, QStringLiteral("ICO"), QStringLiteral("27654320"));
+    ini.writeString(section, QStringLiteral("DIC"), QStringLiteral("CZ27654320"));
+    if (!ini.save())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 void TestDb::runClient(const QByteArray& input, const QString& what) const {
     const ConnectionSettings s = serverSettings();
     QProcess p;

@@ -25,6 +25,9 @@ public:
     ConnectionSettings settings(const QString& cisloPC = QStringLiteral("DU")) const;
     // Writes a dorva.ini with the LogON section of this database (and nothing else).
     void writeIni(const QString& path, const QString& cisloPC = QStringLiteral("DU")) const;
+    // Adds the section Firma of a configured deployment (name, address, IČO, DIČ) to a dorva.ini:
+    // the print program prints no tax document without its supplier.
+    static void writeFirm(const QString& path);
     // Loads an SQL file with the mariadb client (DELIMITER allowed); aborts the test on failure.
     void execFile(const QString& path) const;
     void execSql(const QString& sql) const;
