@@ -5,7 +5,8 @@
 #   scripts/cluster-test.sh [test program]     (default: build/tests/tst_cluster)
 #
 # The test program gets the first node as DORVA_TEST_DB_* (its databases are made there and reach
-# the others by replication) and the second node's port as DORVA_CLUSTER_PORT2.
+# the others by replication), the second node's port as DORVA_CLUSTER_PORT2 and all three as
+# DORVA_CLUSTER_PORTS; then it runs twice more (killPhase) while one node is killed and recovered.
 # Exits 77 (skipped) when Galera (Debian package galera-4) is not installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,11 +58,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts node n on its data folder (made before) and waits until it is synced with the others.
-start_node() {
-  local n=$1; shift
+# The server options of node n (its data folder made before).
+node_args() {
+  local n=$1
   local d="$dir/n$n"
-  mariadbd --no-defaults "${runas[@]}" --datadir="$d/data" --socket="$d/mysqld.sock" \
+  echo --no-defaults "${runas[@]}" --datadir="$d/data" --socket="$d/mysqld.sock" \
     --pid-file="$d/mysqld.pid" --port="${sqlport[$n]}" --bind-address=127.0.0.1 --skip-name-resolve \
     --log-error="$d/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
     --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --innodb-autoinc-lock-mode=2 \
@@ -70,8 +71,14 @@ start_node() {
     --wsrep-cluster-address="gcomm://$members" --wsrep-node-address=127.0.0.1 \
     --wsrep-node-name="n$n" --wsrep-sst-method=rsync \
     --wsrep-sst-receive-address="127.0.0.1:${sstport[$n]}" \
-    --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${gport[$n]};ist.recv_addr=127.0.0.1:${istport[$n]};gcache.size=64M" \
-    "$@" >/dev/null 2>&1 &
+    --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${gport[$n]};ist.recv_addr=127.0.0.1:${istport[$n]};gcache.size=64M"
+}
+
+# Starts node n on its data folder (made before) and waits until it is synced with the others.
+start_node() {
+  local n=$1; shift
+  # shellcheck disable=SC2046 # the options hold no blanks
+  mariadbd $(node_args "$n") "$@" >/dev/null 2>&1 &
   pids[$n]=$!
   for _ in $(seq 1 240); do
     if [ "$(root_sql "$n" -N -e "SHOW STATUS LIKE 'wsrep_local_state_comment'" 2>/dev/null | cut -f2)" = Synced ]; then
@@ -122,5 +129,50 @@ done
 echo "Cluster Galera: 3 uzly, porty ${sqlport[1]}, ${sqlport[2]}, ${sqlport[3]}"
 
 cd "$dir"
-DORVA_TEST_DB_HOST=127.0.0.1 DORVA_TEST_DB_PORT=${sqlport[1]} DORVA_TEST_DB_USER=dorva_test \
-  DORVA_TEST_DB_PASSWORD=$password DORVA_CLUSTER_PORT2=${sqlport[2]} "$program"
+run_program() {
+  DORVA_TEST_DB_HOST=127.0.0.1 DORVA_TEST_DB_PORT=${sqlport[1]} DORVA_TEST_DB_USER=dorva_test \
+    DORVA_TEST_DB_PASSWORD=$password DORVA_CLUSTER_PORT2=${sqlport[2]} \
+    DORVA_CLUSTER_PORTS="${sqlport[1]},${sqlport[2]},${sqlport[3]}" "$program" "$@"
+}
+run_program
+
+now_ms() { date +%s%3N; }
+
+# The kill phase: while workstations on nodes 1 and 2 number documents and book payments, one
+# node is killed (SIGKILL), left down, then recovered (--wsrep-recover gives its last committed
+# position) and restarted at that position, so that it rejoins by IST. Round 1 kills node 3,
+# which no workstation uses; round 2 node 2, whose workstations move to the next host of their
+# list. The test program then checks every node.
+for victim in 3 2; do
+  ctl="$dir/kill-n$victim"
+  mkdir -p "$ctl"
+  DORVA_CLUSTER_CONTROL=$ctl DORVA_CLUSTER_VICTIM=$victim run_program killPhase &
+  prog=$!
+  for _ in $(seq 1 240); do
+    [ -e "$ctl/racing" ] && break
+    kill -0 "$prog" 2>/dev/null || break
+    sleep 0.25
+  done
+  [ -e "$ctl/racing" ] || { wait "$prog"; echo "Závod pro uzel $victim se nespustil" >&2; exit 1; }
+  sleep 1
+  killed=$(now_ms)
+  kill -KILL "${pids[$victim]}"
+  wait "${pids[$victim]}" 2>/dev/null || true
+  pids[$victim]=
+  sleep 3 # left down while the others work on
+  d="$dir/n$victim"
+  # shellcheck disable=SC2046
+  mariadbd $(node_args "$victim") --wsrep-recover --log-error="$d/recover.log" >/dev/null 2>&1 || true
+  position=$(sed -n 's/.*WSREP: Recovered position: *//p' "$d/recover.log" | tail -n1 | tr -d ' ')
+  [ -n "$position" ] || { echo "Uzel $victim: pozice pro obnovu nenalezena" >&2; tail -n 20 "$d/recover.log" >&2; exit 1; }
+  restarted=$(now_ms)
+  start_node "$victim" --wsrep-start-position="$position" || exit 1
+  synced=$(now_ms)
+  how="SST"
+  grep -q "IST received" "$d/error.log" && how="IST"
+  echo "Uzel $victim zabit, po 3 s obnoven na pozici $position, znovu v clusteru za" \
+    "$(( (synced - restarted) )) ms po spuštění ($how), $(( (synced - killed) )) ms po zabití"
+  [ "$how" = IST ] || { echo "Uzel $victim se nepřipojil přenosem IST" >&2; exit 1; }
+  touch "$ctl/rejoined"
+  wait "$prog"
+done

@@ -4,14 +4,20 @@
 #include "InThreads.h"
 #include "TestDb.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <functional>
 #include <latch>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -50,6 +56,22 @@ template <typename Work> auto counted(Db& db, std::atomic<int>& lost, Work&& wor
         again = true;
         return work();
     });
+}
+
+// The settings of a workstation on node `home` (1 to 3) whose LogON lists every node, its own
+// first: on a lost node it goes on with the next one.
+ConnectionSettings onNode(const TestDb& t, int home) {
+    const QStringList ports = qEnvironmentVariable("DORVA_CLUSTER_PORTS").split(u',');
+    ConnectionSettings s = t.settings();
+    QStringList hosts;
+    for (int k = 0; k < ports.size(); ++k)
+        hosts.append(QStringLiteral("127.0.0.1:") + ports[(home - 1 + k) % ports.size()]);
+    s.host = hosts.join(u',');
+    return s;
+}
+
+bool exists(const QString& path) {
+    return QFile::exists(path);
 }
 
 } // namespace
@@ -176,6 +198,152 @@ private Q_SLOTS:
         const QString uhrada = QStringLiteral("SELECT CONCAT(UHRADA) FROM fakt WHERE CFAKT = '310100099'");
         QCOMPARE(t->db().scalar(uhrada).toString(), QStringLiteral("160.00"));
         QCOMPARE(onSecondNode(uhrada).toString(), QStringLiteral("160.00"));
+    }
+    // Run by scripts/cluster-test.sh while it kills one node (DORVA_CLUSTER_VICTIM) and recovers
+    // it: six workstations, three on node 1 and three on node 2, each with every node in its host
+    // list, number documents and book payments that carry a key of their own. A payment whose
+    // connection broke off is looked up by its key (on whichever node the workstation is on
+    // then) and only booked again when it is not there. Afterwards every node holds the same:
+    // numbers unique and gapless, each key once, paid totals equal to their payments, equal
+    // checksums of every table.
+    void killPhase() {
+        const QString control = qEnvironmentVariable("DORVA_CLUSTER_CONTROL");
+        if (control.isEmpty())
+            QSKIP("run by scripts/cluster-test.sh while a node is killed");
+        const int victim = qEnvironmentVariableIntValue("DORVA_CLUSTER_VICTIM");
+        t->db().exec(
+            QStringLiteral("INSERT INTO fakt (CFAKT, ZAOK) VALUES ('320100001', 0), ('320100002', 0)"));
+        const int threads = 6;
+        std::mutex m;
+        std::set<QString> booked;      // keys whose payment a workstation knows to be in
+        std::map<int, qint64> longest; // per workstation, the longest wait for one action (ms)
+        std::atomic<int> lostActions{0}, foundAfterLoss{0}, racing{0};
+        QDeadlineTimer cap(120000);
+        const QStringList errors = inThreads(
+            threads,
+            [&](int i, const QString& name) {
+                Db db(Db::open(onNode(*t, 1 + i % 2), name));
+                db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM fakt"));
+                return db;
+            },
+            [&](Db& db, int i) {
+                QElapsedTimer sinceRejoin;
+                for (int k = 0;; ++k) {
+                    if (k == 5 && racing++ == 0)
+                        QFile(control + QStringLiteral("/racing")).open(QIODevice::WriteOnly);
+                    if (!sinceRejoin.isValid() && exists(control + QStringLiteral("/rejoined")))
+                        sinceRejoin.start();
+                    if ((sinceRejoin.isValid() && sinceRejoin.elapsed() > 1500) || cap.hasExpired())
+                        break;
+                    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                    const QString vs = k % 2 ? QStringLiteral("320100001") : QStringLiteral("320100002");
+                    QElapsedTimer took;
+                    took.start();
+                    for (int attempt = 0;; ++attempt) {
+                        try {
+                            if (attempt > 0) {
+                                // Whether the write of the broken connection got in.
+                                db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+                                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_b WHERE TEXT = ?"),
+                                              {key})
+                                        .toInt() > 0) {
+                                    ++foundAfterLoss;
+                                    break;
+                                }
+                            }
+                            retryOnConflict(db, [&] {
+                                Db::Transaction tr(db);
+                                db.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) "
+                                                       "VALUES (2032, 'OBJ', 1, ?)"),
+                                        {QStringLiteral("K%1").arg(i)});
+                                db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, TEXT) VALUES (?, "
+                                                       "'2032-01-04', 1, ?)"),
+                                        {vs, key});
+                                tr.commit();
+                                return 0;
+                            });
+                            break;
+                        } catch (const DbError& e) {
+                            // A run lost to a conflict is rolled back whole and simply run again;
+                            // a broken connection is looked up first.
+                            if (!(e.isConnectionFailure() || e.isConflict()) || attempt > 200 ||
+                                cap.hasExpired())
+                                throw;
+                            if (attempt == 0 && e.isConnectionFailure())
+                                ++lostActions;
+                            QThread::msleep(100);
+                        }
+                    }
+                    QThread::msleep(20); // a workstation's pace, not a flood
+                    std::lock_guard<std::mutex> g(m);
+                    booked.insert(key);
+                    longest[i] = std::max(longest[i], took.elapsed());
+                }
+            });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QVERIFY(!cap.hasExpired());
+
+        qint64 survivors = 0, moved = 0;
+        for (const auto& [i, ms] : longest) {
+            qint64& slot = 1 + i % 2 == victim ? moved : survivors;
+            slot = std::max(slot, ms);
+        }
+        qInfo("kill of node %d: %d payments, %d actions lost their connection (%d of them found "
+              "written), longest wait of the other nodes' workstations %lld ms%s",
+              victim, int(booked.size()), lostActions.load(), foundAfterLoss.load(), survivors,
+              victim == 2 ? qPrintable(QStringLiteral(", of the moved ones %1 ms").arg(moved)) : "");
+
+        const QStringList ports = qEnvironmentVariable("DORVA_CLUSTER_PORTS").split(u',');
+        QString reference;
+        for (int n = 1; n <= int(ports.size()); ++n) {
+            ConnectionSettings s = t->settings();
+            s.port = ports[n - 1];
+            const QString name = QStringLiteral("check%1").arg(n);
+            {
+                Db db(Db::open(s, name));
+                db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+                // Each key once, and every payment a workstation was told of is there.
+                QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT TEXT) FROM saldo_b "
+                                                  "WHERE DATUM = '2032-01-04'"))
+                             .toInt(),
+                         0);
+                QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_b WHERE DATUM = '2032-01-04'"))
+                            .toInt() >= int(booked.size()));
+                // Numbers unique and gapless.
+                QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT CISLO), MIN(CISLO), "
+                                                     "MAX(CISLO) FROM cisdokl WHERE ROK = 2032"));
+                QVERIFY(q.next());
+                QCOMPARE(q.value(1).toInt(), q.value(0).toInt());
+                QCOMPARE(q.value(3).toInt() - q.value(2).toInt() + 1, q.value(0).toInt());
+                // Paid totals equal their payments.
+                QCOMPARE(
+                    db.scalar(QStringLiteral(
+                                  "SELECT COUNT(*) FROM fakt f WHERE f.UHRADA <> (SELECT COALESCE(SUM(D), 0) "
+                                  "FROM saldo_b b WHERE LPAD(b.VS, 10, '0') = LPAD(f.CFAKT, 10, '0'))"))
+                        .toInt(),
+                    0);
+                // The same rows on every node.
+                QStringList sums;
+                QSqlQuery tables = db.exec(QStringLiteral(
+                    "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                    "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"));
+                QStringList names;
+                while (tables.next())
+                    names.append(tables.value(0).toString());
+                for (const QString& table : names) {
+                    QSqlQuery c = db.exec(QStringLiteral("CHECKSUM TABLE `") + table + u'`');
+                    c.next();
+                    sums.append(table + u'=' + c.value(1).toString());
+                }
+                if (n == 1)
+                    reference = sums.join(u' ');
+                else
+                    QCOMPARE(sums.join(u' '), reference);
+                db.connection().close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
     }
 };
 
