@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFont>
 #include <QHash>
+#include <QSqlQuery>
 
 const QStringList& PaymentOrderModel::fields() {
     static const QStringList f{
@@ -34,6 +35,7 @@ PaymentOrderModel::PaymentOrderModel(Db& db, QString table, QObject* parent)
     : QSqlQueryModel(parent), db_(db), table_(std::move(table)) {}
 
 void PaymentOrderModel::reload(const QString& orderField, bool descending) {
+    amounts_.clear();
     orderField_ = fields().contains(orderField) ? orderField : QString();
     descending_ = descending;
     const QString order = orderField_.isEmpty() ? QStringLiteral("SPLATNOST, D_ADRESA, id")
@@ -50,6 +52,19 @@ void PaymentOrderModel::reload(const QString& orderField, bool descending) {
                         order));
     while (canFetchMore())
         fetchMore();
+}
+
+void PaymentOrderModel::refreshAmounts() {
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT id, CAST(NC AS CHAR), CAST(PC AS CHAR) FROM ") +
+                           sqlIdentifier(table_));
+    amounts_.clear();
+    while (q.next())
+        amounts_.insert(q.value(0).toInt(), {q.value(1), q.value(2)});
+    if (rowCount() == 0)
+        return;
+    const int nc = int(fields().indexOf(QStringLiteral("NC")));
+    const int pc = int(fields().indexOf(QStringLiteral("PC")));
+    Q_EMIT dataChanged(index(0, std::min(nc, pc)), index(rowCount() - 1, std::max(nc, pc)));
 }
 
 int PaymentOrderModel::idAt(int row) const {
@@ -76,7 +91,12 @@ QVariant PaymentOrderModel::data(const QModelIndex& index, int role) const {
     const bool amount =
         field == QLatin1String("NCSD") || field == QLatin1String("NC") || field == QLatin1String("PC");
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        const QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
+        QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
+        if (field == QLatin1String("NC") || field == QLatin1String("PC")) {
+            const auto read = amounts_.constFind(idAt(index.row()));
+            if (read != amounts_.constEnd())
+                v = field == QLatin1String("NC") ? read->first : read->second;
+        }
         if (amount) {
             const Money m = Money::fromVariant(v).value_or(Money());
             return role == Qt::EditRole ? QVariant(m.toString(2)) : QVariant(m.toCzech(0));
@@ -96,7 +116,8 @@ bool PaymentOrderModel::setData(const QModelIndex& index, const QVariant& value,
     const int row = index.row();
     if (!setter_(idAt(row), fields().value(index.column()), value.toString()))
         return false;
-    reload(orderField_, descending_);
+    // Not a reload: the edit's editor is still open while the model hears of it.
+    refreshAmounts();
     return true;
 }
 

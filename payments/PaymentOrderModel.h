@@ -1,14 +1,17 @@
 #pragma once
+#include <QHash>
 #include <QSqlQueryModel>
 
 #include <functional>
+#include <utility>
 
 class Db;
 
 // The payment-order grid over this workstation's list: the columns in the window's order, dates
 // as d.m.yyyy, the amounts as whole numbers with thousands separators, "zbývá uhradit" and
 // "příkaz F5" editable. An edit goes through the setter, which may refuse it (then the value
-// stays as it was).
+// stays as it was). After an edit the amounts are read again in place: the rows, their order and
+// an open editor stay as they are.
 class PaymentOrderModel : public QSqlQueryModel {
     Q_OBJECT
 public:
@@ -26,6 +29,9 @@ public:
     // Reads the list again in the order of this field of fields() (descending or not); an empty
     // field: by SPLATNOST, then D_ADRESA.
     void reload(const QString& orderField = {}, bool descending = false);
+    // Reads "zbývá uhradit" and "příkaz F5" of every row again without a reset (an edit or F5
+    // changes only these), so that the grid keeps its current row, its focus and its editor.
+    void refreshAmounts();
     int idAt(int row) const;
     int rowOfId(int id) const;
 
@@ -40,4 +46,6 @@ private:
     QString orderField_;
     bool descending_ = false;
     AmountSetter setter_;
+    // The amounts read since the last reload, by id: NC and PC as decimal text.
+    QHash<int, std::pair<QVariant, QVariant>> amounts_;
 };

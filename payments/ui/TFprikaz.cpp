@@ -224,13 +224,9 @@ void TFprikaz::DBGrid1KeyF5() {
     const QModelIndex current = DBGrid1->currentIndex();
     if (!current.isValid())
         return;
-    const int id = model_->idAt(current.row());
-    store_.payRemaining(id);
-    model_->reload();
-    const int row = model_->rowOfId(id);
-    if (row >= 0)
-        DBGrid1->setCurrentIndex(model_->index(row, current.column()));
-    spoctiZ();
+    store_.payRemaining(model_->idAt(current.row()));
+    // The rows stay where they are (and the totals follow the amounts' change).
+    model_->refreshAmounts();
 }
 
 bool TFprikaz::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include "payments/ui/TFprikaz.h"
 #include "printer/PdfText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -56,6 +58,7 @@ class TstPrikaz : public QObject {
 private Q_SLOTS:
     void showsListAndNamesControls();
     void amountsAndF5();
+    void typedAmountKeepsGridFocusAndRow();
     void weekendRefusesListingAndBatch();
     void listingPreview();
     void batchForTheBank();
@@ -102,6 +105,41 @@ void TstPrikaz::amountsAndF5() {
     f.w.DBGrid1->setCurrentIndex(f.cell(u"202400003"_s, u"D_ADRESA"_s));
     QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
     QCOMPARE(f.t.dialogs.last().text, u"Nelze. Není bankovní účet"_s);
+    f.w.reject();
+}
+
+// An amount typed into "příkaz F5" and Enter: the grid keeps the keyboard and its current row,
+// Down moves on and F5 acts there; no editor is torn away from the view.
+void TstPrikaz::typedAmountKeepsGridFocusAndRow() {
+    QTest::failOnWarning(QRegularExpression(u"closeEditor|commitData|editor"_s));
+    Fixture f(u"tfprikaz_typed"_s);
+    f.w.show();
+    f.w.DateEdit1->setDate(QDate(2024, 6, 20)); // three invoices
+    QApplication::setActiveWindow(&f.w);
+    QVERIFY(QTest::qWaitForWindowActive(&f.w));
+    const QModelIndex pc = f.cell(u"202400002"_s, u"PC"_s);
+    f.w.DBGrid1->setFocus();
+    f.w.DBGrid1->setCurrentIndex(pc);
+    QTest::keyClick(f.w.DBGrid1, Qt::Key_5); // any key opens the editor with it
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != f.w.DBGrid1);
+    QTest::keyClicks(editor, u"00"_s);
+    QTest::keyClick(editor, Qt::Key_Return); // committed on the next turn of the event loop
+    QTRY_COMPARE(QApplication::focusWidget(), f.w.DBGrid1);
+    QCOMPARE(f.w.DBGrid1->currentIndex(), pc);
+    QCOMPARE(pc.data().toString(), u"500"_s);
+    QCOMPARE(f.w.Label6->text(), u"500,00"_s);
+    QTest::keyClick(f.w.DBGrid1, Qt::Key_Down); // past the invoice without an account
+    QTest::keyClick(f.w.DBGrid1, Qt::Key_Down);
+    const int next = f.rowOf(u"202400004"_s);
+    QCOMPARE(f.w.DBGrid1->currentIndex().row(), next);
+    const QString nextRest = f.w.model()->index(next, pc.column() - 1).data().toString();
+    QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
+    QCOMPARE(QApplication::focusWidget(), f.w.DBGrid1);
+    QCOMPARE(f.w.DBGrid1->currentIndex().row(), next);
+    QCOMPARE(f.w.model()->index(next, pc.column()).data().toString(), nextRest);
+    QCOMPARE(pc.data().toString(), u"500"_s);
+    QCOMPARE(f.w.Label6->text(), u"3\u00a0500,00"_s);
     f.w.reject();
 }
 
