@@ -56,6 +56,7 @@ CREATE TABLE obj (
   P_PCR        CHAR(1)        NOT NULL DEFAULT '',
   CISLOFAKT    VARCHAR(10)    NOT NULL DEFAULT '',
   pcpracuje    VARCHAR(8)     NOT NULL DEFAULT '',
+  KLIC_ZAPISU  CHAR(36)       NULL DEFAULT NULL,  -- key of the save that wrote the row (WriteKey)
   PRIMARY KEY (id),
   UNIQUE KEY CISLOC (CISLOC),
   KEY ROK (ROK),
@@ -64,7 +65,8 @@ CREATE TABLE obj (
   KEY CISLOFAKT (CISLOFAKT),
   KEY P_id (P_id, MENAP, CISLOFAKT),
   KEY D_id (D_id),
-  KEY pcpracuje (pcpracuje)
+  KEY pcpracuje (pcpracuje),
+  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
 -- Loading places of an order, one row per place. ROK is text: the editor's display copies of
@@ -170,8 +172,10 @@ CREATE TABLE cisdokl (
   CISLOPC  VARCHAR(8)  NOT NULL DEFAULT '',
   CISLO    INT(11)     NOT NULL DEFAULT 0,
   zapsano  DATETIME    NULL DEFAULT CURRENT_TIMESTAMP,
+  KLIC_ZAPISU  CHAR(36)    NULL DEFAULT NULL,  -- key of the payment-order batch numbered here (WriteKey)
   PRIMARY KEY (id),
-  UNIQUE KEY rada_cislo (ROK, TYPD, CISLO)
+  UNIQUE KEY rada_cislo (ROK, TYPD, CISLO),
+  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
 -- The last number handed out per series (0: none yet); each row is its series' lock
@@ -231,10 +235,12 @@ CREATE TABLE fakt (
   POZN       TEXT          NOT NULL DEFAULT '',
   OBJED      VARCHAR(50)   NULL DEFAULT '',
   ISDOC_UUID CHAR(36)      NOT NULL DEFAULT '',  -- identifier of the invoice's e-invoice file, made on its first export
+  KLIC_ZAPISU CHAR(36)     NULL DEFAULT NULL,  -- key of the write that made this version (WriteKey)
   PRIMARY KEY (id),
   UNIQUE KEY CFAKT (CFAKT),
   KEY VYSTAVENI (VYSTAVENI),
-  KEY ICO (ICO)
+  KEY ICO (ICO),
+  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs ROW_FORMAT=REDUNDANT;
 
 -- Lines of issued invoices, one per invoiced order (or unloading place).
@@ -344,8 +350,10 @@ CREATE TABLE saldo_b (
   DATUMVY      DATE          NULL DEFAULT NULL,
   BUCET        VARCHAR(17)   NULL DEFAULT '',
   BKOD_BANKY   CHAR(4)       NULL DEFAULT '',
+  KLIC_ZAPISU  CHAR(36)      NULL DEFAULT NULL,  -- key of a payment entered by hand (WriteKey)
   PRIMARY KEY (Id),
-  KEY VS (VS)
+  KEY VS (VS),
+  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
 -- Items of imported bank statements. PORCIS 2 marks an item booked as a payment, so its
@@ -392,8 +400,10 @@ CREATE TABLE saldo_vypisy (
   BKOD_BANKY   CHAR(4)       NOT NULL DEFAULT '',
   CISLOPC      VARCHAR(8)    NOT NULL DEFAULT '',
   zapsano      DATETIME      NULL DEFAULT CURRENT_TIMESTAMP,
+  KLIC_ZAPISU  CHAR(36)      NULL DEFAULT NULL,  -- key of the booking (WriteKey)
   PRIMARY KEY (id),
-  UNIQUE KEY vypis (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY)
+  UNIQUE KEY vypis (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY),
+  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
 -- Payments to carriers taken from statements; PORCIS is the order key (CISLOC) of the

@@ -287,6 +287,7 @@ bool InvoiceGeneration::write() {
     } else {
         cfakt = store_.writeNew(vat21, newPayerId);
     }
+    tellFoundWritten(session_.dialogs, store_.key(), kUpozorneni);
     QFile::remove(session_.programFolder + QStringLiteral("fa.pdf"));
     header.cfakt = cfakt;
     result = -cfakt.toInt();

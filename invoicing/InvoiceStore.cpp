@@ -10,6 +10,7 @@
 InvoiceStore::InvoiceStore(Db& db, const QString& cisloPC) : db_(db), wc_(cisloPC) {}
 
 int InvoiceStore::prepareForPayer(const QString& cisloc) {
+    key_.renew(); // a new invoice, or a new version of one
     QSqlQuery q = db_.select(
         QStringLiteral("SELECT id, P_PCR, cislofakt, MENAP, P_id FROM obj WHERE CISLOC = ?"), {cisloc});
     if (!q.next())
@@ -45,6 +46,7 @@ int InvoiceStore::prepareForPayer(const QString& cisloc) {
 }
 
 int InvoiceStore::prepareForOrder(QString* warning) {
+    key_.renew(); // a new invoice, or a new version of one
     const QString o = wc_.sqlTable(QStringLiteral("o"));
     QSqlQuery q = db_.select(QStringLiteral("SELECT P_id, P_ICO, CISLOFAKT, P_PCR, V_DATUM, DATUM FROM ") +
                              o + QStringLiteral(" LIMIT 1"));
@@ -265,7 +267,10 @@ QString InvoiceStore::writeNew(bool vat21, int newPayerId) {
           {QString::number(year)});
     w.add(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET CFAKT = @CisDo"));
     addWrite(w, vat21, newPayerId);
-    run(w);
+    writeOnce(db_, key_, QStringLiteral("fakt"), [&] { run(w); });
+    if (key_.foundWritten())
+        return db_.scalar(QStringLiteral("SELECT CFAKT FROM fakt WHERE KLIC_ZAPISU = ?"), {key_.text()})
+            .toString();
     return db_.scalar(QStringLiteral("SELECT CFAKT FROM ") + f).toString();
 }
 
@@ -285,7 +290,7 @@ void InvoiceStore::addWrite(WriteBack& w, bool vat21, int newPayerId) const {
     else
         w.add(QStringLiteral("UPDATE ") + f +
               QStringLiteral(" SET SUMA_Z0 = ROUND(@N * KURZ, 2), SUMA_DPHV = 0, SUMA_ZV = 0"));
-    w.add(QStringLiteral("UPDATE ") + f + QStringLiteral(" SET id = 0"));
+    w.add(QStringLiteral("UPDATE ") + f + QStringLiteral(" SET id = 0, KLIC_ZAPISU = ?"), {key_.text()});
     w.add(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET id = 0"));
     w.copyBack(QStringLiteral("f"), QStringLiteral("fakt"));
     w.copyBack(QStringLiteral("fr"), QStringLiteral("fakt_rad"));
@@ -299,6 +304,7 @@ void InvoiceStore::addWrite(WriteBack& w, bool vat21, int newPayerId) const {
 }
 
 bool InvoiceStore::prepareCorrection(const QString& cfakt) {
+    key_.renew(); // a new invoice, or a new version of one
     // An order may name an invoice whose row is gone: the window would open on nothing.
     const auto missing = [&] {
         return Refusal(QStringLiteral("Faktura ") + cfakt + QStringLiteral(" neexistuje."));
@@ -335,7 +341,7 @@ void InvoiceStore::writeCorrection(bool vat21, int newPayerId, const QString& re
     w.add(QStringLiteral("DELETE FROM fakt WHERE CFAKT = ?"), {cfakt});
     w.add(QStringLiteral("DELETE FROM fakt_rad WHERE CFAKT = ?"), {cfakt});
     addWrite(w, vat21, newPayerId);
-    run(w);
+    writeOnce(db_, key_, QStringLiteral("fakt"), [&] { run(w); });
 }
 
 // The write's DDL drops CISLOZ from the lines before its transaction. When the transaction

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Money.h"
 #include "common/WorkingCopy.h"
+#include "common/WriteKey.h"
 
 #include <QDate>
 #include <QList>
@@ -101,6 +102,10 @@ public:
     // version before it kept in fakt_puvodni / fakt_rad_puvodni with the time and this
     // workstation, orders of deleted lines left without an invoice number, the rest as writeNew().
     void writeCorrection(bool vat21, int newPayerId = 0, const QString& reason = {});
+    // Both writes run under the key of the invoice being prepared (writeOnce(), a new key with
+    // every prepare...()): tried again after a failure, the invoice is written at most once;
+    // key().foundWritten() says that it had been written (writeNew() then returns its number).
+    const WriteKey& key() const { return key_; }
 
 private:
     void makeWorkingInvoice(int payer, const SqlStatement& lines, const SqlStatement& dates);
@@ -109,4 +114,5 @@ private:
 
     Db& db_;
     WorkingCopy wc_;
+    WriteKey key_;
 };

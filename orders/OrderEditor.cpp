@@ -397,6 +397,7 @@ bool OrderEditor::zapsat() {
     setValue(QStringLiteral("N_TXT"), OrderStore::stopText(store_.stops(StopSide::Loading)));
     setValue(QStringLiteral("V_TXT"), OrderStore::stopText(store_.stops(StopSide::Unloading)));
     const OrderKey key = store_.writeOrder(row_, tag == 1);
+    tellFoundWritten(session_.dialogs, store_.key(), QStringLiteral("Informace"));
     row_ = store_.header();
     QFile::remove(session_.programFolder + QStringLiteral("obj.pdf"));
     tag = -key.cisloc.toInt();

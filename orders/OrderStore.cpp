@@ -24,6 +24,7 @@ OrderStore::OrderStore(Db& db, const QString& cisloPC) : db_(db), wc_(cisloPC) {
 // --- Working tables ---------------------------------------------------------------------------
 
 void OrderStore::prepareNew() {
+    key_.renew(); // a new edit of an order
     QList<SqlStatement> b = wc_.orderHeader();
     b.append({QStringLiteral("INSERT INTO ") + wc_.sqlTable(QStringLiteral("o")) +
                   QStringLiteral(" (id, DATUM, MENA, MENAP, SPLATNOSTDNI, KURZ, KURZP, ROK) "
@@ -34,6 +35,7 @@ void OrderStore::prepareNew() {
 }
 
 void OrderStore::prepareCopyOf(const QString& cisloc) {
+    key_.renew(); // a new edit of an order
     db_.batch(wc_.orderHeader(cisloc) + wc_.loadingStops(cisloc) + wc_.loadingDisplay() +
               wc_.unloadingStops(cisloc) + wc_.unloadingDisplay());
 }
@@ -293,13 +295,17 @@ OrderKey OrderStore::writeOrder(const QVariantMap& row, bool correction) {
         w.add(QStringLiteral("UPDATE ") + wc_.sqlTable(QLatin1String(s)) +
                   QStringLiteral(" SET CISOBJ = @CisDo, id = 0, ROK = ?, CISLOC = ? * 100000 + @CisDo"),
               {rok, rok});
+    w.add(QStringLiteral("UPDATE ") + o + QStringLiteral(" SET KLIC_ZAPISU = ?"), {key_.text()});
     w.copyBack(QStringLiteral("o"), QStringLiteral("obj"));
     w.copyBack(QStringLiteral("on"), QStringLiteral("obj_nakla"));
     w.copyBack(QStringLiteral("ov"), QStringLiteral("obj_vykla"));
-    w.run(db_);
+    writeOnce(db_, key_, QStringLiteral("obj"), [&] { w.run(db_); });
 
     QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT ROK, CISOBJ, CISLOC FROM ") + o + QStringLiteral(" LIMIT 1"));
+        key_.foundWritten()
+            ? db_.exec(QStringLiteral("SELECT ROK, CISOBJ, CISLOC FROM obj WHERE KLIC_ZAPISU = ?"),
+                       {key_.text()})
+            : db_.exec(QStringLiteral("SELECT ROK, CISOBJ, CISLOC FROM ") + o + QStringLiteral(" LIMIT 1"));
     OrderKey key;
     if (q.next())
         key = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()};

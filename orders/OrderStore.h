@@ -2,6 +2,7 @@
 #include "common/Db.h"
 #include "common/Money.h"
 #include "common/WorkingCopy.h"
+#include "common/WriteKey.h"
 
 #include <QDateTime>
 #include <QList>
@@ -105,6 +106,10 @@ public:
     // replaces the order's rows under its own id, number and key. Stops always get new ids.
     // One transaction: on any failure nothing of the order changes. Returns the written key.
     OrderKey writeOrder(const QVariantMap& row, bool correction);
+    // writeOrder() runs under the key of the edit (writeOnce(), a new key with prepareNew() and
+    // prepareCopyOf()): saved again after a failure, the order is written at most once;
+    // key().foundWritten() says that it had been written (writeOrder() then returns its key).
+    const WriteKey& key() const { return key_; }
     // "Opravit NC, PC": the prices and currencies of the header row into obj and the issued
     // invoice cislofakt; the invoice's lines of this order rewritten (one with PC, or one per
     // unloading stop when the prices are per stop, P_PCR "A", whose stops and V_TXT are written
@@ -117,4 +122,5 @@ public:
 private:
     Db& db_;
     WorkingCopy wc_;
+    WriteKey key_;
 };

@@ -19,14 +19,19 @@ std::optional<PaymentEntry::Invoice> PaymentEntry::lookUp(const QString& vs) {
     i.uhrada = Money::fromVariant(q.value(6)).value_or(Money());
     if (q.next())
         return std::nullopt;
+    key_.renew();
     return i;
 }
 
 void PaymentEntry::record(const Payment& p) {
-    retryOnConflict(db_, [&] {
-        db_.exec(QStringLiteral(
-                     "INSERT INTO saldo_b (VS, DATUM, D, TEXT, CISDOK, KURZ) VALUES (?, ?, ?, ?, ?, ?)"),
-                 {p.vs, p.datum.isValid() ? QVariant(p.datum) : QVariant(QMetaType::fromType<QDate>()),
-                  p.castka.toString(2), p.text, p.cisdok, p.kurz.toString(4)});
+    writeOnce(db_, key_, QStringLiteral("saldo_b"), [&] {
+        retryOnConflict(db_, [&] {
+            Db::Transaction tx(db_);
+            db_.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, TEXT, CISDOK, KURZ, KLIC_ZAPISU) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {p.vs, p.datum.isValid() ? QVariant(p.datum) : QVariant(QMetaType::fromType<QDate>()),
+                      p.castka.toString(2), p.text, p.cisdok, p.kurz.toString(4), key_.text()});
+            tx.commit();
+        });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Db.h"
 #include "common/Money.h"
+#include "common/WriteKey.h"
 
 #include <QDate>
 #include <QString>
@@ -36,12 +37,16 @@ public:
     explicit PaymentEntry(Db& db) : db_(db) {}
 
     // The one invoice whose number is exactly the text (no leading zero added); nothing when
-    // there is none or more than one.
+    // there is none or more than one. A found invoice starts a new payment: a new write key.
     std::optional<Invoice> lookUp(const QString& vs);
+    // The payment row, under the key of the current payment (writeOnce()): recorded again after a
+    // failure it is written at most once; key().foundWritten() says that it had been written.
     void record(const Payment& payment);
+    const WriteKey& key() const { return key_; }
 
     static QString notFound() { return QStringLiteral("tento VS nenalezen"); }
 
 private:
     Db& db_;
+    WriteKey key_;
 };

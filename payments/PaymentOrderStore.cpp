@@ -182,6 +182,20 @@ QStringList PaymentOrderStore::holdToWhatIsDue(int& toWrite) {
 }
 
 PaymentOrderStore::Batch PaymentOrderStore::writeBatch(const BankSettings& bank, const QDate& payDate) {
+    if (keyUsed_)
+        key_.renew();
+    keyUsed_ = false;
+    Batch batch;
+    writeOnce(db_, key_, QStringLiteral("cisdokl"), [&] { batch = writeBatchOnce(bank, payDate); });
+    keyUsed_ = true;
+    if (key_.foundWritten())
+        batch = {db_.scalar(QStringLiteral("SELECT CISLO FROM cisdokl WHERE KLIC_ZAPISU = ?"), {key_.text()})
+                     .toInt(),
+                 {}};
+    return batch;
+}
+
+PaymentOrderStore::Batch PaymentOrderStore::writeBatchOnce(const BankSettings& bank, const QDate& payDate) {
     // Run again from the start when it loses to another workstation's transaction.
     return retryOnConflict(db_, [&] {
         // The series starts after the batches stored before it was numbered; afterwards the
@@ -193,8 +207,9 @@ PaymentOrderStore::Batch PaymentOrderStore::writeBatch(const BankSettings& bank,
         batch.notes = holdToWhatIsDue(toWrite);
         if (toWrite == 0)
             return batch; // nothing stored, the working list as it was
-        db_.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (0, 'PRIK', ?, ?)"),
-                 {start, tables_.cisloPC()});
+        db_.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC, KLIC_ZAPISU) "
+                                "VALUES (0, 'PRIK', ?, ?, ?)"),
+                 {start, tables_.cisloPC(), key_.text()});
         batch.number = db_.scalar(QStringLiteral("SELECT @CisDo")).toInt();
         db_.exec(QStringLiteral(
                      "INSERT INTO saldo_prikaz (PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, "

@@ -2,6 +2,7 @@
 #include "common/Db.h"
 #include "common/Money.h"
 #include "common/WorkingCopy.h"
+#include "common/WriteKey.h"
 #include "payments/BankSettings.h"
 
 #include <QDate>
@@ -51,7 +52,11 @@ public:
     // is held to what is still due after every payment and every pending order (other
     // workstations' batches included): an invoice with nothing left is left out, an amount above
     // what is left is cut to it, a negative amount is never stored.
+    // The batch's numbering row carries the batch's key (writeOnce()), kept until a write
+    // succeeds: written again after a failure, the batch is stored at most once, and the number
+    // of the batch written before is returned (key().foundWritten(), no notes).
     Batch writeBatch(const BankSettings& bank, const QDate& payDate);
+    const WriteKey& key() const { return key_; }
     // Deletes batch n in one transaction. Refused with a Czech message naming the batch when the
     // bank has already paid any of its payments (DATUMUHR set).
     void deleteBatch(int n);
@@ -63,8 +68,11 @@ public:
 private:
     void requireAccount(int id);
     QStringList holdToWhatIsDue(int& toWrite);
+    Batch writeBatchOnce(const BankSettings& bank, const QDate& payDate);
 
     Db& db_;
     WorkingCopy tables_;
     QString t_; // the list's quoted name
+    WriteKey key_;
+    bool keyUsed_ = false; // a write under key_ has ended: the next batch gets a new key
 };

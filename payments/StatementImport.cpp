@@ -549,6 +549,7 @@ QString StatementImport::bookedMessage(const GpcStatement& s) {
 }
 
 Result<GpcStatement> StatementImport::load(const QString& path) {
+    key_.renew(); // a new booking
     const Result<QByteArray> bytes = readGpcBytes(path);
     if (!bytes) {
         recreate(0);
@@ -643,13 +644,13 @@ void StatementImport::match() {
 Result<void> StatementImport::book(const GpcStatement& s) {
     const QString w = tables_.sqlTable(QStringLiteral("vyp"));
     enum class Outcome { Booked, BookedBefore, WorkTableLost };
-    const Outcome outcome = retryOnConflict(db_, [&] {
+    const auto bookOnce = [&] {
         Db::Transaction tx(db_);
         try {
             db_.exec(
-                QStringLiteral("INSERT INTO saldo_vypisy (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISLOPC) "
-                               "VALUES (?, ?, ?, '', ?)"),
-                {s.cislo, dateKey(s.datum), s.ucet, tables_.cisloPC()});
+                QStringLiteral("INSERT INTO saldo_vypisy (CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY, CISLOPC, "
+                               "KLIC_ZAPISU) VALUES (?, ?, ?, '', ?, ?)"),
+                {s.cislo, dateKey(s.datum), s.ucet, tables_.cisloPC(), key_.text()});
         } catch (const DbError& e) {
             if (e.code() == kDuplicateKey)
                 return Outcome::BookedBefore;
@@ -702,7 +703,12 @@ Result<void> StatementImport::book(const GpcStatement& s) {
                          " v ON v.idPRIKAZU = p.id SET p.DATUMUHR = v.DATUMUHR WHERE v.idPRIKAZU <> 0"));
         tx.commit();
         return Outcome::Booked;
-    });
+    };
+    // Under the booking's key: after a broken connection the user is told whether it was booked.
+    Outcome outcome = Outcome::Booked;
+    writeOnce(db_, key_, QStringLiteral("saldo_vypisy"), [&] { outcome = retryOnConflict(db_, bookOnce); });
+    if (key_.foundWritten())
+        return Result<void>::ok();
     switch (outcome) {
     case Outcome::Booked:
         return Result<void>::ok();
@@ -815,6 +821,7 @@ bool processStatementFile(Session& session, const QString& path) {
         session.dialogs.askWithButtons(QStringLiteral("Chyba"), booked.error(), MsgType::Error, mbCancel, {});
         return false;
     }
+    tellFoundWritten(session.dialogs, import.key(), QStringLiteral("Informace"));
     const QStringList reversals = import.reversalWarnings();
     if (!reversals.isEmpty())
         session.dialogs.askWithButtons(QStringLiteral("Upozornění"),

@@ -2,6 +2,7 @@
 #include "common/Db.h"
 #include "common/Result.h"
 #include "common/WorkingCopy.h"
+#include "common/WriteKey.h"
 #include "payments/GpcReader.h"
 
 #include <QDateTime>
@@ -42,6 +43,9 @@ public:
     // (nothing written) when the statement was booked meanwhile, and with a request to load it
     // again when the working table no longer holds its items; a DbError rolls everything back.
     Result<void> book(const GpcStatement& statement);
+    // The booking's key (writeOnce(), a new one with every load()): booked again after a failure,
+    // the statement is booked at most once; key().foundWritten() says that it had been booked.
+    const WriteKey& key() const { return key_; }
 
     // The "byl již zpracován" text for a statement found booked, with the time it was written;
     // empty when the statement has not been booked.
@@ -80,6 +84,7 @@ private:
     WorkingCopy tables_;
     bool bulkLoad_ = true;
     bool loadedInBulk_ = false;
+    WriteKey key_;
 };
 
 // Moves the statement file into the archive folder: a copy of the same name (an older one is

@@ -291,7 +291,9 @@ void TFprikaz::Button2Click() {
     bankFiles_.kodBa = bank_.bankCode;
     bankFiles_.jmSoub = PaymentOrder::bankFileBaseName(bankFolder_, bank_.bankCode, session_.clock.now());
     bankFiles_.exec();
-    session_.dialogs.showInfo(QStringLiteral("zapsano"), kCaption);
+    // Found written under its key after a broken connection, the batch is told as such.
+    session_.dialogs.showInfo(
+        store_.key().foundWritten() ? WriteKey::writtenText() : QStringLiteral("zapsano"), kCaption);
     keepEntered_ = false;
     rebuild();
     lastBatch_ = store_.lastBatch();

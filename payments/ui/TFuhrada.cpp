@@ -191,7 +191,14 @@ void TFuhrada::Button1Click() {
     Button1->setEnabled(false);
     const QString vs = Edit1->text();
     const QString mena = Edit5->text();
-    entry_.record({vs, DateEdit1->date(), *amount, Edit2->text(), Edit10->text(), *rate});
+    // A failed write leaves the payment in the window, to be recorded again under the same key.
+    try {
+        entry_.record({vs, DateEdit1->date(), *amount, Edit2->text(), Edit10->text(), *rate});
+    } catch (...) {
+        Button1->setEnabled(true);
+        throw;
+    }
+    tellFoundWritten(session_.dialogs, entry_.key(), windowTitle());
     StatusBar1->showMessage(QStringLiteral("Zapsána úhrada ") + amount->toCzech(2) + u' ' + mena +
                             QStringLiteral(" k faktuře ") + vs + u'.');
     if (recorded)
