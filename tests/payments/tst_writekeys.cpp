@@ -1,0 +1,254 @@
+#include "DropProxy.h"
+#include "TestSession.h"
+#include "common/WriteKey.h"
+#include "invoicing/InvoiceStore.h"
+#include "orders/Claims.h"
+#include "payments/PaymentEntry.h"
+#include "payments/PaymentOrderStore.h"
+#include "payments/ui/TFuhrada.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Drop = DropProxy::Drop;
+
+// Every round one of: no break, the link broken before the COMMIT reaches the server, the link
+// broken after the server committed.
+Drop dropOfRound(int round) {
+    static const Drop drops[] = {Drop::None, Drop::BeforeCommit, Drop::AfterCommit};
+    return drops[round % 3];
+}
+
+// The test's database reached through the relay, and a session over that connection.
+struct Relayed {
+    explicit Relayed(TestSession& t)
+        : proxy(t.db.settings().host, t.db.settings().portNumber()),
+          db(open(t, proxy.port())), session{db,          t.session.cisloPC, t.dialogs,
+                                             t.processes, t.clock,           t.session.programFolder} {}
+    static QSqlDatabase open(TestSession& t, int port) {
+        ConnectionSettings s = t.db.settings();
+        s.host = u"127.0.0.1"_s;
+        s.port = QString::number(port);
+        return Db::open(s, u"relayed_"_s + t.db.name());
+    }
+    DropProxy proxy;
+    Db db;
+    Session session;
+};
+
+int count(Db& db, const QString& sql, const QVariantList& binds = {}) {
+    return db.scalar(sql, binds).toInt();
+}
+
+} // namespace
+
+// Writes started from a window carry a key made once per action: the link to the server broken at
+// the COMMIT, the program finds out on a new connection whether the write is in the database and
+// says so; the action tried again is never booked twice.
+class TstWriteKeys : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void paymentEntryLinkBrokenAtCommit();
+    void paymentRepeatedUnderItsKey();
+    void batchLinkBrokenAtCommit();
+    void invoiceLinkBrokenAtCommit();
+    void unknownWhenNoConnection();
+};
+
+void TstWriteKeys::paymentEntryLinkBrokenAtCommit() {
+    TestSession t(u"wk_uhrada"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Relayed r(t);
+    TFuhrada w(r.session);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QString payments = u"SELECT COUNT(*) FROM saldo_b WHERE VS = '230100224'"_s;
+    const int before = count(t.db.db(), payments);
+    const int rounds = 15;
+    int drops = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const Drop drop = dropOfRound(round);
+        t.dialogs.clear();
+        w.Edit1->setText(u"230100224"_s);
+        w.Edit1->setFocus();
+        QTest::keyClick(w.Edit1, Qt::Key_Tab);
+        QVERIFY(w.Button1->isEnabled());
+        w.Edit8->setText(u"1,00"_s);
+        r.proxy.arm(drop);
+        w.Button1->click();
+        if (drop != Drop::None)
+            QCOMPARE(r.proxy.drops(), ++drops);
+        if (drop == Drop::BeforeCommit) {
+            // Not in the database: said so, the payment stays in the window for another try.
+            QCOMPARE(t.dialogs.calls().size(), 1);
+            QCOMPARE(t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+            QCOMPARE(t.dialogs.last().text, WriteKey::notWrittenText());
+            QCOMPARE(count(t.db.db(), payments), before + round);
+            QCOMPARE(w.Edit8->text(), u"1,00"_s);
+            QVERIFY(w.Button1->isEnabled());
+            t.dialogs.clear();
+            w.Button1->click();
+        }
+        if (drop == Drop::AfterCommit) {
+            QCOMPARE(t.dialogs.calls().size(), 1);
+            QCOMPARE(t.dialogs.last().kind, ScriptedDialogs::Kind::ShowInfo);
+            QCOMPARE(t.dialogs.last().text, WriteKey::writtenText());
+        } else {
+            QCOMPARE(t.dialogs.calls().size(), 0);
+        }
+        // Booked once, the window ready for the next payment.
+        QCOMPARE(count(t.db.db(), payments), before + round + 1);
+        QVERIFY(w.Edit1->text().isEmpty());
+        QVERIFY(!w.Button1->isEnabled());
+    }
+    QCOMPARE(count(t.db.db(), u"SELECT COUNT(DISTINCT KLIC_ZAPISU) FROM saldo_b"_s), rounds);
+    QCOMPARE(
+        t.db.db().scalar(u"SELECT CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = '230100224'"_s).toString(),
+        u"%1.00"_s.arg(rounds));
+}
+
+void TstWriteKeys::paymentRepeatedUnderItsKey() {
+    TestSession t(u"wk_opakovani"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    PaymentEntry entry(t.session.db);
+    QVERIFY(entry.lookUp(u"230100224"_s));
+    const PaymentEntry::Payment p{
+        u"230100224"_s, QDate(2024, 6, 14), Money::fromWhole(5), u"Beta a.s."_s, {}, Money::fromWhole(1)};
+    entry.record(p);
+    QVERIFY(!entry.key().foundWritten());
+    entry.record(p);
+    QVERIFY(entry.key().foundWritten());
+    QCOMPARE(
+        count(t.session.db, u"SELECT COUNT(*) FROM saldo_b WHERE KLIC_ZAPISU = ?"_s, {entry.key().text()}),
+        1);
+    // The unique key refuses the row itself, whoever writes it.
+    try {
+        t.session.db.exec(
+            u"INSERT INTO saldo_b (VS, DATUM, D, KLIC_ZAPISU) VALUES ('230100224', '2024-06-14', 5, ?)"_s,
+            {entry.key().text()});
+        QFAIL("a second row under one key");
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), 1062);
+    }
+    // The next invoice looked up is the next payment.
+    QVERIFY(entry.lookUp(u"230100224"_s));
+    entry.record(p);
+    QVERIFY(!entry.key().foundWritten());
+    QCOMPARE(count(t.session.db, u"SELECT COUNT(*) FROM saldo_b WHERE D = 5"_s), 2);
+}
+
+void TstWriteKeys::batchLinkBrokenAtCommit() {
+    TestSession t(u"wk_davka"_s);
+    t.db.execFile(fixturePath(u"payments/toorder.sql"_s));
+    Relayed r(t);
+    PaymentOrderStore store(r.db, t.session.cisloPC);
+    const QString items = u"SELECT COUNT(*) FROM saldo_prikaz WHERE PORCIS = 202400004"_s;
+    const int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        const Drop drop = dropOfRound(round);
+        store.rebuild(QDate(2024, 6, 20), false);
+        const int id = count(r.db, u"SELECT id FROM "_s + sqlIdentifier(store.table()) +
+                                       u" WHERE CISLOC = '202400004'"_s);
+        store.setAmount(id, u"PC"_s, Money::fromWhole(1));
+        r.proxy.arm(drop);
+        int n = 0;
+        if (drop == Drop::BeforeCommit) {
+            try {
+                store.writeBatch(BankSettings(), QDate(2024, 6, 17));
+                QFAIL("the link broke before the COMMIT");
+            } catch (const DbError& e) {
+                QCOMPARE(e.text(), WriteKey::notWrittenText());
+            }
+            QCOMPARE(count(t.db.db(), items), round);
+        }
+        n = store.writeBatch(BankSettings(), QDate(2024, 6, 17)).number;
+        QCOMPARE(store.key().foundWritten(), drop == Drop::AfterCommit);
+        QCOMPARE(count(t.db.db(), items), round + 1);
+        QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM saldo_prikaz WHERE PRIKAZCISLO = ?"_s, {n}), 1);
+    }
+    QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM cisdokl WHERE TYPD = 'PRIK'"_s), rounds);
+    QCOMPARE(r.proxy.drops(), 2 * rounds / 3);
+}
+
+void TstWriteKeys::invoiceLinkBrokenAtCommit() {
+    TestSession t(u"wk_faktura"_s);
+    const int rounds = 9;
+    QStringList sql;
+    for (int p = 1; p <= rounds; ++p)
+        sql << u"INSERT INTO platce (id, ICO, ADR1, DNI) VALUES (%1, '%1000000', 'Plátce %1', 14)"_s.arg(p)
+            << u"INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, P_id, PC, MENAP, P_PCR, CISLOFAKT) VALUES "
+               "(2024, %1, '2024%2', '2024-06-01', %1, 100.00, 'CZK', '', '')"_s.arg(p)
+                   .arg(p, 5, 10, QChar(u'0'));
+    sql << u"INSERT INTO faktbu (id, BANKA, UCET, MENA, KURZ) VALUES (1, 'Fio banka', '2000145399/0800', 'CZK', 1)"_s;
+    t.db.execSql(sql.join(u";\n"_s) + u";"_s);
+    Relayed r(t);
+    InvoiceStore store(r.db, t.session.cisloPC);
+    for (int round = 0; round < rounds; ++round) {
+        const Drop drop = dropOfRound(round);
+        const QString cisloc = u"2024%1"_s.arg(round + 1, 5, 10, QChar(u'0'));
+        store.prepareForPayer(cisloc);
+        store.recompute();
+        store.setHeader(QDate(2024, 6, 1), QDate(2024, 6, 14), QDate(2024, 6, 28), u"1"_s, QString());
+        r.proxy.arm(drop);
+        if (drop == Drop::BeforeCommit) {
+            try {
+                store.writeNew(true);
+                QFAIL("the link broke before the COMMIT");
+            } catch (const DbError& e) {
+                QCOMPARE(e.text(), WriteKey::notWrittenText());
+            }
+            QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM fakt"_s), round);
+        }
+        const QString cfakt = store.writeNew(true);
+        QCOMPARE(store.key().foundWritten(), drop == Drop::AfterCommit);
+        QCOMPARE(cfakt, u"2401%1"_s.arg(round + 1, 5, 10, QChar(u'0')));
+        // Written again under the same key: the same invoice, nothing new.
+        QCOMPARE(store.writeNew(true), cfakt);
+        QVERIFY(store.key().foundWritten());
+        QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM fakt"_s), round + 1);
+        QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM fakt_rad WHERE CFAKT = ?"_s, {cfakt}), 1);
+        QCOMPARE(t.db.db().scalar(u"SELECT CISLOFAKT FROM obj WHERE CISLOC = ?"_s, {cisloc}).toString(),
+                 cfakt);
+        Claims(r.db, t.session.cisloPC).releaseOrders();
+    }
+}
+
+void TstWriteKeys::unknownWhenNoConnection() {
+    TestSession t(u"wk_bez_spojeni"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Relayed relayed(t);
+    Relayed* r = &relayed;
+    WriteKey key;
+    // The relay goes away with the link: no new connection can say whether the write was done.
+    try {
+        writeOnce(r->db, key, u"saldo_b"_s, [&] {
+            Db::Transaction tx(r->db);
+            r->db.exec(
+                u"INSERT INTO saldo_b (VS, DATUM, D, KLIC_ZAPISU) VALUES ('230100224', '2024-06-14', 7, ?)"_s,
+                {key.text()});
+            r->proxy.arm(Drop::AfterCommit);
+            r->proxy.refuseNew(true);
+            tx.commit();
+        });
+        QFAIL("no connection, no answer");
+    } catch (const DbError& e) {
+        QCOMPARE(e.text(), WriteKey::unknownText());
+    }
+    // Once the server can be reached, the same action tried again finds its write.
+    r->proxy.refuseNew(false);
+    bool ranAgain = false;
+    writeOnce(r->db, key, u"saldo_b"_s, [&] { ranAgain = true; });
+    QVERIFY(!ranAgain);
+    QVERIFY(key.foundWritten());
+    QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM saldo_b WHERE D = 7"_s), 1);
+}
+
+QTEST_MAIN(TstWriteKeys)
+#include "tst_writekeys.moc"
