@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorva"));
     QApplication::setStyle(new DeferredIconStyle);
-    installCzechQtTexts(app);
+    useCzech(app);
     const std::unique_ptr<Dialogs> boxes = makeProgramDialogs();
     Dialogs& dialogs = *boxes;
 

@@ -11,7 +11,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fosk"));
-    installCzechQtTexts(app);
+    useCzech(app);
     const QString unattended = qEnvironmentVariable("FOSK_PREVIEW_TO");
     // An unattended run (previews written as files) never waits on a box either.
     const std::unique_ptr<Dialogs> dialogs = makeProgramDialogs(

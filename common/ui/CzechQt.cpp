@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 bool installCzechQtTexts(QCoreApplication& app) {
@@ -15,4 +16,10 @@ bool installCzechQtTexts(QCoreApplication& app) {
     }
     delete translator;
     return false;
+}
+
+void useCzech(QCoreApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    installCzechQtTexts(app);
 }

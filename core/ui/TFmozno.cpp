@@ -2,10 +2,10 @@
 
 #include "common/Dialogs.h"
 #include "common/FirmCheck.h"
+#include "common/ui/CzechFileDialog.h"
 #include "common/ui/Guard.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,7 +22,8 @@ const QString caption = QStringLiteral("Nastavení programu");
 const char* const labelTexts[4] = {"cesta OBJ PDF", "cesta FaV PDF", "cesta DL PDF", "cesta KB"};
 
 QString systemFolderChooser(QWidget* parent, const QString& start) {
-    const QString chosen = QFileDialog::getExistingDirectory(parent, QStringLiteral("Vyberte složku"), start);
+    const QString chosen =
+        CzechFileDialog::existingDirectory(parent, QStringLiteral("Vyberte složku"), start);
     return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen);
 }
 } // namespace

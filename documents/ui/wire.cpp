@@ -1,5 +1,6 @@
 #include "documents/ui/wire.h"
 
+#include "common/ui/CzechFileDialog.h"
 #include "common/ui/Guard.h"
 #include "core/OrderListHost.h"
 #include "core/Session.h"
@@ -7,7 +8,6 @@
 #include "documents/ui/TFemail.h"
 
 #include <QAbstractItemModel>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMainWindow>
@@ -34,7 +34,7 @@ void wireDocuments(QMainWindow& main, Session& session, OrderListHost& list,
                    std::function<QString(QWidget*)> chooseFile) {
     if (!chooseFile)
         chooseFile = [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("pdf (*.pdf)"));
+            return CzechFileDialog::openFileName(parent, QString(), QString(), QStringLiteral("pdf (*.pdf)"));
         };
     auto* obj = main.findChild<QPushButton*>(QStringLiteral("ButtonOBJ"));
     auto* dl = main.findChild<QPushButton*>(QStringLiteral("ButtonDL"));

@@ -1,13 +1,13 @@
 #include "payments/ui/TFzbanky.h"
 
 #include "common/IniFile.h"
+#include "common/ui/CzechFileDialog.h"
 #include "common/ui/FormStorage.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "payments/StatementImport.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,7 +61,7 @@ TFzbanky::TFzbanky(Session& session, QWidget* parent) : QDialog(parent), session
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
     connect(DirectoryButton, &QToolButton::clicked, this, [this] {
         const QString d =
-            QFileDialog::getExistingDirectory(this, QStringLiteral("Vyberte zdroj"), DirectoryEdit1->text());
+            CzechFileDialog::existingDirectory(this, QStringLiteral("Vyberte zdroj"), DirectoryEdit1->text());
         if (!d.isEmpty())
             DirectoryEdit1->setText(QDir::toNativeSeparators(d));
     });

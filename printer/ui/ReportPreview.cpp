@@ -1,13 +1,13 @@
 #include "printer/ui/ReportPreview.h"
 
 #include "common/Dialogs.h"
+#include "common/ui/CzechFileDialog.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportRenderer.h"
 #include "printer/ui/PageView.h"
 #include "printer/ui/ReportPresenters.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -173,8 +173,8 @@ bool ReportPreviewDialog::exportTo(const QString& path) {
 
 void ReportPreviewDialog::exportPdf() {
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Export do PDF"),
-                                     report_.name + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+        CzechFileDialog::saveFileName(this, QStringLiteral("Export do PDF"),
+                                      report_.name + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty())
         exportTo(path);
 }
