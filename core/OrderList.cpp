@@ -1,5 +1,6 @@
 #include "core/OrderList.h"
 
+#include "common/CzechFormat.h"
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -267,6 +268,5 @@ int OrderList::yearOf(const QString& cisloc) {
 }
 
 QString OrderList::printTitle(const QString& textFiltr, bool forDay, const QDate& day) {
-    return forDay ? textFiltr + QStringLiteral(", datum: ") + day.toString(QStringLiteral("dd.MM.yyyy"))
-                  : textFiltr;
+    return forDay ? textFiltr + QStringLiteral(", datum: ") + CzechFormat::date(day) : textFiltr;
 }

@@ -1,5 +1,6 @@
 #include "core/OrderListModel.h"
 
+#include "common/CzechFormat.h"
 #include "common/Money.h"
 
 #include <QBrush>
@@ -204,7 +205,7 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
         if (v.isNull())
             return QString();
         if (col.field == QLatin1String("DATUM"))
-            return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+            return CzechFormat::date(v.toDate());
         if (isAmount(col.field))
             return amountText(v);
         return v;

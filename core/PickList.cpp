@@ -1,5 +1,6 @@
 #include "core/PickList.h"
 
+#include "common/CzechFormat.h"
 #include "common/Refusal.h"
 #include "common/WorkTables.h"
 
@@ -47,9 +48,9 @@ QString shown(const QVariant& v) {
         return {};
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return CzechFormat::date(v.toDate());
     case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return CzechFormat::dateTimeSeconds(v.toDateTime());
     case QMetaType::Double:
         return czech.toString(v.toDouble(), 'f', 2);
     default:

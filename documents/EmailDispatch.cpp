@@ -1,6 +1,7 @@
 #include "documents/EmailDispatch.h"
 
 #include "common/Cp1250.h"
+#include "common/CzechFormat.h"
 #include "common/Db.h"
 #include "common/DorvaIni.h"
 #include "common/FileUtil.h"
@@ -181,7 +182,7 @@ bool EmailDispatch::send(const std::array<Recipient, 4>& recipients, const QStri
     step(2, 300);
     const QString error = sender_(settings_.account(), m);
     step(3, 200);
-    log << QStringLiteral("odeslán ") + session_.clock.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+    log << QStringLiteral("odeslán ") + CzechFormat::dateTimeSeconds(session_.clock.now())
         << QString(32, u'-');
     log_ = log.join(u'\n') + u'\n';
     const bool ok = error.isEmpty();

@@ -1,5 +1,6 @@
 #include "invoicing/InvoiceStore.h"
 
+#include "common/CzechFormat.h"
 #include "common/Db.h"
 #include "common/Refusal.h"
 #include "orders/Claims.h"
@@ -64,7 +65,7 @@ int InvoiceStore::prepareForOrder(QString* warning) {
     if (!plneni.isValid()) {
         plneni = q.value(5).toDate();
         if (warning)
-            *warning = QStringLiteral("DUZP nastaveno na ") + plneni.toString(QStringLiteral("d.M.yyyy"));
+            *warning = QStringLiteral("DUZP nastaveno na ") + CzechFormat::date(plneni);
     }
     const int days = db_.scalar(QStringLiteral("SELECT DNI FROM platce WHERE id = ?"), {payer}).toInt();
 

@@ -1,5 +1,6 @@
 #include "orders/OrderEditor.h"
 
+#include "common/CzechFormat.h"
 #include "common/Dialogs.h"
 #include "core/PickList.h"
 #include "core/Session.h"
@@ -71,7 +72,7 @@ void OrderEditor::begin(int mode, Money ncIn, Money pcIn, Money provizeIn, const
         }
     } else {
         fakturaEnabled = false;
-        const QString d = value(QStringLiteral("DATUM")).toDate().toString(QStringLiteral("d.M.yyyy"));
+        const QString d = CzechFormat::date(value(QStringLiteral("DATUM")).toDate());
         setValue(QStringLiteral("N_DATUM"), d);
         setValue(QStringLiteral("V_DATUM"), d);
         datumReadOnly = false;

@@ -1,5 +1,6 @@
 #include "payments/PaymentOrderModel.h"
 
+#include "common/CzechFormat.h"
 #include "common/Db.h"
 #include "common/Money.h"
 
@@ -99,10 +100,10 @@ QVariant PaymentOrderModel::data(const QModelIndex& index, int role) const {
         }
         if (amount) {
             const Money m = Money::fromVariant(v).value_or(Money());
-            return role == Qt::EditRole ? QVariant(m.toString(2)) : QVariant(m.toCzech(0));
+            return role == Qt::EditRole ? QVariant(m.toString(2)) : QVariant(m.toCzech(2));
         }
         if (v.userType() == QMetaType::QDate)
-            return v.toDate().toString(QStringLiteral("d.M.yyyy"));
+            return CzechFormat::date(v.toDate());
         return v;
     }
     if (role == Qt::TextAlignmentRole && amount)

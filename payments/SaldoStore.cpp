@@ -146,9 +146,13 @@ QString SaldoStore::title(const QString& field) const {
     return titles.value(field, field);
 }
 
-bool SaldoStore::wholeAmount(const QString& field) const {
-    return kind_ == Kind::Received && (field == QLatin1String("NCSD") || field == QLatin1String("UHRADA") ||
-                                       field == QLatin1String("PRIKAZANO"));
+bool SaldoStore::isAmount(const QString& field) const {
+    static const QStringList issued{QStringLiteral("SUMA_ZV"), QStringLiteral("SUMA_DPHV"),
+                                    QStringLiteral("SUMA_FA"), QStringLiteral("ZAOK"),
+                                    QStringLiteral("UHRADA")};
+    static const QStringList received{QStringLiteral("NCSD"), QStringLiteral("UHRADA"),
+                                      QStringLiteral("PRIKAZANO")};
+    return (kind_ == Kind::Issued ? issued : received).contains(field);
 }
 
 bool SaldoStore::isOpen(const QVariant& uhrada, const QVariant& amount) {

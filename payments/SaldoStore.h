@@ -53,8 +53,11 @@ public:
     // The grid's fields in display order, and the title of each ("" shows the field's name).
     QStringList gridFields() const;
     QString title(const QString& field) const;
-    // The fields shown as whole amounts after every reload of the received-invoice list.
-    bool wholeAmount(const QString& field) const;
+    // The money fields of the grid (shown with two decimals) and its rate field.
+    bool isAmount(const QString& field) const;
+    static bool isRate(const QString& field) {
+        return field.compare(QLatin1String("KURZ"), Qt::CaseInsensitive) == 0;
+    }
 
     // The list's statement: the grid's fields and the key id (last) under the condition, in the
     // sort order (a field of the table, checked against its columns) or by default (issued: the

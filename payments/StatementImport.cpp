@@ -1,6 +1,7 @@
 #include "payments/StatementImport.h"
 
 #include "common/Cp1250.h"
+#include "common/CzechFormat.h"
 #include "common/Dialogs.h"
 #include "common/FileUtil.h"
 #include "common/InfileStream.h"
@@ -532,7 +533,7 @@ QMap<QString, Money> StatementImport::foreignRates() {
 QString StatementImport::duplicateMessage(const GpcStatement& s, const QDateTime& zapsano) {
     return QStringLiteral("výpis ") + s.cisloText + QStringLiteral(" ze dne ") + dateKey(s.datum) +
            QStringLiteral("\rúčet ") + s.ucet + QStringLiteral("/") + QStringLiteral("\rbyl již zpracován ") +
-           zapsano.toString(QStringLiteral("d.M.yyyy H:mm:ss"));
+           CzechFormat::dateTimeSeconds(zapsano);
 }
 
 QString StatementImport::bookedMessage(const GpcStatement& s) {

@@ -1,5 +1,7 @@
 #include "common/ui/DesignerControls.h"
 
+#include "common/CzechFormat.h"
+
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +18,7 @@ QDateEdit* designerDateEdit(QWidget* parent, const char* name) {
     auto* d = new QDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setDisplayFormat(CzechFormat::dateEditFormat());
     return d;
 }
 

@@ -34,7 +34,10 @@ void FormStorage::restore(const IniFile& ini) const {
             else if (v.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
                 check->setChecked(false);
         } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
-            const QDate d = QDate::fromString(v, date->displayFormat());
+            // Dates stored before the edit's format changed ("04.01.2027") read as well.
+            QDate d = QDate::fromString(v, date->displayFormat());
+            if (!d.isValid())
+                d = QDate::fromString(v, QStringLiteral("dd.MM.yyyy"));
             if (d.isValid())
                 date->setDate(d);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {

@@ -1,6 +1,7 @@
 // The widgets of the main window with their designer names, and the events they forward.
 #include "core/ui/Unit1.h"
 
+#include "common/CzechFormat.h"
 #include "common/IniFile.h"
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/FormStorage.h"
@@ -76,7 +77,7 @@ void TForm1::buildWidgets() {
     DateEdit1 = new QDateEdit(Panel1);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
-    DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateEdit1->setDisplayFormat(CzechFormat::dateEditFormat());
     DateEdit1->setAccessibleName(QStringLiteral("den"));
     row->addWidget(DateEdit1);
     CheckBox2mesic = new QCheckBox(QStringLiteral("pro měsíc"), Panel1);

@@ -1,5 +1,6 @@
 #include "invoicing/ui/TFprifak.h"
 
+#include "common/CzechFormat.h"
 #include "common/Refusal.h"
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/DesignerControls.h"
@@ -150,10 +151,10 @@ void TFprifak::showRow() {
     DBDateEdit3->setDate(row_.splatnost);
     DBEdit4->setText(row_.pc.toCzech(2));
     DBEdit5->setText(row_.menap);
-    DBEdit6->setText(row_.kurzp);
+    DBEdit6->setText(CzechFormat::rate(row_.kurzp));
     DBEdit7->setText(row_.pcczk.toCzech(2));
     DBEdit8->setText(row_.mena);
-    DBEdit13->setText(row_.kurz);
+    DBEdit13->setText(CzechFormat::rate(row_.kurz));
     DBEdit10->setText(row_.ucet);
     DBEdit12->setText(row_.iban);
     DBEdit16->setText(row_.bic);

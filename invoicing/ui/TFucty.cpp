@@ -1,5 +1,6 @@
 #include "invoicing/ui/TFucty.h"
 
+#include "common/CzechFormat.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "invoicing/CnbRates.h"
@@ -75,7 +76,7 @@ void TFucty::showEvent(QShowEvent* e) {
 void TFucty::addRow(int at, const BankAccountRow& r) {
     DBGrid1->insertRow(at);
     ids_.insert(at, r.id);
-    const QString values[ColumnCount] = {r.banka, r.ucet, r.iban, r.bic, r.mena, r.kurz};
+    const QString values[ColumnCount] = {r.banka, r.ucet, r.iban, r.bic, r.mena, CzechFormat::rate(r.kurz)};
     for (int c = 0; c < ColumnCount; ++c) {
         auto* item = new QTableWidgetItem(values[c]);
         if (c == MENA)
@@ -144,7 +145,7 @@ void TFucty::Button2Click() {
         session_.dialogs.showError(rate.error(), QStringLiteral("kurz ČNB"));
         return;
     }
-    DBGrid1->item(eur, KURZ)->setText(*rate);
+    DBGrid1->item(eur, KURZ)->setText(CzechFormat::rate(*rate));
     DBGrid1->setCurrentCell(eur, KURZ);
 }
 

@@ -1,4 +1,5 @@
 // The widgets of "zadání OBJ" and the events they forward to the editor.
+#include "common/CzechFormat.h"
 #include "orders/ui/TFnabmail.h"
 #include "orders/ui/TFvstup.h"
 
@@ -68,7 +69,7 @@ void TFvstup::build() {
     DATUM->setObjectName(QStringLiteral("DATUM"));
     DATUM->setAccessibleName(QStringLiteral("datum"));
     DATUM->setCalendarPopup(true);
-    DATUM->setDisplayFormat(QStringLiteral("d.M.yyyy"));
+    DATUM->setDisplayFormat(CzechFormat::dateEditFormat());
     CISOBJ = field(this, "CISOBJ", QStringLiteral("číslo"), 4);
     CISOBJ->setReadOnly(true);
     ROK = field(this, "ROK", QStringLiteral("rok"), 4);

@@ -1,5 +1,6 @@
 #include "payments/ui/SaldoModels.h"
 
+#include "common/CzechFormat.h"
 #include "common/Money.h"
 
 #include <QColor>
@@ -45,14 +46,18 @@ QVariant SaldoQueryModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::EditRole)
         return v;
     if (role == Qt::TextAlignmentRole && index.column() < columns_.size() &&
-        columns_[index.column()].decimals >= 0)
+        columns_[index.column()].decimals != Format::kAsGiven)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return QSqlQueryModel::data(index, role);
     if (v.isNull())
         return QString();
     if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return CzechFormat::date(v.toDate());
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return CzechFormat::dateTime(v.toDateTime());
+    if (index.column() < columns_.size() && columns_[index.column()].decimals == Format::kRate)
+        return CzechFormat::rate(v);
     if (index.column() < columns_.size() && columns_[index.column()].decimals >= 0) {
         const auto m = Money::fromVariant(v);
         if (m)

@@ -8,15 +8,17 @@
 
 class SaldoStore;
 
-// A read-only grid model over one statement: dates in Czech form, amounts by their column's
-// format (decimals, or whole units where the window asks so), the titles given by the window.
+// A read-only grid model over one statement: dates in Czech form, amounts and rates by their
+// column's format, the titles given by the window.
 class SaldoQueryModel : public QSqlQueryModel {
     Q_OBJECT
 public:
     struct Format {
         QString field;
         QString title;
-        int decimals = -1; // -1: shown as the database gives it
+        static constexpr int kAsGiven = -1; // shown as the database gives it
+        static constexpr int kRate = -2;    // a rate, Czech with its own places
+        int decimals = kAsGiven;            // else an amount with that many places
     };
 
     SaldoQueryModel(Db& db, QList<Format> columns, QObject* parent = nullptr);

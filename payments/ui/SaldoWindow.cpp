@@ -1,5 +1,6 @@
 #include "payments/ui/SaldoWindow.h"
 
+#include "common/CzechFormat.h"
 #include "common/IniFile.h"
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/FormStorage.h"
@@ -24,14 +25,10 @@
 #include <QVBoxLayout>
 
 namespace {
-// Whole units where the received list asks for them, the issued invoice's amounts in haléře.
 int decimalsOf(const SaldoStore& store, const QString& field) {
-    if (store.wholeAmount(field))
-        return 0;
-    static const QStringList issued{QStringLiteral("SUMA_ZV"), QStringLiteral("SUMA_DPHV"),
-                                    QStringLiteral("SUMA_FA"), QStringLiteral("ZAOK"),
-                                    QStringLiteral("UHRADA")};
-    return store.kind() == SaldoStore::Kind::Issued && issued.contains(field) ? 2 : -1;
+    if (SaldoStore::isRate(field))
+        return SaldoQueryModel::Format::kRate;
+    return store.isAmount(field) ? 2 : SaldoQueryModel::Format::kAsGiven;
 }
 
 QList<SaldoQueryModel::Format> gridFormats(const SaldoStore& store) {
@@ -63,7 +60,7 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
         auto* d = new QDateEdit(this);
         d->setObjectName(QString::fromLatin1(name));
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDisplayFormat(CzechFormat::dateEditFormat());
         d->setAccessibleName(accessible);
         return d;
     };

@@ -1,5 +1,6 @@
 #include "payments/ui/TFprikaz.h"
 
+#include "common/CzechFormat.h"
 #include "common/DorvaIni.h"
 #include "common/IniFile.h"
 #include "common/Refusal.h"
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -66,7 +66,7 @@ TFprikaz::TFprikaz(Session& session, Picker& picker, TFaboKPC& bankFiles, bool d
         auto* d = new QDateEdit(this);
         d->setObjectName(QString::fromLatin1(name));
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDisplayFormat(CzechFormat::dateEditFormat());
         return d;
     };
     Label1 = label("Label1", QStringLiteral("splatnost do"));
@@ -254,10 +254,8 @@ void TFprikaz::Button1Click() {
     report.setDataset(ReportDataset::fromQuery(QStringLiteral("frxDBDataset1"), rows));
     report.setVariable(QStringLiteral("bbanka"), bank_.listingLine());
     report.setVariable(QStringLiteral("firma_nazev"), bankFiles_.firmName);
-    report.setVariable(QStringLiteral("splp"),
-                       QLocale::system().toString(DateEdit2->date(), QLocale::ShortFormat));
-    report.setVariable(QStringLiteral("tisk"),
-                       QLocale::system().toString(session_.clock.now(), QLocale::ShortFormat));
+    report.setVariable(QStringLiteral("splp"), CzechFormat::date(DateEdit2->date()));
+    report.setVariable(QStringLiteral("tisk"), CzechFormat::dateTime(session_.clock.now()));
     if (designMode_) {
         DesignPresenter(session_.dialogs, this).show(report);
         return;
@@ -269,8 +267,8 @@ void TFprikaz::Button2Click() {
     if (!payDateAccepted())
         return;
     const PaymentOrderStore::Totals t = store_.totals();
-    const QString question = PaymentOrder::confirmationText(
-        t.count, t.sum, bank_.currency, DateEdit2->date().toString(QStringLiteral("dd.MM.yyyy")), bank_.name);
+    const QString question = PaymentOrder::confirmationText(t.count, t.sum, bank_.currency,
+                                                            CzechFormat::date(DateEdit2->date()), bank_.name);
     if (session_.dialogs.askWithButtons(kCaption, question, MsgType::Information, mbOKCancel, {}) != mrOk)
         return;
     const PaymentOrderStore::Batch batch = store_.writeBatch(bank_, DateEdit2->date());

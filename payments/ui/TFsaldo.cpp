@@ -27,8 +27,8 @@ QTableView* detailGrid(QWidget* parent, const char* name, const QString& accessi
 QList<SaldoQueryModel::Format> lineFormats() {
     return {{QStringLiteral("OBJEDNAVKA"), QStringLiteral("OBJEDNAVKA"), -1},
             {QStringLiteral("TEXT"), QStringLiteral("TEXT"), -1},
-            {QStringLiteral("CENA"), QStringLiteral("CENA"), 0},
-            {QStringLiteral("CELKEM"), QStringLiteral("CELKEM"), 0}};
+            {QStringLiteral("CENA"), QStringLiteral("CENA"), 2},
+            {QStringLiteral("CELKEM"), QStringLiteral("CELKEM"), 2}};
 }
 
 QGroupBox* panel(QWidget* parent, const char* name, const QString& caption) {
@@ -44,12 +44,13 @@ TFsaldo::TFsaldo(Session& session, Picker& picker, QWidget* parent)
     setObjectName(QStringLiteral("Fsaldo"));
     setWindowTitle(QStringLiteral("vydané faktury"));
     DBGrid1->setAccessibleName(QStringLiteral("vydané faktury"));
-    payments_ = new SaldoQueryModel(session.db,
-                                    {{QStringLiteral("DATUM"), QStringLiteral("datum úhrady"), -1},
-                                     {QStringLiteral("D"), QStringLiteral("částka"), 2},
-                                     {QStringLiteral("CISLOVYPISU"), QStringLiteral("čís.dokl."), -1},
-                                     {QStringLiteral("KURZ"), QStringLiteral("kurz"), -1}},
-                                    this);
+    payments_ = new SaldoQueryModel(
+        session.db,
+        {{QStringLiteral("DATUM"), QStringLiteral("datum úhrady"), -1},
+         {QStringLiteral("D"), QStringLiteral("částka"), 2},
+         {QStringLiteral("CISLOVYPISU"), QStringLiteral("čís.dokl."), -1},
+         {QStringLiteral("KURZ"), QStringLiteral("kurz"), SaldoQueryModel::Format::kRate}},
+        this);
     lines_ = new SaldoQueryModel(session.db, lineFormats(), this);
 
     auto* bottom = new QWidget(this);

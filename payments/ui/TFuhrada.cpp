@@ -1,5 +1,6 @@
 #include "payments/ui/TFuhrada.h"
 
+#include "common/CzechFormat.h"
 #include "common/Refusal.h"
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/Guard.h"
@@ -76,7 +77,7 @@ TFuhrada::TFuhrada(Session& session, QWidget* parent)
     DateEdit1 = new QDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
-    DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateEdit1->setDisplayFormat(CzechFormat::dateEditFormat());
     nameByLabel(Label9, DateEdit1);
     grid->addWidget(Label9, row, 0);
     grid->addWidget(DateEdit1, row, 1);
@@ -148,7 +149,7 @@ void TFuhrada::reset() {
     for (QLineEdit* e : {Edit4, Edit7, Edit8})
         e->setText(Money().toCzech(2));
     for (QLineEdit* e : {Edit6, Edit9})
-        e->setText(Money::fromWhole(1).toCzech(4));
+        e->setText(CzechFormat::rate(Money::fromWhole(1)));
     DateEdit1->setDate(session_.clock.today());
     Button1->setEnabled(false);
 }
@@ -170,10 +171,10 @@ void TFuhrada::Edit1Exit() {
     Edit3->setText(invoice->ucet);
     Edit4->setText(invoice->zaok.toCzech(2));
     Edit5->setText(invoice->mena);
-    Edit6->setText(invoice->kurz.toCzech(4));
+    Edit6->setText(CzechFormat::rate(invoice->kurz));
     Edit7->setText(invoice->uhrada.toCzech(2));
     Edit8->setText(invoice->rest().toCzech(2));
-    Edit9->setText(invoice->kurz.toCzech(4));
+    Edit9->setText(CzechFormat::rate(invoice->kurz));
     DateEdit1->setDate(session_.clock.today());
     Edit10->clear();
     Button1->setEnabled(true);

@@ -97,7 +97,10 @@ QString ReportDataset::formatted(qsizetype row, int column) const {
         return {};
     switch (kind(column)) {
     case Kind::Decimal:
-        return ReportFormat::czechNumberText(v);
+        // Rates keep their places, every other decimal is money with two.
+        if (columns_.at(column).startsWith(QLatin1String("kurz")))
+            return ReportFormat::czechRate(v);
+        return ReportFormat::czechAmount(v);
     case Kind::Date:
         return ReportFormat::czechDate(v.toDate());
     case Kind::DateTime:

@@ -33,7 +33,8 @@ public:
     // Adds a column whose value in each row is made from that row (replacing one of that name).
     void addColumn(const QString& name, Kind kind, const std::function<QVariant(qsizetype row)>& value);
 
-    // The value as the template shows it: dates "d.m.yyyy", decimals Czech with their own places.
+    // The value as the template shows it: dates "d.m.yyyy", rates (columns "kurz...") Czech with
+    // their own places, other decimals as amounts with two.
     QString formatted(qsizetype row, int column) const;
     // Sum of a numeric column over all rows, Czech text with two places (empty when not numeric).
     QString sumText(const QString& column) const;

@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(vykladky->model()->index(0, 1).data().toString(), QString("Plzeň, Černice"));
         QCOMPARE(vykladky->model()->headerData(2, Qt::Horizontal).toString(), QString("PC "));
         QCOMPARE(w->forMonth()->text(), QString("pro měsíc 3"));
-        QCOMPARE(w->model()->index(w->rowOf("202400001"), 1).data().toString(), QString("05.03.2024"));
+        QCOMPARE(w->model()->index(w->rowOf("202400001"), 1).data().toString(), QString("5.3.2024"));
         QCOMPARE(w->model()->index(w->rowOf("202400001"), 15).data().toString(), "11" + nbsp + "000,50");
 
         w->forDay()->setChecked(true);
@@ -374,7 +374,7 @@ private Q_SLOTS:
         const auto& r = t->processes.runs.first();
         QVERIFY(r.program.endsWith("/fosk"));
         QCOMPARE(r.arguments,
-                 QStringList({"/SEST1", " where rok=2024 and datum='2024-03-05'", ", datum: 05.03.2024"}));
+                 QStringList({"/SEST1", " where rok=2024 and datum='2024-03-05'", ", datum: 5.3.2024"}));
         QVERIFY(r.wait);
         QVERIFY(!r.hidden);
     }

@@ -126,7 +126,7 @@ private Q_SLOTS:
         quote.addText(u"D_ADRESA"_s, RowCondition::Op::Eq, u"O'Neil spol."_s);
         l.start(request(11, u"DATUM"_s, quote));
         l.fetch({});
-        QCOMPARE(texts(l), QStringList({u"05.03.2024"_s}));
+        QCOMPARE(texts(l), QStringList({u"5.3.2024"_s}));
         QCOMPARE(l.resultOf(0), id(u"SELECT id FROM obj WHERE CISLOC = '202400001'"_s));
 
         // A name that is not a column of the table never reaches SQL.

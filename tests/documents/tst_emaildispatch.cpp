@@ -254,7 +254,7 @@ void TstEmailDispatch::sendsToTheTickedAddresses() {
         block << QStringLiteral("příloha CMR 860.pdf -> dl230100223.pdf");
     if (withIsdoc)
         block << QStringLiteral("příloha fa230100223.isdoc");
-    block << QStringLiteral("odeslán 14.06.2024 10:30:05") << QString(32, u'-');
+    block << QStringLiteral("odeslán 14.6.2024 10:30:05") << QString(32, u'-');
     const QString log = block.join(u'\n') + u'\n';
     QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka") + log);
     QVERIFY(!f.fakt("ODESLANO").isNull());

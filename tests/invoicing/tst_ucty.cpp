@@ -155,7 +155,7 @@ void TstUcty::windowShowsAndStoresGrid() {
     for (int c = 0; c < TFucty::ColumnCount; ++c)
         QCOMPARE(w.DBGrid1->columnWidth(c), widths[c]);
     QCOMPARE(w.DBGrid1->rowCount(), 2);
-    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"25.125"_s);
+    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"25,125"_s);
     QCOMPARE(w.DBGrid1->item(0, TFucty::MENA)->textAlignment(), int(Qt::AlignCenter));
 
     // A rate typed into an open cell editor is taken by "Uložit"; Insert adds a row below, an
@@ -215,7 +215,7 @@ void TstUcty::cnbRateIntoEurRow() {
     w.show();
     w.Button2->click();
     QVERIFY(t.dialogs.calls().isEmpty());
-    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"24.335"_s);
+    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"24,335"_s);
     QCOMPARE(w.DBGrid1->item(0, TFucty::KURZ)->text(), u"1"_s);
     QCOMPARE(server_.requests().value(0).value(u"target"_s).toString(), u"/denni_kurz.txt?date=18.12.2026"_s);
     // Fetched, not yet stored.
@@ -234,7 +234,7 @@ void TstUcty::failedCnbFetchLeavesRate() {
     QCOMPARE(t.dialogs.calls().size(), 1);
     QCOMPARE(t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
     QVERIFY(t.dialogs.last().text.contains(u"kurz zůstává beze změny"_s));
-    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"25.125"_s);
+    QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"25,125"_s);
 }
 
 void TstUcty::menuOpensWindow() {

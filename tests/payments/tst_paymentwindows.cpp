@@ -91,12 +91,20 @@ void TstPaymentWindows::issuedBalance() {
     QVERIFY(red(w.model(), u"230100227"_s)); // one haléř overpaid
     QCOMPARE(w.model()->headerData(w.model()->columnOf(u"ZAOK"_s), Qt::Horizontal).toString(),
              u"zaokrouhleno"_s);
+    const int gama = rowOf(w.model(), u"CFAKT"_s, u"230100225"_s);
+    QCOMPARE(w.model()->index(gama, w.model()->columnOf(u"KURZ"_s)).data().toString(), u"24,5"_s);
+    QCOMPARE(w.model()->index(gama, w.model()->columnOf(u"VYSTAVENI"_s)).data().toString(), u"20.3.2023"_s);
+    QCOMPARE(w.model()->index(gama, w.model()->columnOf(u"ZAOK"_s)).data().toString(), u"400,00"_s);
 
     // The current invoice's payments under both symbols and its lines.
     w.DBGrid1->setCurrentIndex(w.model()->index(rowOf(w.model(), u"CFAKT"_s, u"230100223"_s), 0));
     QCOMPARE(w.payments()->rowCount(), 2);
     QCOMPARE(w.payments()->index(0, 1).data().toString(), u"600,00"_s);
+    // Czech dates and rates whatever the system locale; line amounts with two places.
+    QCOMPARE(w.payments()->index(0, 0).data().toString(), u"20.1.2023"_s);
+    QCOMPARE(w.payments()->index(0, 3).data().toString(), u"1"_s);
     QCOMPARE(w.lines()->index(0, 1).data().toString(), u"Praha - Brno"_s);
+    QCOMPARE(w.lines()->index(0, 3).data().toString(), u"1\u00a0000,00"_s);
 
     w.ComboBox1->setCurrentIndex(1);
     emit w.ComboBox1->activated(1);
@@ -183,7 +191,7 @@ void TstPaymentWindows::receivedBalance() {
                  ->index(rowOf(w.model(), u"CFAKT"_s, u"D-77"_s), w.model()->columnOf(u"PRIKAZANO"_s))
                  .data()
                  .toString(),
-             u"800"_s);
+             u"800,00"_s);
     w.DBGrid1->setCurrentIndex(w.model()->index(rowOf(w.model(), u"CFAKT"_s, u"D-77"_s), 0));
     QCOMPARE(w.lines()->index(0, 1).data().toString(), u"Praha - Brno"_s);
     w.CheckBox1->click();
@@ -218,7 +226,7 @@ void TstPaymentWindows::paymentEntryTwoInARow() {
     QCOMPARE(recorded, 1);
     QCOMPARE(w.StatusBar1->currentMessage(), u"Zapsána úhrada 1\u00a0000,25 CZK k faktuře 230100224."_s);
     QVERIFY(w.Edit1->text().isEmpty() && w.Edit2->text().isEmpty());
-    QCOMPARE(w.Edit9->text(), u"1,0000"_s);
+    QCOMPARE(w.Edit9->text(), u"1"_s);
     QVERIFY(!w.Button1->isEnabled());
     // The second payment, the window still open; the rest proposed is what is left now.
     w.Edit1->setText(u"230100224"_s);

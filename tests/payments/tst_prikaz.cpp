@@ -72,8 +72,8 @@ void TstPrikaz::showsListAndNamesControls() {
     f.w.show();
     QCOMPARE(f.w.windowTitle(), u"Vytvoření příkazu k úhradě"_s);
     QCOMPARE(f.w.model()->rowCount(), 2);
-    QCOMPARE(f.cell(u"202400002"_s, u"NC"_s).data().toString(), u"1\u00a0000"_s);
-    QCOMPARE(f.cell(u"202400002"_s, u"NCSD"_s).data().toString(), u"10\u00a0000"_s);
+    QCOMPARE(f.cell(u"202400002"_s, u"NC"_s).data().toString(), u"1\u00a0000,00"_s);
+    QCOMPARE(f.cell(u"202400002"_s, u"NCSD"_s).data().toString(), u"10\u00a0000,00"_s);
     QCOMPARE(f.w.Button4->text(), u"smazat poslední dávku č. 2"_s);
     QCOMPARE(f.w.ComboBox1->currentText(), u"KB CZK"_s);
     QCOMPARE(f.w.Label9->text(), f.bank.path());
@@ -95,12 +95,12 @@ void TstPrikaz::amountsAndF5() {
     // No supplier account: refused, the amount stays 0.
     QVERIFY(!f.w.model()->setData(f.cell(u"202400003"_s, u"PC"_s), u"300"_s));
     QCOMPARE(f.t.dialogs.last().text, u"Nelze. Není bankovní účet"_s);
-    QCOMPARE(f.cell(u"202400003"_s, u"PC"_s).data().toString(), u"0"_s);
+    QCOMPARE(f.cell(u"202400003"_s, u"PC"_s).data().toString(), u"0,00"_s);
     QVERIFY(!(f.w.model()->flags(f.cell(u"202400002"_s, u"NCSD"_s)) & Qt::ItemIsEditable));
     // F5 on the row: the whole rest.
     f.w.DBGrid1->setCurrentIndex(f.cell(u"202400002"_s, u"D_ADRESA"_s));
     QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
-    QCOMPARE(f.cell(u"202400002"_s, u"PC"_s).data().toString(), u"1\u00a0000"_s);
+    QCOMPARE(f.cell(u"202400002"_s, u"PC"_s).data().toString(), u"1\u00a0000,00"_s);
     QCOMPARE(f.w.Label6->text(), u"1\u00a0000,00"_s);
     f.w.DBGrid1->setCurrentIndex(f.cell(u"202400003"_s, u"D_ADRESA"_s));
     QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
@@ -173,9 +173,13 @@ void TstPrikaz::listingPreview() {
     f.w.Button1->click();
     qunsetenv("FOSK_PREVIEW_TO");
     const QString text = pdfText(preview.filePath(u"prik1.pdf"_s)).replace(QChar(0x00A0), u' ');
-    for (const QString& s : {u"Opis připraveného příkazu k úhradě - splatnost"_s, u"Beta Doprava"_s,
-                             u"750,50"_s, u"208-6613095841/0100"_s, u"202400002"_s})
+    // Czech dates and amounts with two places whatever the locale the tests run under.
+    for (const QString& s :
+         {u"Opis připraveného příkazu k úhradě - splatnost 14.6.2024"_s, u"tisk 14.6.2024 10:30"_s,
+          u"Beta Doprava"_s, u"750,50"_s, u"10.6.2024"_s, u"208-6613095841/0100"_s, u"202400002"_s})
         QVERIFY2(text.contains(s), qPrintable(s + u" in: "_s + text));
+    for (const QString& s : {u"750,5000"_s, u"Jun"_s, u"2024-06-10"_s})
+        QVERIFY2(!text.contains(s), qPrintable(s + u" in: "_s + text));
     QVERIFY(!text.contains(u"Gama"_s)); // rows without an amount are not listed
     f.w.reject();
 }
@@ -191,7 +195,7 @@ void TstPrikaz::batchForTheBank() {
     QStringList texts;
     for (const auto& c : f.t.dialogs.calls())
         texts << c.text;
-    QCOMPARE(texts, (QStringList{u"počet 1 částka 1\u00a0000,00  CZK\rdatum 17.06.2024\rbanka KB CZK"_s,
+    QCOMPARE(texts, (QStringList{u"počet 1 částka 1\u00a0000,00  CZK\rdatum 17.6.2024\rbanka KB CZK"_s,
                                  u"abo.kpc"_s, u"zapsano"_s}));
     QVERIFY(f.abo.written());
     const QString kpc = f.bank.filePath(u"0100_240614_1030.kpc"_s);
@@ -234,7 +238,7 @@ void TstPrikaz::batchHeldToWhatOthersLeft() {
     for (const auto& c : f.t.dialogs.calls())
         texts << c.text;
     QCOMPARE(texts,
-             (QStringList{u"počet 1 částka 1\u00a0000,00  CZK\rdatum 17.06.2024\rbanka KB CZK"_s,
+             (QStringList{u"počet 1 částka 1\u00a0000,00  CZK\rdatum 17.6.2024\rbanka KB CZK"_s,
                           u"Faktura V2 (poř. č. 202400002): částka snížena z 1\u00a0000,00 na 400,00, víc "
                           "nezbývá uhradit (zbytek je již v dávce č. 2, 3)."_s,
                           u"abo.kpc"_s, u"zapsano"_s}));

@@ -3,6 +3,7 @@
 #include "PageText.h"
 #include "PdfText.h"
 #include "common/Clock.h"
+#include "common/Money.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportFormat.h"
 #include "printer/report/ReportPages.h"
@@ -121,9 +122,24 @@ void TstReport::datesAndOwnPlaces() {
     QCOMPARE(czechDate(QDate()), QString());
     QCOMPARE(czechDateTime(QDateTime(QDate(2024, 5, 31), QTime(0, 0))), QStringLiteral("31.5.2024"));
     QCOMPARE(czechDateTime(QDateTime(QDate(2024, 5, 31), QTime(9, 5))), QStringLiteral("31.5.2024 9:05"));
-    // A rate keeps the places the database gives it.
+    // A rate keeps the places the database gives it, less its trailing zeros.
     QCOMPARE(spaced(czechNumberText(QStringLiteral("25.123456"))), QStringLiteral("25,123456"));
     QCOMPARE(czechNumberText(QStringLiteral("ABC-1")), QStringLiteral("ABC-1"));
+    QCOMPARE(czechRate(QStringLiteral("24.300000")), QStringLiteral("24,3"));
+    QCOMPARE(czechRate(QStringLiteral("1.00000")), QStringLiteral("1"));
+    QCOMPARE(czechRate(QStringLiteral("25.123456")), QStringLiteral("25,123456"));
+    QCOMPARE(czechRate(QVariant()), QString());
+    QCOMPARE(CzechFormat::rate(Money::fromUnits(243350)), QStringLiteral("24,335"));
+    QCOMPARE(spaced(CzechFormat::amount(Money::fromUnits(-154880000))), QStringLiteral("-15 488,00"));
+
+    // A dataset shows a working table's four-place amounts with two, and a rate as a rate.
+    ReportDataset ds(QStringLiteral("d"),
+                     {QStringLiteral("PC"), QStringLiteral("KURZ"), QStringLiteral("DEN")},
+                     {Kind::Decimal, Kind::Decimal, Kind::Date});
+    ds.addRow({QStringLiteral("15488.0000"), QStringLiteral("24.300000"), QDate(2027, 1, 4)});
+    QCOMPARE(spaced(ds.formatted(0, 0)), QStringLiteral("15 488,00"));
+    QCOMPARE(ds.formatted(0, 1), QStringLiteral("24,3"));
+    QCOMPARE(ds.formatted(0, 2), QStringLiteral("4.1.2027"));
 }
 
 void TstReport::sumIsExactForLargeAmounts() {
