@@ -9,6 +9,7 @@ run.sh sets the environment: DISPLAY and the session bus, E2E_BIN (the built pro
 import itertools
 import json
 import os
+import time
 import shutil
 import signal
 import subprocess
@@ -68,8 +69,18 @@ class Database:
         return [line.split("\t") for line in out.splitlines()]
 
     def drop(self):
-        if not os.environ.get("DORVA_TEST_KEEP_DB"):
-            self._client(None, f"DROP DATABASE IF EXISTS {self.name}")
+        if os.environ.get("DORVA_TEST_KEEP_DB"):
+            return
+        # The server may still be closing the connection of a program the flow ended; a drop
+        # that meets its trigger file still open fails with 1010 ("Directory not empty") once.
+        for attempt in range(3):
+            try:
+                self._client(None, f"DROP DATABASE IF EXISTS {self.name}")
+                return
+            except RuntimeError as e:
+                if "ERROR 1010" not in str(e) or attempt == 2:
+                    raise
+                time.sleep(0.5)
 
 
 class ProgramFolder:
