@@ -99,6 +99,58 @@ QByteArray toCp1250(const QString& text) {
     return out;
 }
 
+namespace {
+
+// The check of checkCp1250Line(); with anyCharacter only line ends are refused (a file kept in a
+// Unicode form holds every character).
+Result<void> checkLine(const QString& text, bool anyCharacter) {
+    const auto& pairs = byCharacter();
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        const bool lineEnd = c == u'\r' || c == u'\n';
+        if ((c < 0x80 || anyCharacter) && !lineEnd)
+            continue;
+        if (!lineEnd && std::binary_search(pairs.begin(), pairs.end(), std::pair<char16_t, char>{c, 0},
+                                           [](const auto& a, const auto& b) { return a.first < b.first; }))
+            continue;
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, s[i + 1].unicode());
+        if (!lineEnd && isIgnorable(code))
+            continue;
+        // The text as the message shows it: on one line, long ones cut.
+        QString shown = text;
+        shown.replace(u'\r', u' ').replace(u'\n', u' ');
+        if (shown.size() > 60)
+            shown = shown.left(57) + QStringLiteral("…");
+        const QString number = QStringLiteral("U+%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper();
+        QString what;
+        if (lineEnd)
+            what = QStringLiteral("konec řádku (") + number +
+                   QStringLiteral("), který do řádku souboru nelze zapsat.");
+        else if (QChar::isPrint(code) && !QChar::isSpace(code))
+            what = QStringLiteral("znak „") + QString::fromUcs4(&code, 1) + QStringLiteral("“ (") + number +
+                   QStringLiteral("), který kódování Windows-1250 nemá.");
+        else
+            what = QStringLiteral("znak ") + number + QStringLiteral(", který kódování Windows-1250 nemá.");
+        return Result<void>::fail(QStringLiteral("Text „") + shown +
+                                  QStringLiteral("“ nelze uložit: obsahuje ") + what);
+    }
+    return Result<void>::ok();
+}
+
+} // namespace
+
+Result<void> checkCp1250Line(const QString& text) {
+    return checkLine(text, false);
+}
+
+Result<void> checkOneLine(const QString& text) {
+    return checkLine(text, true);
+}
+
 QString fromCp1250(const QByteArray& bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* d = out.data();

@@ -43,21 +43,23 @@ UpdateSite updateSite(const IniFile& ini) {
 namespace {
 const QString firmSection = QStringLiteral("Firma");
 
-// The keys of section Firma with the detail each holds, in the order they are written.
+// The keys of section Firma with the detail each holds and its caption in the settings, in the
+// order they are written.
 struct FirmKey {
     const char* key;
     QString FirmDetails::*value;
+    const char* caption;
 };
 constexpr FirmKey firmKeys[] = {
-    {"Nazev", &FirmDetails::name},
-    {"Ulice", &FirmDetails::street},
-    {"Mesto", &FirmDetails::town},
-    {"ICO", &FirmDetails::ico},
-    {"DIC", &FirmDetails::dic},
-    {"Rejstrik", &FirmDetails::registerEntry},
-    {"Telefon", &FirmDetails::phone},
-    {"Email", &FirmDetails::email},
-    {"Osvobozeni", &FirmDetails::vatExemption},
+    {"Nazev", &FirmDetails::name, "název firmy"},
+    {"Ulice", &FirmDetails::street, "ulice a číslo"},
+    {"Mesto", &FirmDetails::town, "PSČ a obec"},
+    {"ICO", &FirmDetails::ico, "IČO"},
+    {"DIC", &FirmDetails::dic, "DIČ"},
+    {"Rejstrik", &FirmDetails::registerEntry, "zápis v rejstříku"},
+    {"Telefon", &FirmDetails::phone, "telefon"},
+    {"Email", &FirmDetails::email, "e-mail"},
+    {"Osvobozeni", &FirmDetails::vatExemption, "důvod osvobození od DPH"},
 };
 } // namespace
 
@@ -70,9 +72,21 @@ FirmDetails firmDetails(const IniFile& ini) {
     return f;
 }
 
-void writeFirmDetails(IniFile& ini, const FirmDetails& firm) {
+QList<std::pair<QString, QString>> firmFields(const FirmDetails& firm) {
+    QList<std::pair<QString, QString>> out;
     for (const FirmKey& k : firmKeys)
-        ini.writeString(firmSection, QLatin1String(k.key), firm.*k.value);
+        out.append({QString::fromUtf8(k.caption), firm.*k.value});
+    return out;
+}
+
+Result<void> writeFirmDetails(IniFile& ini, const FirmDetails& firm) {
+    for (const auto& [caption, value] : firmFields(firm))
+        if (Result<void> r = ini.check(value); !r)
+            return Result<void>::fail(QStringLiteral("Pole „") + caption + QStringLiteral("“: ") + r.error());
+    for (const FirmKey& k : firmKeys)
+        if (Result<void> r = ini.writeString(firmSection, QLatin1String(k.key), firm.*k.value); !r)
+            return r;
+    return Result<void>::ok();
 }
 
 QString withSeparator(const QString& folder) {

@@ -1,5 +1,10 @@
 #pragma once
+#include "common/Result.h"
+
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class IniFile;
 
@@ -46,8 +51,11 @@ struct FirmDetails {
     QString vatExemption;
 };
 FirmDetails firmDetails(const IniFile& ini);
-// Writes every key of section Firma (into the ini's lines; the caller saves).
-void writeFirmDetails(IniFile& ini, const FirmDetails& firm);
+// Every detail with its caption in the settings ("název firmy" ...), in the order of the section.
+QList<std::pair<QString, QString>> firmFields(const FirmDetails& firm);
+// Writes every key of section Firma (into the ini's lines; the caller saves). Refused, nothing
+// written, when a detail is one the file cannot hold (IniFile::writeString), naming its caption.
+Result<void> writeFirmDetails(IniFile& ini, const FirmDetails& firm);
 
 // The folder with a trailing separator ("/" added unless it ends with "/" or "\").
 QString withSeparator(const QString& folder);

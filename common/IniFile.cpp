@@ -17,15 +17,6 @@ bool isSectionLine(const QString& line, QString* name = nullptr) {
     return true;
 }
 
-// A line break inside a name or value would start a line of its own (a key or a section) when
-// the file is read again: it becomes a blank.
-QString oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
-}
-
 QString unquote(QString v) {
     v = v.trimmed();
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
@@ -117,22 +108,29 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     return ok ? n != 0 : def;
 }
 
-void IniFile::writeString(const QString& sectionName, const QString& keyName, const QString& value) {
-    const QString section = oneLine(sectionName);
-    const QString key = oneLine(keyName);
-    const QString entry = key + u'=' + oneLine(value);
+Result<void> IniFile::check(const QString& text) const {
+    return utf8_ ? checkOneLine(text) : checkCp1250Line(text);
+}
+
+Result<void> IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    // A line break would start a line of its own (a key or a section) when the file is read
+    // again, a character without a byte would be saved as another one: refused, nothing changed.
+    for (const QString* text : {&section, &key, &value})
+        if (Result<void> r = check(*text); !r)
+            return r;
+    const QString entry = key + u'=' + value;
     int s = findSection(section);
     if (s < 0) {
         if (!lines_.isEmpty() && !lines_.back().trimmed().isEmpty())
             lines_.append(QString());
         lines_.append(u'[' + section + u']');
         lines_.append(entry);
-        return;
+        return Result<void>::ok();
     }
     const int k = findKey(s, key);
     if (k >= 0) {
         lines_[k] = entry;
-        return;
+        return Result<void>::ok();
     }
     // Append after the section's last non-empty line.
     int last = s;
@@ -140,10 +138,11 @@ void IniFile::writeString(const QString& sectionName, const QString& keyName, co
         if (!lines_[i].trimmed().isEmpty())
             last = i;
     lines_.insert(last + 1, entry);
+    return Result<void>::ok();
 }
 
-void IniFile::writeBool(const QString& section, const QString& key, bool value) {
-    writeString(section, key, value ? QStringLiteral("True") : QStringLiteral("False"));
+Result<void> IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    return writeString(section, key, value ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 bool IniFile::save() const {

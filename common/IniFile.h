@@ -1,4 +1,6 @@
 #pragma once
+#include "common/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -6,8 +8,10 @@
 // are case-insensitive, values are plain text (surrounding blanks and one pair of quotes are
 // dropped when read). The file is kept in Windows-1250 with CR LF line ends. A missing file or
 // key yields the default; writing keeps every other line of the file as it stands. A file that
-// starts with a UTF-8 byte-order mark is read and written back as UTF-8. A line break in a
-// written section, key or value becomes a blank, so a write never adds lines of its own.
+// starts with a UTF-8 byte-order mark is read and written back as UTF-8. A written section, key
+// or value with a line break, or (in a Windows-1250 file) with a character the code page does not
+// have, is refused with the Czech message of checkCp1250Line() and changes nothing, so a write
+// never adds lines of its own nor saves a character as another one.
 class IniFile {
 public:
     explicit IniFile(const QString& path);
@@ -21,8 +25,10 @@ public:
     bool readBool(const QString& section, const QString& key, bool def) const;
     bool hasKey(const QString& section, const QString& key) const;
 
-    void writeString(const QString& section, const QString& key, const QString& value);
-    void writeBool(const QString& section, const QString& key, bool value);
+    Result<void> writeString(const QString& section, const QString& key, const QString& value);
+    Result<void> writeBool(const QString& section, const QString& key, bool value);
+    // Whether writeString() would take the text (the file's own code page).
+    Result<void> check(const QString& text) const;
     // Writes the file back; false when it cannot be written.
     bool save() const;
     // Re-reads the file from disk, dropping unsaved changes.

@@ -117,11 +117,16 @@ Result<void> GridFilter::add(const FilterColumn& column, RowCondition::Op op, co
         cellText.contains(u'\r'))
         return Result<void>::fail(QStringLiteral("Podle hodnoty na více řádcích nelze filtrovat."));
 
+    // Both history lines are checked before the filter changes: a character the files' code page
+    // lacks would come back from them as another one.
+    const QString text =
+        first ? QString(column.title + operatorShown(op) + cellText)
+              : QString(textFiltr_ + QStringLiteral(", ") + column.title + operatorShown(op) + plain);
+    for (const QString& line : {text, next.termsText()})
+        if (Result<void> r = checkCp1250Line(line); !r)
+            return Result<void>::fail(QStringLiteral("Podle této hodnoty nelze filtrovat. ") + r.error());
     fragment_ = next;
-    if (first)
-        textFiltr_ = column.title + operatorShown(op) + cellText;
-    else
-        textFiltr_ += QStringLiteral(", ") + column.title + operatorShown(op) + plain;
+    textFiltr_ = text;
     znakSQL1 = operatorText(op);
     appendLine(historyFile(), filtrSQL1());
     appendLine(textFile(), textFiltr_);

@@ -28,23 +28,47 @@ ProgramSettings::Folders ProgramSettings::load() const {
     return folders;
 }
 
-bool ProgramSettings::save(const Folders& folders) const {
-    IniFile ini(iniPath());
-    for (std::size_t i = 0; i < folders.size(); ++i)
-        ini.writeString(section, DorvaIni::folderKey(folderAt(i)), folders[i]);
-    return ini.save();
+QString ProgramSettings::label(std::size_t i) {
+    static const char* const labels[4] = {"cesta OBJ PDF", "cesta FaV PDF", "cesta DL PDF", "cesta KB"};
+    return i < 4 ? QString::fromUtf8(labels[i]) : QString();
+}
+
+Result<void> ProgramSettings::save(const Folders& folders) const {
+    return save(folders, std::nullopt);
 }
 
 DorvaIni::FirmDetails ProgramSettings::loadFirm() const {
     return DorvaIni::firmDetails(IniFile(iniPath()));
 }
 
-bool ProgramSettings::save(const Folders& folders, const DorvaIni::FirmDetails& firm) const {
+Result<void> ProgramSettings::save(const Folders& folders, const DorvaIni::FirmDetails& firm) const {
+    return save(folders, std::optional<DorvaIni::FirmDetails>(firm));
+}
+
+Result<void> ProgramSettings::save(const Folders& folders,
+                                   const std::optional<DorvaIni::FirmDetails>& firm) const {
     IniFile ini(iniPath());
+    // Every value is checked before any is written: all are saved, or none.
+    const auto refused = [](const QString& field, const QString& why) {
+        return Result<void>::fail(QStringLiteral("Pole „") + field + QStringLiteral("“: ") + why +
+                                  QStringLiteral("\rNastavení nebylo uloženo."));
+    };
     for (std::size_t i = 0; i < folders.size(); ++i)
-        ini.writeString(section, DorvaIni::folderKey(folderAt(i)), folders[i]);
-    DorvaIni::writeFirmDetails(ini, firm);
-    return ini.save();
+        if (Result<void> r = ini.check(folders[i]); !r)
+            return refused(label(i), r.error());
+    if (firm)
+        for (const auto& [caption, value] : DorvaIni::firmFields(*firm))
+            if (Result<void> r = ini.check(value); !r)
+                return refused(caption, r.error());
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        if (Result<void> r = ini.writeString(section, DorvaIni::folderKey(folderAt(i)), folders[i]); !r)
+            return r;
+    if (firm)
+        if (Result<void> r = DorvaIni::writeFirmDetails(ini, *firm); !r)
+            return r;
+    if (!ini.save())
+        return Result<void>::fail(QStringLiteral("Nastavení nelze uložit do souboru ") + iniPath() + u'.');
+    return Result<void>::ok();
 }
 
 QString ProgramSettings::emailSettingsFile() const {

@@ -1,8 +1,10 @@
 #pragma once
 #include "common/DorvaIni.h"
+#include "common/Result.h"
 
 #include <QString>
 #include <array>
+#include <optional>
 
 class ProcessRunner;
 
@@ -18,14 +20,19 @@ public:
 
     // The four folders as stored, each defaulting to the document-folder default.
     Folders load() const;
+    // The captions of the four folder fields ("cesta OBJ PDF" ...).
+    static QString label(std::size_t i);
+
     // Writes the four folders exactly as given, creating the file or the section when
-    // missing and keeping every other line; false when the file cannot be written.
-    bool save(const Folders& folders) const;
+    // missing and keeping every other line. Refused with a Czech message, nothing written, when
+    // a folder has a character the file's code page does not have or a line break (naming the
+    // field and the character), or when the file cannot be written.
+    Result<void> save(const Folders& folders) const;
     // The firm's details as stored (section Firma).
     DorvaIni::FirmDetails loadFirm() const;
     // The folders and the firm's details in one write (the details as given: checked by
-    // FirmCheck::normalised first).
-    bool save(const Folders& folders, const DorvaIni::FirmDetails& firm) const;
+    // FirmCheck::normalised first); refused as save(folders), a detail named by its caption.
+    Result<void> save(const Folders& folders, const DorvaIni::FirmDetails& firm) const;
 
     QString emailSettingsFile() const; // "nastavení e-mailu"
     QString emailTextFile() const;     // "text e-mailu"
@@ -40,5 +47,7 @@ public:
     QString iniPath() const;
 
 private:
+    Result<void> save(const Folders& folders, const std::optional<DorvaIni::FirmDetails>& firm) const;
+
     QString folder_;
 };

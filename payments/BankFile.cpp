@@ -18,6 +18,16 @@ QByteArray bankFileBytes(const QStringList& lines) {
     return toCp1250(text);
 }
 
+Result<void> checkBankFileLines(const QString& name, const QStringList& lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (Result<void> r = checkCp1250Line(lines[i]); !r)
+            return Result<void>::fail(QStringLiteral("Soubor ") + name +
+                                      QStringLiteral(" nelze vytvořit, řádek ") + QString::number(i + 1) +
+                                      QStringLiteral(": ") + r.error() +
+                                      QStringLiteral("\rŽádný soubor pro banku nebyl zapsán."));
+    return Result<void>::ok();
+}
+
 Result<void> writeBankFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))

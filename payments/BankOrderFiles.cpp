@@ -36,12 +36,19 @@ QList<BankPayment> BankOrderFiles::batch(int cipri) {
 Result<QString> BankOrderFiles::write(int cipri, const QString& programFolder, const QString& baseName,
                                       const QDate& today, const QString& firmName) {
     const QList<BankPayment> payments = batch(cipri);
-    const QByteArray abo = bankFileBytes(AboWriter::lines(payments, today, firmName));
+    // Both files are checked before either is written: a name or text the code page does not
+    // have would reach the bank as another character.
+    const QStringList aboLines = AboWriter::lines(payments, today, firmName);
+    const QStringList cfdLines = CfdWriter::lines(payments, firmName);
+    if (Result<void> r = checkBankFileLines(QStringLiteral("abo.txt"), aboLines); !r)
+        return Result<QString>::fail(r.error());
+    if (Result<void> r = checkBankFileLines(QStringLiteral("cfd.txt"), cfdLines); !r)
+        return Result<QString>::fail(r.error());
+    const QByteArray abo = bankFileBytes(aboLines);
     const QString aboPath = programFolder + QStringLiteral("abo.txt");
     if (Result<void> r = writeBankFile(aboPath, abo); !r)
         return Result<QString>::fail(r.error());
-    if (Result<void> r = writeBankFile(programFolder + QStringLiteral("cfd.txt"),
-                                       bankFileBytes(CfdWriter::lines(payments, firmName)));
+    if (Result<void> r = writeBankFile(programFolder + QStringLiteral("cfd.txt"), bankFileBytes(cfdLines));
         !r)
         return Result<QString>::fail(r.error());
 

@@ -46,19 +46,28 @@ void FormStorage::restore(const IniFile& ini) const {
     }
 }
 
-void FormStorage::store(IniFile& ini) const {
+Result<void> FormStorage::store(IniFile& ini) const {
+    Result<void> first = Result<void>::ok();
     for (const Item& it : items_) {
         const QString key = it.control + u'_' + it.property;
         QWidget* w = window_->findChild<QWidget*>(it.control);
+        Result<void> r = Result<void>::ok();
         if (auto* spin = qobject_cast<QSpinBox*>(w))
-            ini.writeString(section_, key, QString::number(spin->value()));
+            r = ini.writeString(section_, key, QString::number(spin->value()));
         else if (auto* check = qobject_cast<QCheckBox*>(w))
-            ini.writeBool(section_, key, check->isChecked());
+            r = ini.writeBool(section_, key, check->isChecked());
         else if (auto* date = qobject_cast<QDateEdit*>(w))
-            ini.writeString(section_, key, date->text());
+            r = ini.writeString(section_, key, date->text());
         else if (auto* edit = qobject_cast<QLineEdit*>(w))
-            ini.writeString(section_, key, edit->text());
+            r = ini.writeString(section_, key, edit->text());
+        if (!r && first) {
+            const QString name = w ? w->accessibleName() : QString();
+            first = Result<void>::fail(
+                (name.isEmpty() ? QString() : QStringLiteral("Pole „") + name + QStringLiteral("“: ")) +
+                r.error() + QStringLiteral("\rTato hodnota nebyla uložena."));
+        }
     }
+    return first;
 }
 
 bool FormStorage::restorePlacement(const IniFile& ini) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Result.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,7 +19,9 @@ public:
     void add(const QString& controlName, const QString& property);
 
     void restore(const IniFile& ini) const;
-    void store(IniFile& ini) const;
+    // Stores every control's value; one the file cannot hold (see IniFile::writeString) keeps its
+    // old value, and the first such refusal is returned with the control's caption.
+    Result<void> store(IniFile& ini) const;
 
     // The window's own place: keys named after the window (its object name) + "_Left", "_Top",
     // "_Width", "_Height" (its geometry when shown normally) and "_WindowState" ("Maximized" or

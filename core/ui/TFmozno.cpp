@@ -19,7 +19,6 @@
 
 namespace {
 const QString caption = QStringLiteral("Nastavení programu");
-const char* const labelTexts[4] = {"cesta OBJ PDF", "cesta FaV PDF", "cesta DL PDF", "cesta KB"};
 
 QString systemFolderChooser(QWidget* parent, const QString& start) {
     const QString chosen =
@@ -44,7 +43,7 @@ TFmozno::TFmozno(Dialogs& dialogs, ProcessRunner& processes, const QString& prog
     auto* grid = new QGridLayout(foldersPage);
     QLineEdit** fields[4] = {&DirectoryEdit1, &DirectoryEdit2, &DirectoryEdit3, &DirectoryEdit4};
     for (int i = 0; i < 4; ++i) {
-        const QString text = QString::fromUtf8(labelTexts[i]);
+        const QString text = ProgramSettings::label(i);
         labels[i] = new QLabel(text, this);
         labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         auto* field = new QLineEdit(this);
@@ -177,9 +176,8 @@ void TFmozno::BitBtn1Click() {
         dialogs_.showError(firm.error(), caption);
         return;
     }
-    if (!settings_.save(folders, firm.value())) {
-        dialogs_.showError(QStringLiteral("Nastavení nelze uložit do souboru ") + settings_.iniPath() + u'.',
-                           caption);
+    if (const Result<void> saved = settings_.save(folders, firm.value()); !saved) {
+        dialogs_.showError(saved.error(), caption);
         return;
     }
     accept();

@@ -123,9 +123,11 @@ void TForm1::showEvent(QShowEvent* e) {
 
 void TForm1::closeEvent(QCloseEvent* e) {
     IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
-    storage_->store(ini);
+    const Result<void> stored = storage_->store(ini);
     storage_->storePlacement(ini);
     ini.save();
+    if (!stored)
+        session_.dialogs.showError(stored.error(), QStringLiteral("Chyba"));
     e->accept();
 }
 

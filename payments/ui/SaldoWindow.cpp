@@ -174,8 +174,10 @@ void SaldoWindow::FormShow() {
 void SaldoWindow::done(int r) {
     guarded(session_.dialogs, [this] {
         IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
-        storage_->store(ini);
+        const Result<void> stored = storage_->store(ini);
         ini.save();
+        if (!stored)
+            session_.dialogs.showError(stored.error(), QStringLiteral("Chyba"));
         ColumnLayout::save(layoutFile(),
                            ColumnLayout::fromHeader(*DBGrid1->horizontalHeader(), designedColumns()));
     });

@@ -83,8 +83,10 @@ void TFzbanky::showEvent(QShowEvent* e) {
 void TFzbanky::done(int r) {
     guarded(session_.dialogs, [this] {
         IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
-        storage_->store(ini);
+        const Result<void> stored = storage_->store(ini);
         ini.save();
+        if (!stored)
+            session_.dialogs.showError(stored.error(), QStringLiteral("Chyba"));
     });
     QDialog::done(r);
 }

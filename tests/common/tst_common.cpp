@@ -82,24 +82,72 @@ private Q_SLOTS:
         QCOMPARE(IniFile(p).readString("Fmozno", "DirectoryEdit1_Text"), QString("c:\\př"));
     }
 
-    // A written value (or name) with line breaks must not add keys or sections to the file.
-    void iniWriteStaysOnOneLine() {
-        const QString p = write("crlf.ini", "[LogON]\r\nCisloPC=A2\r\n");
+    // A written value (or name) with a line break or a character the file's code page lacks is
+    // refused naming the character: no key or section added, nothing saved as another character.
+    void iniWriteRefusesWhatTheFileCannotHold_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("named"); // empty: written
+        const QByteArray cp1250("[LogON]\r\nCisloPC=A2\r\n");
+        const QByteArray utf8 = "\xEF\xBB\xBF" + cp1250;
+        const QString key = "DirectoryEdit1_Text";
+        QTest::newRow("value with CR LF")
+            << cp1250 << "TFzbanky" << key << "c:\\gpc\r\n[LogON]\r\nCisloPC=XX\nIP=evil\rUser=x"
+            << "konec řádku (U+000D)";
+        QTest::newRow("section with LF") << cp1250 << "TFsaldo\n[LogON]"
+                                         << "a"
+                                         << "1"
+                                         << "konec řádku (U+000A)";
+        QTest::newRow("key with CR") << cp1250 << "TFsaldo"
+                                     << "a\rIP"
+                                     << "1"
+                                     << "konec řádku (U+000D)";
+        QTest::newRow("Danish letter") << cp1250 << "Firma"
+                                       << "Nazev"
+                                       << "Søren"
+                                       << "znak „ø“ (U+00F8)";
+        QTest::newRow("Chinese") << cp1250 << "Firma"
+                                 << "Nazev"
+                                 << "报告"
+                                 << "znak „报“ (U+62A5)";
+        QTest::newRow("zero-width space (dropped, so written)") << cp1250 << "Firma"
+                                                                << "Nazev"
+                                                                << "Spedice\u200b"
+                                                                << "";
+        QTest::newRow("Czech and euro") << cp1250 << "Firma"
+                                        << "Nazev"
+                                        << "Žluťoučký kůň €"
+                                        << "";
+        QTest::newRow("UTF-8 file takes any letter") << utf8 << "Firma"
+                                                     << "Nazev"
+                                                     << "Søren 报告"
+                                                     << "";
+        QTest::newRow("UTF-8 file, line break") << utf8 << "Firma"
+                                                << "Nazev"
+                                                << "a\nb"
+                                                << "konec řádku (U+000A)";
+    }
+    void iniWriteRefusesWhatTheFileCannotHold() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, named);
+        const QString p = write("refuse.ini", file);
         IniFile ini(p);
-        ini.writeString("TFzbanky", "DirectoryEdit1_Text",
-                        "c:\\gpc\r\n[LogON]\r\nCisloPC=XX\nIP=evil\rUser=x");
-        ini.writeString("TFsaldo\n[LogON]", "a\r\nIP", "1");
+        const Result<void> r = ini.writeString(section, key, value);
         QVERIFY(ini.save());
-        IniFile again(p);
-        QCOMPARE(again.readString("LogON", "CisloPC"), QString("A2"));
-        QVERIFY(!again.hasKey("LogON", "IP"));
-        QVERIFY(!again.hasKey("LogON", "User"));
-        QCOMPARE(again.readString("TFzbanky", "DirectoryEdit1_Text").left(7), QString("c:\\gpc "));
-        const QList<QByteArray> lines = readAll(p).split('\n');
-        QCOMPARE(readAll(p).count("\r\n"), lines.size() - 1);
-        QCOMPARE(
-            std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith('['); }),
-            3);
+        if (named.isEmpty()) {
+            QVERIFY2(r, qPrintable(r.error()));
+            QCOMPARE(IniFile(p).readString(section, key), value.remove(QChar(0x200b)));
+            return;
+        }
+        QVERIFY(!r);
+        QVERIFY2(r.error().startsWith("Text „") && r.error().contains(named), qPrintable(r.error()));
+        QVERIFY(!r.error().contains(u'\r') && !r.error().contains(u'\n'));
+        QCOMPARE(readAll(p), file);
     }
 
     void cp1250Letters() {

@@ -38,6 +38,7 @@ class TstFmozno : public QObject {
 private Q_SLOTS:
     void init();
     void okStoresExactlyAsTyped();
+    void okRefusesWhatTheFileCannotHold();
     void otherClosesStoreNothing_data();
     void otherClosesStoreNothing();
     void chooserLeavesTheProgramFolderCurrent();
@@ -87,6 +88,21 @@ void TstFmozno::okStoresExactlyAsTyped() {
     form_->open();
     QCOMPARE(form_->DirectoryEdit2->text(), u"\\\\server\\Fa V\\"_s);
     QCOMPARE(form_->DirectoryEdit4->text(), QString());
+}
+
+// "OK" with a folder the file cannot hold: the error box names the field and the character, the
+// dialog stays open with what was typed, nothing is saved.
+void TstFmozno::okRefusesWhatTheFileCannotHold() {
+    const QStringList before = iniLines(dir_->path());
+    form_->DirectoryEdit2->setText(u"c:\\Søren"_s);
+    QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
+    QVERIFY(form_->isVisible());
+    QCOMPARE(dialogs_.calls().size(), 1);
+    QCOMPARE(dialogs_.last().text,
+             u"Pole „cesta FaV PDF“: Text „c:\\Søren“ nelze uložit: obsahuje znak „ø“ (U+00F8), "
+             "který kódování Windows-1250 nemá.\rNastavení nebylo uloženo."_s);
+    QCOMPARE(form_->DirectoryEdit2->text(), u"c:\\Søren"_s);
+    QCOMPARE(iniLines(dir_->path()), before);
 }
 
 void TstFmozno::otherClosesStoreNothing_data() {

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 using Op = RowCondition::Op;
 
@@ -179,6 +181,26 @@ private Q_SLOTS:
         QVERIFY(!f.add(dopravce, Op::Eq, u"a\r\nb"_s, u"a\r\nb"_s));
         QCOMPARE(f.filtrSQL1(), QString());
         QVERIFY(!QFile::exists(f.historyFile()));
+    }
+
+    // A value the history files' code page cannot hold: refused naming the character, the filter
+    // and both files as they were (an "obsahuje" text is typed, so it can hold anything).
+    void valueOutsideCodePageRefused() {
+        GridFilter f = make();
+        QVERIFY(f.add(cislo, Op::Gt, 12, u"12"_s));
+        const QByteArray history = bytes(f.historyFile()), text = bytes(f.textFile());
+        for (const auto& [op, value, named] : {std::tuple{Op::Like, u"Søren"_s, u"znak „ø“ (U+00F8)"_s},
+                                               {Op::Eq, u"报告"_s, u"znak „报“ (U+62A5)"_s}}) {
+            const Result<void> r = f.add(dopravce, op, value, value);
+            QVERIFY(!r);
+            QVERIFY2(r.error().contains(named), qPrintable(r.error()));
+            QCOMPARE(f.filtrSQL1(), u" and CISOBJ > 12"_s);
+            QCOMPARE(f.textFiltr(), u"číslo > 12"_s);
+            QCOMPARE(bytes(f.historyFile()), history);
+            QCOMPARE(bytes(f.textFile()), text);
+        }
+        QVERIFY(f.add(dopravce, Op::Like, QVariant(), u"Čížek €"_s));
+        QCOMPARE(lines(f.textFile()).last(), u"číslo > 12,   dopravce obsahuje Čížek €"_s);
     }
 
     void undoLast() {

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void defaultsWithoutFile();
     void foldersStoredExactlyAsTyped();
     void otherLinesKept();
+    void valueOutsideCodePageRefused_data();
+    void valueOutsideCodePageRefused();
     void emailFilesAndCurrentFolder();
     void firmDetailsWithTheFolders();
 };
@@ -56,6 +58,39 @@ void TstProgramSettings::otherLinesKept() {
              (QStringList{u"[LogON]"_s, u"IP=10.0.0.5"_s, u"CisloPC=A2"_s, u""_s, u"[Fmozno]"_s,
                           u"DirectoryEdit2_Text=b"_s, u"DirectoryEdit1_Text=a"_s, u"DirectoryEdit3_Text=c"_s,
                           u"DirectoryEdit4_Text=e"_s, u""_s, u"[TForm1]"_s, u"RxSpinEdit1_Value=2024"_s}));
+}
+
+void TstProgramSettings::valueOutsideCodePageRefused_data() {
+    QTest::addColumn<QString>("folder"); // typed into "cesta DL PDF"
+    QTest::addColumn<QString>("named");  // how the refusal names the character
+    QTest::newRow("Danish letter") << u"/home/Søren/DL"_s << u"znak „ø“ (U+00F8)"_s;
+    QTest::newRow("Chinese") << u"c:\\报告"_s << u"znak „报“ (U+62A5)"_s;
+    QTest::newRow("emoji") << u"c:\\DL 😀"_s << u"znak „😀“ (U+1F600)"_s;
+    QTest::newRow("line feed") << u"c:\\DL\n[LogON]"_s << u"konec řádku (U+000A)"_s;
+    QTest::newRow("carriage return") << u"c:\\DL\rIP=x"_s << u"konec řádku (U+000D)"_s;
+}
+
+// A folder the file cannot hold: refused naming the field and the character; none of the four
+// folders is saved, the file stays byte for byte.
+void TstProgramSettings::valueOutsideCodePageRefused() {
+    QFETCH(QString, folder);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QStringList before{u"[Fmozno]"_s, u"DirectoryEdit1_Text=c:\\stare\\"_s,
+                             u"DirectoryEdit3_Text=c:\\dl"_s};
+    QVERIFY(writeCp1250Lines(dir.filePath(u"dorva.ini"_s), before));
+    QFile file(dir.filePath(u"dorva.ini"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const ProgramSettings settings(dir.path());
+    const Result<void> r = settings.save({u"c:\\nove\\"_s, u"b"_s, folder, u"e"_s});
+    QVERIFY(!r);
+    QVERIFY2(r.error().startsWith(u"Pole „cesta DL PDF“: Text „"_s), qPrintable(r.error()));
+    QVERIFY2(r.error().contains(named), qPrintable(r.error()));
+    QVERIFY(r.error().endsWith(u"Nastavení nebylo uloženo."_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
 }
 
 void TstProgramSettings::emailFilesAndCurrentFolder() {

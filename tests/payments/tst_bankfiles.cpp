@@ -48,6 +48,7 @@ private Q_SLOTS:
     void accountFields_data();
     void accountFields();
     void missingBankFolderReported();
+    void textOutsideCodePageWritesNoFile();
     void failedWriteKeepsPreviousFile();
 };
 
@@ -182,6 +183,30 @@ void TstBankFiles::missingBankFolderReported() {
              qPrintable(r.error()));
     QVERIFY(QFile::exists(t.file(u"abo.txt"_s)));
     QVERIFY(!QFile::exists(base + u".kpc"_s));
+}
+
+// A firm name the bank files' code page cannot hold: refused naming the character, no file of the
+// three written (an older abo.txt stays as it was).
+void TstBankFiles::textOutsideCodePageWritesNoFile() {
+    TestSession t(u"bankfiles_cp1250"_s);
+    t.db.execFile(fixturePath(u"payments/batch3.sql"_s));
+    QTemporaryDir bank;
+    const QString base = bank.filePath(u"0100_240614_1030"_s);
+    QVERIFY(writeBankFile(t.file(u"abo.txt"_s), "old\r\n"));
+    BankOrderFiles files(t.session.db);
+    for (const QString& firm : {u"Søren Spedice"_s, u"报告 s.r.o."_s, u"Spedice\nHalux"_s}) {
+        const Result<QString> r = files.write(7, t.session.programFolder, base, t.clock.today(), firm);
+        QVERIFY(!r);
+        QVERIFY2(r.error().startsWith(u"Soubor abo.txt nelze vytvořit, řádek 1: Text „"_s),
+                 qPrintable(r.error()));
+        QVERIFY2(r.error().contains(firm.contains(u'\n')    ? u"konec řádku (U+000A)"_s
+                                    : firm.startsWith(u'S') ? u"znak „ø“ (U+00F8)"_s
+                                                            : u"znak „报“ (U+62A5)"_s),
+                 qPrintable(r.error()));
+        QCOMPARE(readAll(t.file(u"abo.txt"_s)), QByteArray("old\r\n"));
+        QVERIFY(!QFile::exists(t.file(u"cfd.txt"_s)));
+        QVERIFY(QDir(bank.path()).entryList(QDir::Files).isEmpty());
+    }
 }
 
 // A bank file that cannot be written is refused with its name; the file there stays whole.
