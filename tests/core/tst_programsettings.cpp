@@ -91,6 +91,18 @@ void TstProgramSettings::valueOutsideCodePageRefused() {
     QVERIFY(r.error().endsWith(u"Nastavení nebylo uloženo."_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
+    file.close();
+
+    // The same for a firm's detail written with the folders.
+    DorvaIni::FirmDetails firm;
+    firm.name = u"Spedice"_s;
+    firm.town = folder;
+    const Result<void> withFirm = settings.save({u"a"_s, u"b"_s, u"c"_s, u"e"_s}, firm);
+    QVERIFY(!withFirm);
+    QVERIFY2(withFirm.error().startsWith(u"Pole „PSČ a obec“: Text „"_s) && withFirm.error().contains(named),
+             qPrintable(withFirm.error()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
 }
 
 void TstProgramSettings::emailFilesAndCurrentFolder() {
