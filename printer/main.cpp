@@ -6,9 +6,34 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+namespace {
+
+// "fosk /?": the switches, on the terminal, without a window.
+const char* const kUsage =
+    "fosk: tiskový program spedice\n"
+    "Použití: fosk \"/PŘEPÍNAČ\" [\"argument 1\"] [\"argument 2\"]\n"
+    "  /FAPDF   číslo faktury [spisová značka]  faktura (opravný daňový doklad) a její PDF\n"
+    "  /PDFOBJ  číslo zakázky                  objednávka dopravci a její PDF\n"
+    "  /SEST1   podmínka řádků [titulek]       sestava zakázek\n"
+    "  /PDFDL   číslo zakázky                  uložení PDF dodacího listu\n"
+    "  /SEST2   podmínka řádků                 sestava vydaných faktur (úplná)\n"
+    "  /VYPIS   číslo pracoviště               načtený bankovní výpis\n"
+    "  /SEST3   podmínka řádků                 sestava přijatých faktur\n"
+    "  /SEST4   podmínka řádků                 sestava vydaných faktur (zkrácená)\n"
+    "  /ES                                     zkušební okno, úlohy otevírají návrhář šablon\n"
+    "Bez přepínače nebo s neznámým přepínačem se otevře zkušební okno.\n";
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (argc == 2 && std::strcmp(argv[1], "/?") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fosk"));
     useCzech(app);
