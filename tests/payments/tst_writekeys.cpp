@@ -1,10 +1,13 @@
 #include "DropProxy.h"
+#include "GpcLines.h"
 #include "TestSession.h"
 #include "common/WriteKey.h"
 #include "invoicing/InvoiceStore.h"
 #include "orders/Claims.h"
+#include "orders/OrderStore.h"
 #include "payments/PaymentEntry.h"
 #include "payments/PaymentOrderStore.h"
+#include "payments/StatementImport.h"
 #include "payments/ui/TFuhrada.h"
 
 #include <QApplication>
@@ -58,6 +61,8 @@ private Q_SLOTS:
     void paymentRepeatedUnderItsKey();
     void batchLinkBrokenAtCommit();
     void invoiceLinkBrokenAtCommit();
+    void orderSaveLinkBrokenAtCommit();
+    void statementLinkBrokenAtCommit();
     void unknownWhenNoConnection();
 };
 
@@ -217,6 +222,75 @@ void TstWriteKeys::invoiceLinkBrokenAtCommit() {
         QCOMPARE(t.db.db().scalar(u"SELECT CISLOFAKT FROM obj WHERE CISLOC = ?"_s, {cisloc}).toString(),
                  cfakt);
         Claims(r.db, t.session.cisloPC).releaseOrders();
+    }
+}
+
+void TstWriteKeys::orderSaveLinkBrokenAtCommit() {
+    TestSession t(u"wk_objednavka"_s);
+    Relayed r(t);
+    OrderStore store(r.db, t.session.cisloPC);
+    const int rounds = 9;
+    QSet<QString> keys;
+    for (int round = 0; round < rounds; ++round) {
+        const Drop drop = dropOfRound(round);
+        store.prepareNew();
+        QVariantMap row = store.header();
+        row[u"PC"_s] = 100 + round;
+        r.proxy.arm(drop);
+        if (drop == Drop::BeforeCommit) {
+            try {
+                store.writeOrder(row, false);
+                QFAIL("the link broke before the COMMIT");
+            } catch (const DbError& e) {
+                QCOMPARE(e.text(), WriteKey::notWrittenText());
+            }
+            QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM obj"_s), round);
+        }
+        const OrderKey key = store.writeOrder(row, false);
+        QCOMPARE(store.key().foundWritten(), drop == Drop::AfterCommit);
+        QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM obj"_s), round + 1);
+        QCOMPARE(count(t.db.db(), u"SELECT CAST(PC AS SIGNED) FROM obj WHERE CISLOC = ?"_s, {key.cisloc}),
+                 100 + round);
+        keys << key.cisloc;
+    }
+    QCOMPARE(keys.size(), rounds);
+    // Numbers without a gap: the number of a save that did not get in was rolled back with it.
+    QCOMPARE(count(t.db.db(), u"SELECT MAX(CISOBJ) - MIN(CISOBJ) + 1 FROM obj"_s), rounds);
+}
+
+void TstWriteKeys::statementLinkBrokenAtCommit() {
+    TestSession t(u"wk_vypis"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Relayed r(t);
+    StatementImport imp(r.db, t.session.cisloPC);
+    const QString booked = u"SELECT COUNT(*) FROM saldo_b WHERE VS = '0230100223' AND CISLOVYPISU > 0"_s;
+    const int rounds = 9;
+    for (int round = 0; round < rounds; ++round) {
+        const Drop drop = dropOfRound(round);
+        gpc::Item credit;
+        credit.amount12 = u"000000000100"_s;
+        const QString path =
+            gpc::write(t.file(u"vypis%1.gpc"_s.arg(round)),
+                       gpc::bytes({gpc::header(u"0000000123456789"_s,
+                                               u"%1"_s.arg(round + 1, 3, 10, QChar(u'0')), u"150623"_s),
+                                   gpc::item(credit)}));
+        const Result<GpcStatement> s = imp.load(path);
+        QVERIFY2(s.ok(), qPrintable(s.ok() ? QString() : s.error()));
+        r.proxy.arm(drop);
+        if (drop == Drop::BeforeCommit) {
+            try {
+                (void)imp.book(*s);
+                QFAIL("the link broke before the COMMIT");
+            } catch (const DbError& e) {
+                QCOMPARE(e.text(), WriteKey::notWrittenText());
+            }
+            QCOMPARE(count(t.db.db(), booked), round);
+        }
+        const Result<void> b = imp.book(*s);
+        QVERIFY2(b.ok(), qPrintable(b.ok() ? QString() : b.error()));
+        QCOMPARE(imp.key().foundWritten(), drop == Drop::AfterCommit);
+        QCOMPARE(count(t.db.db(), booked), round + 1);
+        QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM saldo_vypisy"_s), round + 1);
     }
 }
 
