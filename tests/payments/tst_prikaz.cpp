@@ -127,7 +127,7 @@ void TstPrikaz::typedAmountKeepsGridFocusAndRow() {
     QTest::keyClick(editor, Qt::Key_Return); // committed on the next turn of the event loop
     QTRY_COMPARE(QApplication::focusWidget(), f.w.DBGrid1);
     QCOMPARE(f.w.DBGrid1->currentIndex(), pc);
-    QCOMPARE(pc.data().toString(), u"500"_s);
+    QCOMPARE(pc.data().toString(), u"500,00"_s);
     QCOMPARE(f.w.Label6->text(), u"500,00"_s);
     QTest::keyClick(f.w.DBGrid1, Qt::Key_Down); // past the invoice without an account
     QTest::keyClick(f.w.DBGrid1, Qt::Key_Down);
@@ -138,7 +138,7 @@ void TstPrikaz::typedAmountKeepsGridFocusAndRow() {
     QCOMPARE(QApplication::focusWidget(), f.w.DBGrid1);
     QCOMPARE(f.w.DBGrid1->currentIndex().row(), next);
     QCOMPARE(f.w.model()->index(next, pc.column()).data().toString(), nextRest);
-    QCOMPARE(pc.data().toString(), u"500"_s);
+    QCOMPARE(pc.data().toString(), u"500,00"_s);
     QCOMPARE(f.w.Label6->text(), u"3\u00a0500,00"_s);
     f.w.reject();
 }
