@@ -4,13 +4,14 @@
 #include "InThreads.h"
 #include "TestDb.h"
 
+#include "common/WriteKey.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
-#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
@@ -199,6 +200,54 @@ private Q_SLOTS:
         QCOMPARE(t->db().scalar(uhrada).toString(), QStringLiteral("160.00"));
         QCOMPARE(onSecondNode(uhrada).toString(), QStringLiteral("160.00"));
     }
+    // A payment committed on node 2 whose answer is lost (2013): the workstation moves to node 1,
+    // finds the payment there under its key and books nothing again.
+    void repeatAfterLossOnAnotherNode() {
+        const QStringList ports = qEnvironmentVariable("DORVA_CLUSTER_PORTS").split(u',');
+        if (ports.size() < 3)
+            QSKIP("needs the three nodes' ports");
+        t->db().exec(QStringLiteral("INSERT INTO fakt (CFAKT, ZAOK) VALUES ('310100777', 10)"));
+        {
+            Db db(Db::open(onNode(*t, 2), QStringLiteral("moving")));
+            QCOMPARE(db.connection().port(), ports[1].toInt());
+            WriteKey key;
+            int runs = 0;
+            writeOnce(db, key, QStringLiteral("saldo_b"), [&] {
+                ++runs;
+                Db::Transaction tr(db);
+                db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, KLIC_ZAPISU) VALUES "
+                                       "('310100777', '2031-03-01', 10, ?)"),
+                        {key.text()});
+                tr.commit();
+                // The answer never reaches the workstation: its connection dies right after COMMIT.
+                const QString id = db.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toString();
+                ConnectionSettings s = t->settings();
+                s.port = ports[1];
+                {
+                    Db killer(Db::open(s, QStringLiteral("killer")));
+                    killer.exec(QStringLiteral("KILL CONNECTION ") + id);
+                    killer.connection().close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+                db.exec(QStringLiteral("SELECT 1"));
+            });
+            QCOMPARE(runs, 1);
+            QVERIFY(key.foundWritten());
+            QCOMPARE(db.connection().port(), ports[2].toInt()); // the next node of its list
+            // Recorded again under the same key: nothing is booked twice.
+            writeOnce(db, key, QStringLiteral("saldo_b"), [&] { ++runs; });
+            QCOMPARE(runs, 1);
+            db.connection().close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("moving"));
+        QCOMPARE(t->db()
+                     .scalar(QStringLiteral("SELECT CONCAT(UHRADA) FROM fakt WHERE CFAKT = '310100777'"))
+                     .toString(),
+                 QStringLiteral("10.00"));
+        QCOMPARE(onSecondNode(QStringLiteral("SELECT COUNT(*) FROM saldo_b WHERE VS = '310100777'")).toInt(),
+                 1);
+    }
+
     // Run by scripts/cluster-test.sh while it kills one node (DORVA_CLUSTER_VICTIM) and recovers
     // it: six workstations, three on node 1 and three on node 2, each with every node in its host
     // list, number documents and book payments that carry a key of their own. A payment whose
@@ -236,45 +285,44 @@ private Q_SLOTS:
                         sinceRejoin.start();
                     if ((sinceRejoin.isValid() && sinceRejoin.elapsed() > 1500) || cap.hasExpired())
                         break;
-                    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
                     const QString vs = k % 2 ? QStringLiteral("320100001") : QStringLiteral("320100002");
                     QElapsedTimer took;
                     took.start();
+                    // The write as a window makes it: under its action's key (writeOnce), which
+                    // after a broken connection is looked up on the node the workstation moved to.
+                    WriteKey writeKey;
                     for (int attempt = 0;; ++attempt) {
                         try {
-                            if (attempt > 0) {
-                                // Whether the write of the broken connection got in.
-                                db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
-                                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_b WHERE TEXT = ?"),
-                                              {key})
-                                        .toInt() > 0) {
-                                    ++foundAfterLoss;
-                                    break;
-                                }
-                            }
-                            retryOnConflict(db, [&] {
-                                Db::Transaction tr(db);
-                                db.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) "
-                                                       "VALUES (2032, 'OBJ', 1, ?)"),
-                                        {QStringLiteral("K%1").arg(i)});
-                                db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, TEXT) VALUES (?, "
-                                                       "'2032-01-04', 1, ?)"),
-                                        {vs, key});
-                                tr.commit();
-                                return 0;
+                            writeOnce(db, writeKey, QStringLiteral("saldo_b"), [&] {
+                                retryOnConflict(db, [&] {
+                                    Db::Transaction tr(db);
+                                    db.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) "
+                                                           "VALUES (2032, 'OBJ', 1, ?)"),
+                                            {QStringLiteral("K%1").arg(i)});
+                                    db.exec(QStringLiteral("INSERT INTO saldo_b (VS, DATUM, D, KLIC_ZAPISU) "
+                                                           "VALUES (?, '2032-01-04', 1, ?)"),
+                                            {vs, writeKey.text()});
+                                    tr.commit();
+                                    return 0;
+                                });
                             });
+                            if (writeKey.foundWritten())
+                                ++foundAfterLoss;
                             break;
                         } catch (const DbError& e) {
-                            // A run lost to a conflict is rolled back whole and simply run again;
-                            // a broken connection is looked up first.
-                            if (!(e.isConnectionFailure() || e.isConflict()) || attempt > 200 ||
-                                cap.hasExpired())
+                            // Told "not written" (or not known yet): the same action is tried again
+                            // under its key; a run lost to a conflict is rolled back whole.
+                            const bool again = e.isConnectionFailure() || e.isConflict() ||
+                                               e.text() == WriteKey::notWrittenText() ||
+                                               e.text() == WriteKey::unknownText();
+                            if (!again || attempt > 200 || cap.hasExpired())
                                 throw;
-                            if (attempt == 0 && e.isConnectionFailure())
+                            if (attempt == 0 && e.kind() != DbError::Kind::Conflict)
                                 ++lostActions;
                             QThread::msleep(100);
                         }
                     }
+                    const QString key = writeKey.text();
                     QThread::msleep(20); // a workstation's pace, not a flood
                     std::lock_guard<std::mutex> g(m);
                     booked.insert(key);
@@ -304,10 +352,11 @@ private Q_SLOTS:
                 Db db(Db::open(s, name));
                 db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
                 // Each key once, and every payment a workstation was told of is there.
-                QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT TEXT) FROM saldo_b "
-                                                  "WHERE DATUM = '2032-01-04'"))
-                             .toInt(),
-                         0);
+                QCOMPARE(
+                    db.scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT KLIC_ZAPISU) FROM saldo_b "
+                                             "WHERE DATUM = '2032-01-04'"))
+                        .toInt(),
+                    0);
                 QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM saldo_b WHERE DATUM = '2032-01-04'"))
                             .toInt() >= int(booked.size()));
                 // Numbers unique and gapless.
