@@ -2,6 +2,7 @@
 
 #include "common/DorvaIni.h"
 #include "common/IniFile.h"
+#include "core/EmailFiles.h"
 #include "core/services/ProcessRunner.h"
 
 #include <QDir>
@@ -80,6 +81,11 @@ QString ProgramSettings::emailTextFile() const {
 }
 
 bool ProgramSettings::edit(ProcessRunner& processes, const QString& file) const {
+    // The editor gets a file to show on a fresh install too.
+    if (file == emailSettingsFile() && !EmailFiles::ensureSettings(folder_))
+        return false;
+    if (file == emailTextFile() && !EmailFiles::ensureText(folder_))
+        return false;
     return openDocument(processes, file);
 }
 

@@ -36,7 +36,8 @@ public:
 
     QString emailSettingsFile() const; // "nastavení e-mailu"
     QString emailTextFile() const;     // "text e-mailu"
-    // Opens the file in the desktop's text editor without waiting; false when that fails.
+    // Opens the file in the desktop's text editor without waiting, an e-mail file made with its
+    // defaults first where missing (EmailFiles); false when that fails.
     bool edit(ProcessRunner& processes, const QString& file) const;
 
     // The program folder made the current folder again (folder choosers may change it, and

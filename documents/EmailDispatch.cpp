@@ -7,6 +7,7 @@
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/Refusal.h"
+#include "core/EmailFiles.h"
 #include "core/Session.h"
 #include "documents/IsdocInvoice.h"
 #include "documents/StoredDocuments.h"
@@ -50,12 +51,17 @@ QString readText(const QString& path) {
 } // namespace
 
 EmailSettings EmailSettings::read(const QString& programFolder) {
-    const IniFile ini(programFolder + QStringLiteral("email.ini"));
+    const IniFile ini(EmailFiles::settingsPath(programFolder));
+    // A key left empty (as a new email.ini has them) takes the deployment's value.
+    const auto read = [&](const char* key, const char* env) {
+        const QString v = ini.readString(kSection, QLatin1String(key));
+        return v.isEmpty() ? fromEnv(env) : v;
+    };
     EmailSettings s;
-    s.email = ini.readString(kSection, QStringLiteral("email"), fromEnv("DORVA_EMAIL_FROM"));
-    s.jmeno = ini.readString(kSection, QStringLiteral("jmeno"), fromEnv("DORVA_EMAIL_NAME"));
-    s.smtp = ini.readString(kSection, QStringLiteral("smtp"), fromEnv("DORVA_EMAIL_SMTP"));
-    s.heslo = ini.readString(kSection, QStringLiteral("heslo"), fromEnv("DORVA_EMAIL_PASSWORD"));
+    s.email = read("email", "DORVA_EMAIL_FROM");
+    s.jmeno = read("jmeno", "DORVA_EMAIL_NAME");
+    s.smtp = read("smtp", "DORVA_EMAIL_SMTP");
+    s.heslo = read("heslo", "DORVA_EMAIL_PASSWORD");
     s.port = ini.readInteger(kSection, QStringLiteral("port"), 465);
     s.caBundle = fromEnv("DORVA_EMAIL_CA");
     return s;
@@ -99,8 +105,15 @@ bool EmailDispatch::prepare() {
     attached_ = false;
     subject_ = QStringLiteral("fa") + number_;
     QDir().mkpath(session_.programFolder + QStringLiteral("emaily"));
+    // A fresh install has neither file yet: both are made with their defaults on this first use.
+    for (const auto& [made, path] : {std::pair{EmailFiles::ensureSettings(session_.programFolder),
+                                               EmailFiles::settingsPath(session_.programFolder)},
+                                     std::pair{EmailFiles::ensureText(session_.programFolder),
+                                               EmailFiles::textPath(session_.programFolder)}})
+        if (!made)
+            throw Refusal(QStringLiteral("Soubor nelze vytvořit: ") + QDir::toNativeSeparators(path));
     settings_ = EmailSettings::read(session_.programFolder);
-    text_ = readText(session_.programFolder + QStringLiteral("email_txt.ini"));
+    text_ = readText(EmailFiles::textPath(session_.programFolder));
 
     QSqlQuery q =
         session_.db.exec(QStringLiteral("SELECT ODB1, EMAIL, EMAIL2, EMAIL3, EMAIL4, PMAIL, PMAIL2, "
@@ -148,6 +161,9 @@ bool EmailDispatch::send(const std::array<Recipient, 4>& recipients, const QStri
                           QStringLiteral("“ není jedna platná e-mailová adresa, e-mail se neodesílá."));
     if (!settings_.email.isEmpty() && !SmtpSender::isPlainAddress(settings_.email))
         throw Refusal(QStringLiteral("Adresa odesílatele v email.ini není platná e-mailová adresa."));
+    if (settings_.smtp.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("V souboru email.ini chybí server odchozí pošty (smtp). Doplňte ho v "
+                                     "„Nastavení programu“ tlačítkem „nastavení e-mailu“."));
     if (isdoc_)
         writeIsdocFile(session_, number_, favCesta_);
     const auto step = [&](int n, int ms) {

@@ -85,6 +85,8 @@ TFemail::TFemail(Session& session, int cfakt, std::function<QString(QWidget*)> c
     ProgressBar1->setSizePolicy(keep);
     v->addWidget(ProgressBar1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The designed size is fixed before the window is first shown, whatever a box says meanwhile.
+    layout()->activate();
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded(session_.dialogs, [this] { Button1Click(); }); });

@@ -113,6 +113,11 @@ void TstProgramSettings::emailFilesAndCurrentFolder() {
     QVERIFY(settings.edit(runner, settings.emailSettingsFile()));
     QVERIFY(settings.edit(runner, settings.emailTextFile()));
     QCOMPARE(runner.opened, (QStringList{dir.filePath(u"email.ini"_s), dir.filePath(u"email_txt.ini"_s)}));
+    // Both made with their defaults for the editor to show.
+    QVERIFY(QFile::exists(dir.filePath(u"email.ini"_s)));
+    QFile text(dir.filePath(u"email_txt.ini"_s));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(text.readAll()).startsWith(u"Dobrý den,"_s));
 
     QDir::setCurrent(elsewhere.path());
     settings.restoreCurrentFolder();

@@ -1,6 +1,9 @@
 // The e-mail of an invoice against a local SMTP server with implicit TLS and login: what arrives
 // (envelope, headers, attachments, text), what fakt and email.ini keep, and the failures.
+#include "common/Cp1250.h"
 #include "common/IniFile.h"
+#include "common/Refusal.h"
+#include "core/EmailFiles.h"
 #include "documents/EmailDispatch.h"
 #include "documents/IsdocInvoice.h"
 #include "support/HttpsTestServer.h"
@@ -152,6 +155,7 @@ private Q_SLOTS:
     void addressThatIsNotOnePlainAddressRefused();
     void settingsDefaultToTheDeployment();
     void noStoredInvoicePdf();
+    void freshInstallMakesBothFiles();
     void isdocThatCannotBeMadeStopsTheSend();
     void isdocOnDatabaseWithoutUuidColumn();
     void sendLeavesTheEventLoopRunning();
@@ -385,6 +389,59 @@ void TstEmailDispatch::settingsDefaultToTheDeployment() {
     QCOMPARE(fromIni, (QStringList{QStringLiteral("spedice@dorva.test"), QStringLiteral("Dorva Spedice"),
                                    QStringLiteral("mail.firma.test"), QStringLiteral("z-ini"),
                                    QStringLiteral("/etc/dorva/ca.pem"), QStringLiteral("2465")}));
+}
+
+// A fresh install: email.ini and email_txt.ini are made on first use with their defaults (the
+// firm's name and e-mail, the server and password empty and taken from the deployment while so),
+// and a send without a server is refused before anything happens.
+void TstEmailDispatch::freshInstallMakesBothFiles() {
+    Fixture f(465, certs_.caFile());
+    QVERIFY(QFile::remove(f.t.file(QStringLiteral("email.ini"))));
+    QVERIFY(QFile::remove(f.t.file(QStringLiteral("email_txt.ini"))));
+    IniFile dorva(f.t.file(QStringLiteral("dorva.ini")));
+    dorva.writeString(QStringLiteral("Firma"), QStringLiteral("Nazev"),
+                      QStringLiteral("Spedice Žďár s.r.o."));
+    dorva.writeString(QStringLiteral("Firma"), QStringLiteral("Email"), QStringLiteral("faktury@zdar.test"));
+    QVERIFY(dorva.save());
+    int sends = 0;
+    EmailDispatch d(f.t.session, 230100223, [&](const SmtpAccount&, const MailMessage&) {
+        ++sends;
+        return QString();
+    });
+    QVERIFY(d.prepare());
+    QVERIFY(f.t.dialogs.calls().isEmpty());
+    QVERIFY(d.canSend());
+    QFile text(f.t.file(QStringLiteral("email_txt.ini")));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(text.readAll()),
+             EmailFiles::defaultText(QStringLiteral("Spedice Žďár s.r.o.")));
+    QVERIFY(EmailFiles::defaultText(QString()).startsWith(QStringLiteral("Dobrý den,")));
+    QStringList lines;
+    QVERIFY(readCp1250Lines(f.t.file(QStringLiteral("email.ini")), &lines));
+    QCOMPARE(lines, (QStringList{QStringLiteral("[email]"), QStringLiteral("email=faktury@zdar.test"),
+                                 QStringLiteral("jmeno=Spedice Žďár s.r.o."), QStringLiteral("smtp="),
+                                 QStringLiteral("heslo="), QStringLiteral("port=465")}));
+    const QFileDevice::Permissions mode = QFile::permissions(f.t.file(QStringLiteral("email.ini")));
+    QVERIFY(mode.testFlag(QFileDevice::ReadOwner));
+    QVERIFY(!(mode & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+
+    qunsetenv("DORVA_EMAIL_SMTP");
+    qputenv("DORVA_EMAIL_PASSWORD", "z-prostredi");
+    const EmailSettings empty = EmailSettings::read(f.t.session.programFolder);
+    QCOMPARE(empty.heslo, QStringLiteral("z-prostredi"));
+    qunsetenv("DORVA_EMAIL_PASSWORD");
+    std::array<EmailDispatch::Recipient, 4> to{};
+    to[0] = {QStringLiteral("ucetni@zdar.test"), true};
+    try {
+        d.send(to, QStringLiteral("fa230100223"));
+        QFAIL("sent without a server");
+    } catch (const Refusal& r) {
+        QVERIFY(
+            r.text().startsWith(QStringLiteral("V souboru email.ini chybí server odchozí pošty (smtp).")));
+    }
+    QCOMPARE(sends, 0);
+    QVERIFY(f.fakt("ODESLANO").isNull());
+    QCOMPARE(f.fakt("POZN").toString(), QStringLiteral("poznámka"));
 }
 
 void TstEmailDispatch::noStoredInvoicePdf() {

@@ -1,7 +1,8 @@
 """The invoice e-mailed from the order list: "email FaV+DL" on an invoiced order, the payer's
 addresses ticked, the message sent to a local SMTP server with implicit TLS and login, what the
 server received (the invoice PDF and its ISDOC file), and the dispatch recorded on the invoice;
-a send the server refuses leaves the window open with "Email neodeslán !"."""
+a send the server refuses leaves the window open with "Email neodeslán !"; on a fresh install both
+e-mail files are made with their defaults."""
 
 import base64
 import json
@@ -59,7 +60,7 @@ class SmtpsServer:
 
 
 class EmailFlows(E2ETestCase):
-    def open_with_email(self, password=PASSWORD):
+    def open_with_email(self, password=PASSWORD, files=True):
         self.server = SmtpsServer()
         self.addCleanup(self.server.stop)
         self.db = self.database("e2e/orders.sql", "e2e/email.sql")
@@ -69,11 +70,12 @@ class EmailFlows(E2ETestCase):
             "TForm1": {"RxSpinEdit1_Value": "2025"},
             "Fmozno": {"DirectoryEdit2_Text": self.documents, "DirectoryEdit3_Text": self.documents},
             "Firma": {"Nazev": "Dorva Spedice s.r.o.", "ICO": "12345678", "DIC": "CZ12345678"}})
-        with open(self.folder.file("email.ini"), "w", encoding="cp1250", newline="\r\n") as f:
-            f.write(f"[email]\nemail={USER}\njmeno=Dorva Spedice\nsmtp=localhost\nheslo={password}\n"
-                    f"port={self.server.port}\n")
-        with open(self.folder.file("email_txt.ini"), "w", encoding="utf-8") as f:
-            f.write("Dobrý den,\nv příloze zasíláme fakturu.\n")
+        if files:
+            with open(self.folder.file("email.ini"), "w", encoding="cp1250", newline="\r\n") as f:
+                f.write(f"[email]\nemail={USER}\njmeno=Dorva Spedice\nsmtp=localhost\nheslo={password}\n"
+                        f"port={self.server.port}\n")
+            with open(self.folder.file("email_txt.ini"), "w", encoding="utf-8") as f:
+                f.write("Dobrý den,\nv příloze zasíláme fakturu.\n")
         self.app = self.start(self.folder, "dorva", env={"DORVA_EMAIL_CA": self.server.ca_file})
         main = self.app.window(MAIN_WINDOW)
         table = driver.wait_column(main.find("table", "objednávky"), NUMBER, ["3", "2", "1"])
@@ -116,6 +118,31 @@ class EmailFlows(E2ETestCase):
         lines = pozn.replace("\\n", "\n").splitlines()
         self.assertEqual(lines[:6], ["Odeslání e-mailu 250100007", "na adresy", "ucetni@beta.test",
                                      "reditel@beta.test", "příloha fa250100007.pdf", "příloha fa250100007.isdoc"])
+        self.quit_main_window()
+
+    def test_fresh_install_makes_both_files_and_opens_the_window_whole(self):
+        window = self.open_with_email(files=False)
+        window.find("label", "odeslání e-mailu pro Plátce Beta")
+        self.assertFalse(any(w.role == "alert" for w in self.app.windows()))
+        _, _, width, height = window.extents()
+        self.assertGreater(width, 300)
+        self.assertGreater(height, 200)
+        with open(self.folder.file("email_txt.ini"), encoding="utf-8") as f:
+            self.assertEqual(f.read().replace("\r\n", "\n"),
+                             "Dobrý den,\n\nv příloze Vám zasíláme fakturu za přepravu.\n\nS pozdravem\n"
+                             "Dorva Spedice s.r.o.\n")
+        with open(self.folder.file("email.ini"), encoding="cp1250") as f:
+            self.assertEqual(f.read().splitlines(),
+                             ["[email]", "email=", "jmeno=Dorva Spedice s.r.o.", "smtp=", "heslo=", "port=465"])
+        self.assertEqual(os.stat(self.folder.file("email.ini")).st_mode & 0o777, 0o600)
+        # Sending without a server says what to fill in and sends nothing.
+        window.find("push button", "Odeslat").click()
+        box = self.app.message_box()
+        self.assertEqual(box.text, "V souboru email.ini chybí server odchozí pošty (smtp). Doplňte ho v "
+                                   "„Nastavení programu“ tlačítkem „nastavení e-mailu“.")
+        box.answer("OK")
+        self.assertEqual(self.server.messages(), [])
+        window.find("push button", "Zpět").click()
         self.quit_main_window()
 
     def test_refused_login_keeps_the_window(self):
