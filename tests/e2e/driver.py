@@ -297,7 +297,7 @@ def popup(name=None, timeout=None):
 
 
 _KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "BackSpace": 0xFF08, "Delete": 0xFFFF,
-            "Home": 0xFF50, "End": 0xFF57, "F5": 0xFFC2}
+            "Home": 0xFF50, "End": 0xFF57, "F5": 0xFFC2, "Down": 0xFF54, "Up": 0xFF52}
 
 
 def press_key(keysym_name):
@@ -485,14 +485,18 @@ class App:
 
         return wait_until(look, f"window {_describe(role or 'window', name)} of {self.name}", timeout)
 
+    def boxes(self):
+        """The message boxes shown now (alerts, or dialogs holding only labels and buttons)."""
+        return [MessageBox(w) for w in self.windows()
+                if w.role == "alert" or (w.role == "dialog" and _looks_like_box(w))]
+
     def message_box(self, title=None, timeout=None):
         """Waits for a message box (an alert, or a dialog holding only labels and buttons)."""
 
         def look():
-            for w in self.windows():
-                if w.role == "alert" or (w.role == "dialog" and _looks_like_box(w)):
-                    if _name_matches(title, w.acc.name):
-                        return MessageBox(w)
+            for box in self.boxes():
+                if _name_matches(title, box.node.acc.name):
+                    return box
             return None
 
         return wait_until(look, f"a message box {title!r} of {self.name}" if title else "a message box", timeout)
