@@ -23,7 +23,7 @@ std::optional<PaymentEntry::Invoice> PaymentEntry::lookUp(const QString& vs) {
     return i;
 }
 
-void PaymentEntry::record(const Payment& p) {
+bool PaymentEntry::record(const Payment& p) {
     writeOnce(db_, key_, QStringLiteral("saldo_b"), [&] {
         retryOnConflict(db_, [&] {
             Db::Transaction tx(db_);
@@ -34,4 +34,7 @@ void PaymentEntry::record(const Payment& p) {
             tx.commit();
         });
     });
+    const bool before = key_.foundWritten();
+    key_.renew();
+    return before;
 }

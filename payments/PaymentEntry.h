@@ -40,8 +40,9 @@ public:
     // there is none or more than one. A found invoice starts a new payment: a new write key.
     std::optional<Invoice> lookUp(const QString& vs);
     // The payment row, under the key of the current payment (writeOnce()): recorded again after a
-    // failure it is written at most once; key().foundWritten() says that it had been written.
-    void record(const Payment& payment);
+    // failure it is written at most once. Returns true when it had already been written (nothing
+    // written now). Once recorded, the next payment gets a key of its own.
+    bool record(const Payment& payment);
     const WriteKey& key() const { return key_; }
 
     static QString notFound() { return QStringLiteral("tento VS nenalezen"); }

@@ -193,13 +193,15 @@ void TFuhrada::Button1Click() {
     const QString vs = Edit1->text();
     const QString mena = Edit5->text();
     // A failed write leaves the payment in the window, to be recorded again under the same key.
+    bool writtenBefore = false;
     try {
-        entry_.record({vs, DateEdit1->date(), *amount, Edit2->text(), Edit10->text(), *rate});
+        writtenBefore = entry_.record({vs, DateEdit1->date(), *amount, Edit2->text(), Edit10->text(), *rate});
     } catch (...) {
         Button1->setEnabled(true);
         throw;
     }
-    tellFoundWritten(session_.dialogs, entry_.key(), windowTitle());
+    if (writtenBefore)
+        session_.dialogs.showInfo(WriteKey::writtenText(), windowTitle());
     StatusBar1->showMessage(QStringLiteral("Zapsána úhrada ") + amount->toCzech(2) + u' ' + mena +
                             QStringLiteral(" k faktuře ") + vs + u'.');
     if (recorded)

@@ -126,27 +126,23 @@ void TstWriteKeys::paymentRepeatedUnderItsKey() {
     QVERIFY(entry.lookUp(u"230100224"_s));
     const PaymentEntry::Payment p{
         u"230100224"_s, QDate(2024, 6, 14), Money::fromWhole(5), u"Beta a.s."_s, {}, Money::fromWhole(1)};
-    entry.record(p);
-    QVERIFY(!entry.key().foundWritten());
-    entry.record(p);
-    QVERIFY(entry.key().foundWritten());
-    QCOMPARE(
-        count(t.session.db, u"SELECT COUNT(*) FROM saldo_b WHERE KLIC_ZAPISU = ?"_s, {entry.key().text()}),
-        1);
-    // The unique key refuses the row itself, whoever writes it.
+    const QString first = entry.key().text();
+    QVERIFY(!entry.record(p));
+    // A payment recorded is done: the next one, even of the same invoice and amount, is a payment
+    // of its own under a key of its own.
+    QVERIFY(entry.key().text() != first);
+    QVERIFY(!entry.record(p));
+    QCOMPARE(count(t.session.db, u"SELECT COUNT(*) FROM saldo_b WHERE KLIC_ZAPISU = ?"_s, {first}), 1);
+    QCOMPARE(count(t.session.db, u"SELECT COUNT(*) FROM saldo_b WHERE D = 5"_s), 2);
+    // The unique key refuses a second row under one key, whoever writes it.
     try {
         t.session.db.exec(
             u"INSERT INTO saldo_b (VS, DATUM, D, KLIC_ZAPISU) VALUES ('230100224', '2024-06-14', 5, ?)"_s,
-            {entry.key().text()});
+            {first});
         QFAIL("a second row under one key");
     } catch (const DbError& e) {
         QCOMPARE(e.code(), 1062);
     }
-    // The next invoice looked up is the next payment.
-    QVERIFY(entry.lookUp(u"230100224"_s));
-    entry.record(p);
-    QVERIFY(!entry.key().foundWritten());
-    QCOMPARE(count(t.session.db, u"SELECT COUNT(*) FROM saldo_b WHERE D = 5"_s), 2);
 }
 
 void TstWriteKeys::batchLinkBrokenAtCommit() {
