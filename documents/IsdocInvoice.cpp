@@ -113,10 +113,12 @@ public:
                 text("BuildingNumber", number);
                 text("CityName", town);
                 text("PostalZone", QString(postcode).remove(u' '));
-                const auto [code, countryName] = country(dic);
+                // A pair, not a structured binding: the lambda captures it (Clang 14 cannot
+                // capture a binding).
+                const std::pair<QString, QString> land = country(dic);
                 element("Country", [&] {
-                    text("IdentificationCode", code);
-                    text("Name", countryName);
+                    text("IdentificationCode", land.first);
+                    text("Name", land.second);
                 });
             });
             if (!dic.trimmed().isEmpty())

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format clang
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-mysql libgl-dev qt6-translations-l10n
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev

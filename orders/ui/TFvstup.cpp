@@ -32,10 +32,6 @@ const char* const kTextColumns[] = {"CISOBJ",    "ROK",     "D_RAAL",       "D_i
                                     "V_DATUM",   "V_DATUM2"};
 // Whole-number columns among them (an emptied field stores 0).
 const char* const kNumberColumns[] = {"CISOBJ", "ROK", "D_id", "SPLATNOSTDNI"};
-// Enter moves on in these single-line fields.
-const char* const kEnterMoves[] = {"N_DATUM",  "N_DATUM2",  "V_DATUM",  "V_DATUM2",  "CISOBJ",  "ROK",
-                                   "D_RAAL",   "D_id",      "D_ADRESA", "D_TELEFON", "D_EMAIL", "P_ICO",
-                                   "P_ADRESA", "P_TELEFON", "P_EMAIL",  "P_OBJED"};
 
 } // namespace
 

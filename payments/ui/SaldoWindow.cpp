@@ -126,7 +126,7 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
     DateEdit1->setDate(session.clock.today());
     DateEdit2->setDate(session.clock.today());
 
-    const auto run = [this](auto f) { return [this, f] { guarded(session_.dialogs, [this, f] { f(); }); }; };
+    const auto run = [this](auto f) { return [this, f] { guarded(session_.dialogs, [f] { f(); }); }; };
     connect(CheckBox2, &QCheckBox::clicked, this, run([this] { UdelejSQL(); }));
     connect(CheckBox3, &QCheckBox::clicked, this, run([this] { UdelejSQL(); }));
     connect(ComboBox1, &QComboBox::activated, this, run([this] { UdelejSQL(); }));
