@@ -2,6 +2,7 @@
 
 #include "common/HttpFetch.h"
 #include "common/IniFile.h"
+#include "common/SecureUrl.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,22 +112,39 @@ QString cnbFixingUrl(const QString& baseUrl, QDate date) {
     return url.toString();
 }
 
-CnbSource CnbSource::fromIni(const QString& programFolder) {
+namespace {
+Result<void> requireHttpsCnb(const QString& url) {
+    return requireHttps(url, QStringLiteral("Adresa kurzů ČNB"),
+                        QStringLiteral("dorva.ini, oddíl Kurzy, klíč URL"));
+}
+} // namespace
+
+Result<CnbSource> CnbSource::fromIni(const QString& programFolder) {
     const IniFile ini(programFolder + QStringLiteral("dorva.ini"));
     CnbSource s;
     s.url = ini.readString(QStringLiteral("Kurzy"), QStringLiteral("URL")).trimmed();
+    if (!s.url.isEmpty())
+        if (const Result<void> secure = requireHttpsCnb(s.url); !secure)
+            return Result<CnbSource>::fail(secure.error());
     const QString ca = ini.readString(QStringLiteral("Kurzy"), QStringLiteral("CAFile")).trimmed();
     if (!ca.isEmpty())
         s.caFile = QDir::isAbsolutePath(ca) ? ca : QDir(programFolder).filePath(ca);
-    return s;
+    return Result<CnbSource>::ok(s);
+}
+
+Result<QString> fetchCnbRate(const QString& programFolder, QDate date, const QString& code) {
+    const Result<CnbSource> source = CnbSource::fromIni(programFolder);
+    if (!source)
+        return Result<QString>::fail(source.error());
+    return fetchCnbRate(*source, date, code);
 }
 
 Result<QString> fetchCnbRate(const CnbSource& source, QDate date, const QString& code) {
     if (source.url.isEmpty())
         return Result<QString>::fail(
             QStringLiteral("Adresa kurzů ČNB není nastavena (dorva.ini, oddíl Kurzy, klíč URL)."));
-    if (!source.url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
-        return Result<QString>::fail(QStringLiteral("Adresa kurzů ČNB musí začínat https://."));
+    if (const Result<void> secure = requireHttpsCnb(source.url); !secure)
+        return Result<QString>::fail(secure.error());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kurzy.txt"));
     // Only the bank's answer 200 is its fixing: an error page is refused even where its text

@@ -32,14 +32,17 @@ Result<CnbFixing> parseCnbFixing(const QByteArray& text);
 QString cnbFixingUrl(const QString& baseUrl, QDate date);
 
 // Where the fixing is fetched from: dorva.ini, section Kurzy, keys URL and CAFile (an extra CA
-// bundle, relative to the program folder when not absolute).
+// bundle, relative to the program folder when not absolute). An address that is not https:// is
+// refused as it is read.
 struct CnbSource {
     QString url;
     QString caFile;
-    static CnbSource fromIni(const QString& programFolder);
+    static Result<CnbSource> fromIni(const QString& programFolder);
 };
 
 // Fetches the fixing for `date` over HTTPS and returns the rate of one unit of `code` in CZK
-// as decimal text, or the Czech reason why there is none (no address, the fetch failed, the file
-// is not a fixing, the currency is missing).
+// as decimal text, or the Czech reason why there is none (no address, an address that is not
+// https://, the fetch failed, the file is not a fixing, the currency is missing).
 Result<QString> fetchCnbRate(const CnbSource& source, QDate date, const QString& code);
+// The same from the settings of dorva.ini in the program folder.
+Result<QString> fetchCnbRate(const QString& programFolder, QDate date, const QString& code);

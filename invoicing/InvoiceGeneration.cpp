@@ -301,7 +301,7 @@ void InvoiceGeneration::fetchRate() {
         return;
     }
     const QDate date = header.plneni.isValid() ? header.plneni : session_.clock.now().date();
-    const Result<QString> rate = fetchCnbRate(CnbSource::fromIni(session_.programFolder), date, code);
+    const Result<QString> rate = fetchCnbRate(session_.programFolder, date, code);
     if (!rate) {
         session_.dialogs.showError(rate.error(), QStringLiteral("ČNB"));
         return;

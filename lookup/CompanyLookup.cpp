@@ -67,6 +67,9 @@ Result<void> CompanyLookup::run(const QStringList& arguments) {
 }
 
 Result<void> CompanyLookup::lookup(const QString& ico) {
+    // Nothing is asked of a register over plain HTTP.
+    if (const Result<void> secure = config_.checkAddresses(); !secure)
+        return secure;
     QElapsedTimer clock;
     clock.start();
     KaresorContent content;

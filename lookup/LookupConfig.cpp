@@ -1,6 +1,7 @@
 #include "lookup/LookupConfig.h"
 
 #include "common/IniFile.h"
+#include "common/SecureUrl.h"
 
 #include <QDir>
 #include <QUrl>
@@ -20,7 +21,16 @@ QString encodedIco(const QString& ico) {
 
 } // namespace
 
-LookupConfig LookupConfig::fromIni(const QString& iniPath, const QString& programFolder) {
+Result<void> LookupConfig::checkAddresses() const {
+    if (const Result<void> ares = requireHttps(aresBase, QStringLiteral("Adresa registru ARES"),
+                                               QStringLiteral("mi_ravo.ini, oddíl Servery, klíč ARES"));
+        !ares)
+        return ares;
+    return requireHttps(isirBase, QStringLiteral("Adresa registru ISIR"),
+                        QStringLiteral("mi_ravo.ini, oddíl Servery, klíč ISIR"));
+}
+
+Result<LookupConfig> LookupConfig::fromIni(const QString& iniPath, const QString& programFolder) {
     LookupConfig config;
     const IniFile ini(iniPath);
     const QString section = QStringLiteral("Servery");
@@ -29,7 +39,9 @@ LookupConfig LookupConfig::fromIni(const QString& iniPath, const QString& progra
     const QString ca = ini.readString(section, QStringLiteral("CAFile")).trimmed();
     if (!ca.isEmpty())
         config.caFile = QDir::isAbsolutePath(ca) ? ca : QDir(programFolder).filePath(ca);
-    return config;
+    if (const Result<void> secure = config.checkAddresses(); !secure)
+        return Result<LookupConfig>::fail(secure.error());
+    return Result<LookupConfig>::ok(config);
 }
 
 QString isirSearchUrl(const QString& base, const QString& ico) {

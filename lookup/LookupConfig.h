@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Result.h"
 
 #include <QString>
 
@@ -10,8 +11,11 @@ struct LookupConfig {
     QString isirBase = QStringLiteral("https://isir.justice.cz");
     QString caFile;
 
-    // A missing file or key, or an empty value, keeps the default.
-    static LookupConfig fromIni(const QString& iniPath, const QString& programFolder);
+    // A missing file or key, or an empty value, keeps the default; an address that is not
+    // https:// is refused with a Czech message.
+    static Result<LookupConfig> fromIni(const QString& iniPath, const QString& programFolder);
+    // Ok when both addresses are https://, else the Czech refusal naming the key.
+    Result<void> checkAddresses() const;
 };
 
 // The three request URLs. The IČO is percent-encoded (every character but letters

@@ -6,6 +6,7 @@
 #include "lookup/LookupConfig.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <exception>
@@ -14,9 +15,17 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     try {
         const QString folder = programFolder();
-        const LookupConfig config = LookupConfig::fromIni(folder + QStringLiteral("mi_ravo.ini"), folder);
-        CompanyLookup lookup(folder, config);
-        const Result<void> done = lookup.run(app.arguments().mid(1));
+        const Result<LookupConfig> config =
+            LookupConfig::fromIni(folder + QStringLiteral("mi_ravo.ini"), folder);
+        Result<void> done = Result<void>::fail(config.error());
+        if (config) {
+            CompanyLookup lookup(folder, *config);
+            done = lookup.run(app.arguments().mid(1));
+        } else {
+            // No register is asked; what an earlier run left is not an answer to this one.
+            for (const QString& name : CompanyLookup::fileNames())
+                QFile::remove(folder + name);
+        }
         if (!done)
             std::fprintf(stderr, "%s\n", done.error().toLocal8Bit().constData());
     } catch (const std::exception& e) {

@@ -139,8 +139,8 @@ void TFucty::Button2Click() {
                                    QStringLiteral("kurz ČNB"));
         return;
     }
-    const Result<QString> rate = fetchCnbRate(CnbSource::fromIni(session_.programFolder),
-                                              session_.clock.now().date(), QStringLiteral("EUR"));
+    const Result<QString> rate =
+        fetchCnbRate(session_.programFolder, session_.clock.now().date(), QStringLiteral("EUR"));
     if (!rate) {
         session_.dialogs.showError(rate.error(), QStringLiteral("kurz ČNB"));
         return;

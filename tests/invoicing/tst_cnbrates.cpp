@@ -22,6 +22,8 @@ private Q_SLOTS:
     void fetch();
     void fetchFails_data();
     void fetchFails();
+    void settingRead_data();
+    void settingRead();
 
 private:
     static QByteArray fixture() {
@@ -158,6 +160,7 @@ void TstCnbRates::fetchFails_data() {
     const QString base = server_.baseUrl() + u"/denni_kurz.txt"_s;
     QTest::newRow("no address") << QString() << true << u"není nastavena"_s;
     QTest::newRow("plain http") << QString(base).replace(u"https:"_s, u"http:"_s) << true << u"https://"_s;
+    QTest::newRow("plain HTTP") << QString(base).replace(u"https:"_s, u"HTTP:"_s) << true << u"https://"_s;
     QTest::newRow("CA not trusted") << base << false << u"nepodařilo stáhnout"_s;
     QTest::newRow("nobody listening")
         << u"https://127.0.0.1:1/denni_kurz.txt"_s << true << u"nepodařilo stáhnout"_s;
@@ -172,6 +175,46 @@ void TstCnbRates::fetchFails() {
         fetchCnbRate({url, withCa ? certs_.caFile() : QString()}, QDate(2026, 12, 18), u"EUR"_s);
     QVERIFY(!r);
     QVERIFY2(r.error().contains(error), qPrintable(r.error()));
+}
+
+// dorva.ini [Kurzy] as read: an address that is not https:// is refused before anything is asked;
+// HTTPS in any case is taken, with a relative CA file from the program folder.
+void TstCnbRates::settingRead_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("https") << u"https"_s << true;
+    QTest::newRow("HTTPS") << u"HTTPS"_s << true;
+    QTest::newRow("http") << u"http"_s << false;
+    QTest::newRow("Http") << u"Http"_s << false;
+}
+
+void TstCnbRates::settingRead() {
+    QFETCH(QString, scheme);
+    QFETCH(bool, taken);
+    serve(200, fixture());
+    QTemporaryDir program;
+    QVERIFY(QFile::copy(certs_.caFile(), program.filePath(u"ca.pem"_s)));
+    QFile ini(program.filePath(u"dorva.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        u"[Kurzy]\r\nURL=%1%2/denni_kurz.txt\r\nCAFile=ca.pem\r\n"_s.arg(scheme, server_.baseUrl().mid(5))
+            .toUtf8());
+    ini.close();
+    const QString folder = program.path() + u'/';
+    const Result<CnbSource> source = CnbSource::fromIni(folder);
+    QCOMPARE(bool(source), taken);
+    const Result<QString> rate = fetchCnbRate(folder, QDate(2026, 12, 18), u"EUR"_s);
+    QCOMPARE(bool(rate), taken);
+    if (taken) {
+        QCOMPARE(source->caFile, program.filePath(u"ca.pem"_s));
+        QCOMPARE(server_.requests().size(), 1);
+    } else {
+        const QString refusal =
+            u"Adresa kurzů ČNB musí začínat https:// (dorva.ini, oddíl Kurzy, klíč URL)."_s;
+        QCOMPARE(source.error(), refusal);
+        QCOMPARE(rate.error(), refusal);
+        QCOMPARE(server_.requests().size(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCnbRates)

@@ -338,7 +338,7 @@ private Q_SLOTS:
     void configFromIni() {
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("mi_ravo.ini"));
-        LookupConfig c = LookupConfig::fromIni(ini, dir.path());
+        LookupConfig c = *LookupConfig::fromIni(ini, dir.path());
         QCOMPARE(c.aresBase, QStringLiteral("https://ares.gov.cz"));
         QCOMPARE(c.isirBase, QStringLiteral("https://isir.justice.cz"));
         QVERIFY(c.caFile.isEmpty());
@@ -347,10 +347,58 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Servery]\r\nARES=https://127.0.0.1:4443/\r\nISIR=\r\nCAFile=certs/ca.pem\r\n");
         f.close();
-        c = LookupConfig::fromIni(ini, dir.path());
+        c = *LookupConfig::fromIni(ini, dir.path());
         QCOMPARE(c.aresBase, QStringLiteral("https://127.0.0.1:4443"));
         QCOMPARE(c.isirBase, QStringLiteral("https://isir.justice.cz"));
         QCOMPARE(c.caFile, dir.filePath(QStringLiteral("certs/ca.pem")));
+    }
+
+    // An address that is not https:// is refused as the settings are read, naming its key, and
+    // when a lookup is made with it: nothing is fetched.
+    void plainHttpAddressesAreRefused_data() {
+        QTest::addColumn<QString>("ares");
+        QTest::addColumn<QString>("isir");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("ARES http") << QStringLiteral("http://127.0.0.1:4443") << QString()
+                                   << QStringLiteral("ARES");
+        QTest::addRow("ISIR HTTP") << QString() << QStringLiteral("HTTP://isir.example")
+                                   << QStringLiteral("ISIR");
+        QTest::addRow("ISIR without scheme")
+            << QString() << QStringLiteral("isir.example") << QStringLiteral("ISIR");
+    }
+    void plainHttpAddressesAreRefused() {
+        QFETCH(QString, ares);
+        QFETCH(QString, isir);
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("mi_ravo.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Servery]\r\nARES=%1\r\nISIR=%2\r\n").arg(ares, isir).toUtf8());
+        f.close();
+        const Result<LookupConfig> read = LookupConfig::fromIni(ini, dir.path());
+        QVERIFY(!read);
+        QCOMPARE(read.error(),
+                 QStringLiteral("Adresa registru %1 musí začínat https:// (mi_ravo.ini, oddíl Servery, "
+                                "klíč %1).")
+                     .arg(key));
+
+        LookupConfig config;
+        if (!ares.isEmpty())
+            config.aresBase = ares;
+        if (!isir.isEmpty())
+            config.isirBase = isir;
+        CompanyLookup lookup(dir.path(), config);
+        int fetched = 0;
+        lookup.setFetch([&](const QString&, const QString&) {
+            ++fetched;
+            return true;
+        });
+        const Result<void> done = lookup.run({QStringLiteral("24681357")});
+        QVERIFY(!done);
+        QCOMPARE(done.error(), read.error());
+        QCOMPARE(fetched, 0);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("karesor.txt"))));
     }
 
     // The fetch reports success but leaves no file: the short failure form.

@@ -349,6 +349,28 @@ private Q_SLOTS:
         QVERIFY2(QString::fromUtf8(run.stdErr).contains(message), run.stdErr.constData());
     }
 
+    // Registers configured as plain http:// (any case) are not asked: a message, no answer file.
+    void plainHttpRegistersAreRefused_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addRow("http") << QStringLiteral("http");
+        QTest::addRow("HTTP") << QStringLiteral("HTTP");
+    }
+    void plainHttpRegistersAreRefused() {
+        QFETCH(QString, scheme);
+        HttpsTestServer plain;
+        QVERIFY(plain.start(certs_, true, true));
+        plain.writeMap({rule(200, "*", "firma_dph.json")});
+        const Run run = runTool({QStringLiteral("24681357")}, scheme + plain.baseUrl().mid(4));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!run.answerExists);
+        QCOMPARE(run.leftOver, QStringList{});
+        QCOMPARE(plain.requests().size(), 0);
+        QVERIFY2(
+            QString::fromUtf8(run.stdErr)
+                .contains(QStringLiteral("musí začínat https:// (mi_ravo.ini, oddíl Servery, klíč ARES)")),
+            run.stdErr.constData());
+    }
+
     // Any other number of arguments than one: the four files are deleted, nothing is asked.
     void wrongArgumentCount_data() {
         QTest::addColumn<QStringList>("args");
