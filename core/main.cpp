@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
     // before then waits for this instance to listen.
     std::unique_ptr<InstanceServer> instance;
     form.afterFirstPaint([&instance, &form] {
+        // Instances ended by a signal leave their sockets behind.
+        JednaInstance::removeStaleSockets();
         instance = std::make_unique<InstanceServer>();
         instance->setWindow(&form);
     });

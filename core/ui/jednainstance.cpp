@@ -11,7 +11,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -196,6 +198,40 @@ QString socketName(qint64 pid) {
 
 QString socketPath(qint64 pid) {
     return QDir::tempPath() + u'/' + socketName(pid);
+}
+
+int removeStaleSockets() {
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return 0;
+    const QByteArray prefix = QFile::encodeName(socketName(0)).chopped(1);
+    const uid_t user = ::getuid();
+    const qint64 self = QCoreApplication::applicationPid();
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray digits = name.mid(prefix.size());
+        bool ok = !digits.isEmpty() && digits.size() <= 10 &&
+                  std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const qint64 pid = ok ? digits.toLongLong(&ok) : 0;
+        if (!ok || pid <= 0 || pid == self)
+            continue;
+        // Only this user's own sockets, never a file a link points to.
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
+            st.st_uid != user)
+            continue;
+        // A process of that id that still runs (even one of another user) keeps its socket.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool anotherRuns(const QString& exeName, Dialogs& dialogs) {

@@ -44,6 +44,11 @@ bool bringForward(qint64 other, Dialogs& dialogs);
 QString socketName(qint64 pid);
 QString socketPath(qint64 pid);
 
+// Removes the sockets that this user's instances left in the temporary folder when they ended
+// without closing them (killed, crashed): every socket file of this user named for a process id
+// whose process is gone. A running instance's socket stays. Returns how many were removed.
+int removeStaleSockets();
+
 } // namespace JednaInstance
 
 // The running instance's side: answers "raised" after showing its main window in front,

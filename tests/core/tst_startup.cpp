@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using Env = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Env)
 
@@ -248,6 +252,77 @@ private Q_SLOTS:
         }
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
+    }
+
+    // Sockets left by instances that are gone are removed; those of running processes, files that
+    // are no sockets and names of other programs stay.
+    void staleSocketsAreRemoved() {
+        // A socket file whose listener is gone, as a killed instance leaves it.
+        const auto leaveSocket = [](const QString& path) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray bytes = QFile::encodeName(path);
+            std::copy(bytes.begin(), bytes.end(), address.sun_path);
+            const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+            ::close(fd);
+            return bound;
+        };
+        const auto pidOfEnded = [] {
+            QProcess p;
+            p.start("true", QStringList());
+            const qint64 pid = p.waitForStarted() ? p.processId() : 0;
+            p.waitForFinished();
+            return pid;
+        };
+        const qint64 gone = pidOfEnded();
+        const qint64 goneToo = pidOfEnded();
+        const qint64 goneFile = pidOfEnded();
+        QVERIFY(gone > 0 && goneToo > 0 && goneFile > 0);
+        QProcess living;
+        living.start("sleep", {"60"});
+        QVERIFY(living.waitForStarted());
+        InstanceServer own; // this process's instance, listening
+        QVERIFY(own.isListening());
+        const QString other = QDir::tempPath() + QStringLiteral("/dorva-instance-%1x").arg(gone);
+        QVERIFY(leaveSocket(JednaInstance::socketPath(gone)));
+        QVERIFY(leaveSocket(JednaInstance::socketPath(goneToo)));
+        QVERIFY(leaveSocket(JednaInstance::socketPath(living.processId())));
+        QVERIFY(leaveSocket(other));
+        QFile plain(JednaInstance::socketPath(goneFile));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+
+        QVERIFY(JednaInstance::removeStaleSockets() >= 2);
+        QVERIFY(!QFileInfo::exists(JednaInstance::socketPath(gone)));
+        QVERIFY(!QFileInfo::exists(JednaInstance::socketPath(goneToo)));
+        QVERIFY(QFileInfo::exists(JednaInstance::socketPath(living.processId())));
+        QVERIFY(QFileInfo::exists(JednaInstance::socketPath(QCoreApplication::applicationPid())));
+        QVERIFY(QFileInfo::exists(other));
+        QVERIFY(QFileInfo::exists(JednaInstance::socketPath(goneFile)));
+        QCOMPARE(ask(JednaInstance::socketName(QCoreApplication::applicationPid())), QByteArray("none\n"));
+
+        QFile::remove(JednaInstance::socketPath(living.processId()));
+        QFile::remove(other);
+        QFile::remove(JednaInstance::socketPath(goneFile));
+        living.kill();
+        living.waitForFinished();
+    }
+
+    // An instance killed by a signal leaves its socket; the next start removes it.
+    void killedInstanceSocketIsRemovedAtTheNextStart() {
+        QTemporaryDir dir;
+        const QString exe = makeFolder(dir, "DU");
+        QProcess first, second;
+        startFirst(first, exe, dir.filePath("boxes.log"));
+        const qint64 killed = first.processId();
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(JednaInstance::socketPath(killed)));
+        startFirst(second, exe, dir.filePath("boxes.log"));
+        QVERIFY(!QFileInfo::exists(JednaInstance::socketPath(killed)));
+        QCOMPARE(readLog(dir.filePath("boxes.log")), QString());
+        stop(second);
     }
 
     void invalidWorkstationCodeEndsTheProgram() {
