@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
+#include "common/SecureUrl.h"
 
 namespace DorvaIni {
 
@@ -34,10 +35,33 @@ QString documentFolder(const IniFile& ini, Folder folder, const QString& program
 #endif
 }
 
-UpdateSite updateSite(const IniFile& ini) {
+Result<void> requireHttpsUpdateSite(const QString& url) {
+    return requireHttps(url, QStringLiteral("Adresa serveru aktualizací"),
+                        QStringLiteral("dorva.ini, oddíl Aktualizace, klíč URL"));
+}
+
+Result<UpdateSite> updateSite(const IniFile& ini) {
     const QString section = QStringLiteral("Aktualizace");
-    return {ini.readString(section, QStringLiteral("URL")).trimmed(),
-            ini.readString(section, QStringLiteral("PublicKey")).trimmed()};
+    UpdateSite site;
+    site.url = ini.readString(section, QStringLiteral("URL")).trimmed();
+    site.publicKey = ini.readString(section, QStringLiteral("PublicKey")).trimmed();
+    // No address at all is a site not configured, which the check reports as such.
+    if (!site.url.isEmpty())
+        if (const Result<void> secure = requireHttpsUpdateSite(site.url); !secure)
+            return Result<UpdateSite>::fail(secure.error());
+    const QString limit = ini.readString(section, QStringLiteral("MaxMiB")).trimmed();
+    if (!limit.isEmpty()) {
+        bool ok = false;
+        const int mib = limit.toInt(&ok);
+        if (!ok || mib < 1 || mib > kMaxInstallerMiB)
+            return Result<UpdateSite>::fail(
+                QStringLiteral("Největší velikost aktualizace (dorva.ini, oddíl Aktualizace, klíč MaxMiB) "
+                               "musí být celé číslo MiB od 1 do %1, nastaveno je „%2“.")
+                    .arg(kMaxInstallerMiB)
+                    .arg(limit));
+        site.maxInstallerBytes = mib * kMiB;
+    }
+    return Result<UpdateSite>::ok(site);
 }
 
 namespace {

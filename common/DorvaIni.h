@@ -25,13 +25,22 @@ QString documentFolder(const IniFile& ini, Folder folder);
 QString documentFolder(const IniFile& ini, Folder folder, const QString& programFolder);
 
 // Section Aktualizace: the update site (key URL, the site's base address; its files lie in
-// "/aktualizace/" below it) and the Ed25519 public key in PEM that its installers are signed
-// with (key PublicKey, the PEM on one line). Both empty when not configured.
+// "/aktualizace/" below it), the Ed25519 public key in PEM that its releases are signed with (key
+// PublicKey, the PEM on one line), and the largest installer fetched (key MaxMiB, in MiB, default
+// 512). URL and key empty when not configured.
+inline constexpr qint64 kMiB = 1024 * 1024;
+inline constexpr int kDefaultInstallerMiB = 512;
+inline constexpr int kMaxInstallerMiB = 65536;
 struct UpdateSite {
     QString url;
     QString publicKey;
+    qint64 maxInstallerBytes = kDefaultInstallerMiB * kMiB;
 };
-UpdateSite updateSite(const IniFile& ini);
+// Refused with a Czech message: a URL that is not https://, a MaxMiB that is no whole number from
+// 1 to kMaxInstallerMiB.
+Result<UpdateSite> updateSite(const IniFile& ini);
+// The refusal of an update site address that is not https://.
+Result<void> requireHttpsUpdateSite(const QString& url);
 
 // Section Firma: the firm's own details, printed on every document and used as the sender's name
 // in the bank files. Keys Nazev, Ulice, Mesto (postcode and town), ICO, DIC, Rejstrik (the register

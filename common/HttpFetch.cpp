@@ -1,9 +1,11 @@
 #include "common/HttpFetch.h"
 
-#include <QByteArray>
-#include <QSaveFile>
-
 #include "common/CurlLibrary.h"
+#include "common/SecureUrl.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QSaveFile>
 
 #include <memory>
 
@@ -27,39 +29,64 @@ struct SlistDeleter {
 
 struct Sink {
     QSaveFile* file = nullptr;
+    const HttpFetchOptions* options = nullptr;
+    qint64 written = 0;
     bool failed = false;
+    bool tooLarge = false;
+    bool stopped = false;
 };
 
-// Copies the received data into the file in blocks of 1024 bytes.
+// Copies the received data into the file in blocks of 1024 bytes, feeding the digest; a body
+// that grows past the limit is broken off before its excess is written.
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const qint64 total = qint64(size) * qint64(count);
+    const qint64 limit = sink->options->maxBytes;
+    if (limit > 0 && total > limit - sink->written) {
+        sink->tooLarge = true;
+        return 0; // makes curl abort with CURLE_WRITE_ERROR
+    }
     qint64 done = 0;
     while (done < total) {
         const qint64 block = qMin(kBlockSize, total - done);
         if (sink->file->write(data + done, block) != block) {
             sink->failed = true;
-            return 0; // makes curl abort with CURLE_WRITE_ERROR
+            return 0;
         }
         done += block;
     }
+    if (sink->options->digest)
+        sink->options->digest->addData(QByteArrayView(data, total));
+    sink->written += total;
     return size_t(total);
+}
+
+int reportProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* sink = static_cast<Sink*>(user);
+    if (sink->options->progress(qint64(received), qint64(total)))
+        return 0;
+    sink->stopped = true;
+    return 1; // makes curl abort with CURLE_ABORTED_BY_CALLBACK
 }
 
 } // namespace
 
-bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOptions& options) {
+HttpFetchResult httpFetch(const QString& url, const QString& path, const HttpFetchOptions& options) {
+    using Failure = HttpFetchResult::Failure;
+    const auto failed = [](Failure f) { return HttpFetchResult{f, 0}; };
+    if (!isHttpsUrl(url))
+        return failed(Failure::NotHttps);
     const CurlLibrary* lib = CurlLibrary::get();
     if (!lib)
-        return false;
+        return failed(Failure::Failed);
     std::unique_ptr<CURL, CurlDeleter> curl(lib->easyInit(), CurlDeleter{lib});
     if (!curl)
-        return false;
+        return failed(Failure::Failed);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    Sink sink{&file, false};
+        return failed(Failure::Failed);
+    Sink sink{&file, &options};
 
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray agent = options.userAgent.toUtf8();
@@ -73,14 +100,14 @@ bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOpt
             list = lib->slistAppend(list, "Pragma: no-cache");
         }
         if (!list)
-            return false;
+            return failed(Failure::Failed);
     }
 
     CURL* h = curl.get();
     lib->easySetopt(h, CURLOPT_URL, urlBytes.constData());
     lib->easySetopt(h, CURLOPT_HTTPGET, 1L);
     lib->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
-    lib->easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(h, CURLOPT_PROTOCOLS_STR, "https");
     // Redirects are followed to HTTPS only (curl compares the scheme of a Location without
     // regard to case), so a secure address is never left for plain HTTP.
     lib->easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -99,17 +126,34 @@ bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOpt
     lib->easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     lib->easySetopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
     lib->easySetopt(h, CURLOPT_WRITEDATA, &sink);
+    // A body announced longer than the limit is refused before any of it arrives.
+    if (options.maxBytes > 0)
+        lib->easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+    if (options.progress) {
+        lib->easySetopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+        lib->easySetopt(h, CURLOPT_XFERINFODATA, &sink);
+        lib->easySetopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode rc = lib->easyPerform(h);
-    if (rc != CURLE_OK || sink.failed) {
+    // QSaveFile removes its temporary file when writing is cancelled.
+    if (rc != CURLE_OK || sink.failed || sink.tooLarge || sink.stopped) {
         file.cancelWriting();
-        return false;
+        if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+            return failed(Failure::TooLarge);
+        return failed(sink.stopped ? Failure::Stopped : Failure::Failed);
     }
     long status = 0;
     if (options.only200 &&
         (lib->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)) {
         file.cancelWriting();
-        return false;
+        return failed(Failure::Failed);
     }
-    return file.commit();
+    if (!file.commit())
+        return failed(Failure::Failed);
+    return {Failure::None, sink.written};
+}
+
+bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOptions& options) {
+    return httpFetch(url, path, options).ok();
 }

@@ -2,7 +2,8 @@
 
 #include "common/LibrarySymbol.h"
 
-#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -94,14 +95,42 @@ bool verify(const QByteArray& data, const QByteArray& signature, const QString& 
                            size_t(data.size())) == 1;
 }
 
-bool verifyFile(const QString& path, const QByteArray& signature, const QString& publicKey) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    return verify(data, signature, publicKey);
+Result<Manifest> parseManifest(const QByteArray& text) {
+    const auto refused = [](const QString& why) {
+        return Result<Manifest>::fail(QStringLiteral("Popis aktualizace je chybný: %1.").arg(why));
+    };
+    if (text.size() > kMaxManifestBytes)
+        return refused(QStringLiteral("je příliš dlouhý"));
+    QHash<QString, QString> values;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0)
+            return refused(QStringLiteral("řádek bez klíče"));
+        const QString key = QString::fromUtf8(line.left(eq)).trimmed();
+        if (values.contains(key))
+            return refused(QStringLiteral("klíč %1 je uveden dvakrát").arg(key));
+        values.insert(key, QString::fromUtf8(line.mid(eq + 1)).trimmed());
+    }
+    for (const char* key : {"version", "file", "size", "sha256"})
+        if (values.value(QLatin1String(key)).isEmpty())
+            return refused(QStringLiteral("chybí %1").arg(QLatin1String(key)));
+    Manifest m;
+    m.version = values.value(QStringLiteral("version"));
+    m.file = values.value(QStringLiteral("file"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
+    const QString size = values.value(QStringLiteral("size"));
+    if (!digits.match(size).hasMatch() || (m.size = size.toLongLong()) <= 0)
+        return refused(QStringLiteral("velikost „%1“ není kladné celé číslo").arg(size));
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    const QString sha = values.value(QStringLiteral("sha256"));
+    if (!hex.match(sha).hasMatch())
+        return refused(QStringLiteral("otisk SHA-256 nemá 64 šestnáctkových číslic"));
+    m.sha256 = QByteArray::fromHex(sha.toLatin1());
+    return Result<Manifest>::ok(m);
 }
 
 } // namespace UpdateSignature

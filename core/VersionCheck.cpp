@@ -2,12 +2,14 @@
 
 #include "common/Cp1250.h"
 #include "common/Dialogs.h"
+#include "common/HttpFetch.h"
 #include "core/UpdateSignature.h"
 #include "core/services/Download.h"
 #include "core/services/FileTimes.h"
 #include "core/services/ProcessRunner.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +24,10 @@ QChar VersionCheck::letter(Outcome outcome) {
         return u'N';
     case Outcome::Failed:
     case Outcome::Unverified:
+    case Outcome::Rollback:
+    case Outcome::TooLarge:
+    case Outcome::Insecure:
+    case Outcome::Stopped:
         break;
     }
     return u'E';
@@ -62,44 +68,112 @@ static QString installedProgram(const QString& folder, const QString& programFil
     return path;
 }
 
-bool VersionCheck::fetch(const QString& name) const {
+namespace {
+// The small files of the site are never longer than this; a site that sends more is not read.
+constexpr qint64 kMaxVersionFileBytes = 64 * 1024;
+constexpr qint64 kSignatureBytes = 64;
+
+QByteArray readSmall(const QString& path, qint64 maxBytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > maxBytes)
+        return {};
+    return f.readAll();
+}
+
+// Ends the progress however the download ends.
+struct ProgressShown {
+    DownloadProgress* progress;
+    ~ProgressShown() {
+        if (progress)
+            progress->finished();
+    }
+};
+} // namespace
+
+bool VersionCheck::fetch(const QString& name, qint64 maxBytes) const {
     const QString url = folderUrl();
     if (url.isEmpty())
         return false;
     const QString target = folder_ + name;
-    return downloadToFile(url + name, target, caFile_) && QFile::exists(target);
+    HttpFetchOptions options = downloadOptions(caFile_);
+    options.maxBytes = maxBytes;
+    return httpFetch(url + name, target, options).ok() && QFile::exists(target);
 }
 
-// Fetches the installer's signature and checks the installer against it. Whatever fails, the
-// installer is deleted so that nothing unverified stays ready to be started.
-bool VersionCheck::fetchVerified(const QString& installer) const {
-    const QString sigName = installer + QStringLiteral(".sig");
-    const QString sigPath = folder_ + sigName;
-    QFile::remove(sigPath);
-    bool ok = false;
-    if (fetch(sigName)) {
-        QFile sig(sigPath);
-        if (sig.open(QIODevice::ReadOnly) && sig.size() <= 1024)
-            ok = UpdateSignature::verifyFile(folder_ + installer, sig.readAll(), site_.publicKey);
+VersionCheck::Outcome VersionCheck::fetchInstaller(const QString& installerBase, const QString& published,
+                                                   const QString& installed,
+                                                   DownloadProgress* progress) const {
+    const QString installer = installerBase + QStringLiteral(".exe");
+    const QString manifestName = installerBase + QStringLiteral(".manifest");
+    const QString signatureName = manifestName + QStringLiteral(".sig");
+    const QString part = folder_ + installer + QStringLiteral(".part");
+    const QStringList left{folder_ + installer, part, folder_ + manifestName, folder_ + signatureName};
+    for (const QString& path : left)
+        QFile::remove(path);
+    // Whatever fails from here on, nothing of this release stays in the folder.
+    const auto refuse = [&left](Outcome outcome) {
+        for (const QString& path : left)
+            QFile::remove(path);
+        return outcome;
+    };
+
+    if (!fetch(manifestName, UpdateSignature::kMaxManifestBytes) || !fetch(signatureName, kSignatureBytes))
+        return refuse(Outcome::Unverified);
+    const QByteArray manifestText = readSmall(folder_ + manifestName, UpdateSignature::kMaxManifestBytes);
+    if (!UpdateSignature::verify(manifestText, readSmall(folder_ + signatureName, kSignatureBytes),
+                                 site_.publicKey))
+        return refuse(Outcome::Unverified);
+    const Result<UpdateSignature::Manifest> manifest = UpdateSignature::parseManifest(manifestText);
+    if (!manifest || manifest->file != installer)
+        return refuse(Outcome::Unverified);
+    // An older release, however genuinely signed, offered as the newer one.
+    if (manifest->version != published || manifest->version.compare(installed) <= 0)
+        return refuse(Outcome::Rollback);
+    if (manifest->size > site_.maxInstallerBytes)
+        return refuse(Outcome::TooLarge);
+
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    HttpFetchOptions options = downloadOptions(caFile_);
+    // Not a byte beyond the signed length is taken.
+    options.maxBytes = manifest->size;
+    options.digest = &digest;
+    if (progress)
+        options.progress = [progress](qint64 received, qint64 total) {
+            return progress->advanced(received, total);
+        };
+    HttpFetchResult fetched;
+    {
+        if (progress)
+            progress->started(manifest->size);
+        const ProgressShown shown{progress};
+        fetched = httpFetch(folderUrl() + installer, part, options);
     }
-    if (!ok) {
-        QFile::remove(folder_ + installer);
-        QFile::remove(sigPath);
-        return false;
-    }
+    if (fetched.failure == HttpFetchResult::Failure::Stopped)
+        return refuse(Outcome::Stopped);
+    if (fetched.failure == HttpFetchResult::Failure::TooLarge)
+        return refuse(Outcome::Unverified);
+    if (!fetched.ok())
+        return refuse(Outcome::Failed);
+    if (fetched.bytes != manifest->size || digest.result() != manifest->sha256)
+        return refuse(Outcome::Unverified);
+    if (!QFile::rename(part, folder_ + installer))
+        return refuse(Outcome::Failed);
 #ifndef Q_OS_WIN
     QFile f(folder_ + installer);
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 #endif
-    return true;
+    return Outcome::NewVersion;
 }
 
 VersionCheck::Outcome VersionCheck::check(const QString& installerBase, const QString& programFile,
-                                          bool fetchInstaller) {
+                                          bool fetchInstaller, DownloadProgress* progress) {
+    // A site configured as plain http:// is not asked at all.
+    if (!site_.url.trimmed().isEmpty() && !DorvaIni::requireHttpsUpdateSite(site_.url.trimmed()))
+        return Outcome::Insecure;
     const QString verName = installerBase + QStringLiteral(".ver");
     const QString verPath = folder_ + verName;
     QFile::remove(verPath);
-    if (!fetch(verName))
+    if (!fetch(verName, kMaxVersionFileBytes))
         return Outcome::Failed;
 
     QStringList lines;
@@ -117,45 +191,56 @@ VersionCheck::Outcome VersionCheck::check(const QString& installerBase, const QS
     writeCp1250Lines(folder_ + QStringLiteral("verze.log"), {QStringLiteral("Verze programu: ") + installed,
                                                              QStringLiteral("Verze internet: ") + published});
 
-    if (outcome == Outcome::NewVersion && fetchInstaller) {
-        const QString installer = installerBase + QStringLiteral(".exe");
-        QFile::remove(folder_ + installer);
-        QFile::remove(folder_ + installer + QStringLiteral(".sig"));
-        if (!fetch(installer))
-            return Outcome::Failed;
-        if (!fetchVerified(installer))
-            return Outcome::Unverified;
-    }
+    if (outcome == Outcome::NewVersion && fetchInstaller)
+        return this->fetchInstaller(installerBase, published, installed, progress);
     return outcome;
 }
 
-bool kontrolaVerze(VersionCheck& check, Dialogs& dialogs, ProcessRunner& processes) {
+QString outcomeText(VersionCheck::Outcome outcome, const VersionCheck& check) {
     using namespace VersionCheckTexts;
-    QCoreApplication::processEvents();
-    const VersionCheck::Outcome outcome =
-        check.check(QStringLiteral("setupdorva"), QStringLiteral("dorva.exe"), true);
     switch (outcome) {
-    case VersionCheck::Outcome::NewVersion: {
-        dialogs.showInfo(update, caption);
-        const QString folder = check.programFolder();
-        const QString commandLine = quoteArgument(folder + QStringLiteral("setupdorva.exe")) +
-                                    QStringLiteral(" /DIR=") + quoteArgument(folder);
-        if (!runProgram(processes, commandLine, false, false)) {
-            // The user was told the program restarts; say that it does not rather than vanish.
-            dialogs.showError(notStarted, caption);
-            return false;
-        }
-        return true;
-    }
+    case VersionCheck::Outcome::NewVersion:
+        return {};
     case VersionCheck::Outcome::NoNewVersion:
-        dialogs.showInfo(noNewVersion, caption);
-        return false;
+        return noNewVersion;
     case VersionCheck::Outcome::Unverified:
-        dialogs.showError(unverified, caption);
-        return false;
+        return unverified;
+    case VersionCheck::Outcome::Rollback:
+        return rollback;
+    case VersionCheck::Outcome::TooLarge:
+        return tooLarge.arg(check.site().maxInstallerBytes / DorvaIni::kMiB);
+    case VersionCheck::Outcome::Insecure:
+        return DorvaIni::requireHttpsUpdateSite(check.site().url.trimmed()).error();
+    case VersionCheck::Outcome::Stopped:
+        return stopped;
     case VersionCheck::Outcome::Failed:
         break;
     }
-    dialogs.showError(failed, caption);
-    return false;
+    return failed;
+}
+
+bool kontrolaVerze(VersionCheck& check, Dialogs& dialogs, ProcessRunner& processes,
+                   DownloadProgress* progress) {
+    using namespace VersionCheckTexts;
+    QCoreApplication::processEvents();
+    const VersionCheck::Outcome outcome =
+        check.check(QStringLiteral("setupdorva"), QStringLiteral("dorva.exe"), true, progress);
+    if (outcome == VersionCheck::Outcome::NoNewVersion) {
+        dialogs.showInfo(noNewVersion, caption);
+        return false;
+    }
+    if (outcome != VersionCheck::Outcome::NewVersion) {
+        dialogs.showError(outcomeText(outcome, check), caption);
+        return false;
+    }
+    dialogs.showInfo(update, caption);
+    const QString folder = check.programFolder();
+    const QString commandLine = quoteArgument(folder + QStringLiteral("setupdorva.exe")) +
+                                QStringLiteral(" /DIR=") + quoteArgument(folder);
+    if (!runProgram(processes, commandLine, false, false)) {
+        // The user was told the program restarts; say that it does not rather than vanish.
+        dialogs.showError(notStarted, caption);
+        return false;
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "core/ui/MenuActions.h"
 #include "core/ui/OnFirstUse.h"
 #include "core/ui/TFmozno.h"
+#include "core/ui/UpdateProgress.h"
 
 #include <QMainWindow>
 
@@ -18,8 +19,14 @@ void wireSettings(QMainWindow& main, Session& session) {
     wireAction(main, QStringLiteral("KontrolaVerze"), session.dialogs, [&main, &session] {
         // Read at every check, so that a corrected site or key needs no restart.
         const IniFile ini(session.programFolder + QStringLiteral("dorva.ini"));
-        VersionCheck check(session.programFolder, DorvaIni::updateSite(ini));
-        if (kontrolaVerze(check, session.dialogs, session.processes))
+        const Result<DorvaIni::UpdateSite> site = DorvaIni::updateSite(ini);
+        if (!site) {
+            session.dialogs.showError(site.error(), VersionCheckTexts::caption);
+            return;
+        }
+        VersionCheck check(session.programFolder, *site);
+        UpdateProgress progress(&main);
+        if (kontrolaVerze(check, session.dialogs, session.processes, &progress))
             main.close();
     });
 }

@@ -1,6 +1,7 @@
 #include "HttpsTestServer.h"
 #include "common/HttpFetch.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -160,6 +161,112 @@ private Q_SLOTS:
         QVERIFY(!httpFetchToFile(url, fresh, opts));
         QVERIFY(!QFile::exists(fresh));
         QCOMPARE(filesIn(dir.path()), 1); // no temporary file left either
+    }
+
+    // Only https:// in any case is fetched; a plain http:// address is refused before anything is
+    // sent, and the file is left alone.
+    void onlyHttpsIsFetched_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("secure");
+        QTest::addRow("https") << QStringLiteral("https") << true;
+        QTest::addRow("HtTpS") << QStringLiteral("HtTpS") << true;
+        QTest::addRow("http") << QStringLiteral("http") << false;
+        QTest::addRow("HTTP") << QStringLiteral("HTTP") << false;
+        QTest::addRow("Http") << QStringLiteral("Http") << false;
+    }
+    void onlyHttpsIsFetched() {
+        QFETCH(QString, scheme);
+        QFETCH(bool, secure);
+        server_.writeMap({QStringLiteral("200 * -")});
+        plain_.writeMap({QStringLiteral("200 * -")});
+        const QString url =
+            scheme + (secure ? server_ : plain_).baseUrl().mid(secure ? 5 : 4) + QStringLiteral("/x");
+        const QString out = file(QStringLiteral("scheme.txt"));
+        put(out, "before");
+        const HttpFetchResult r = httpFetch(url, out, options());
+        QCOMPARE(r.ok(), secure);
+        QCOMPARE(contents(out), secure ? QByteArray() : QByteArray("before"));
+        if (!secure)
+            QCOMPARE(int(r.failure), int(HttpFetchResult::Failure::NotHttps));
+        QCOMPARE(plain_.requests().size(), 0);
+    }
+
+    // A body longer than the limit is broken off whether the server announces its length or not;
+    // nothing of it is kept and a file already there stays as it was. One at the limit is whole.
+    void bodyLimit_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("kept");
+        const qint64 size = 300 * 1024 + 5;
+        QTest::addRow("announced, at the limit") << true << size << true;
+        QTest::addRow("announced, one byte over") << true << size - 1 << false;
+        QTest::addRow("streamed, at the limit") << false << size << true;
+        QTest::addRow("streamed, one byte over") << false << size - 1 << false;
+        QTest::addRow("streamed, far over") << false << qint64(1000) << false;
+    }
+    void bodyLimit() {
+        QFETCH(bool, announced);
+        QFETCH(qint64, limit);
+        QFETCH(bool, kept);
+        QByteArray body(300 * 1024 + 5, 'b');
+        const QString source = file(QStringLiteral("limited.bin"));
+        put(source, body);
+        server_.writeMap(
+            {QStringLiteral("200 /l ") + (announced ? QString() : QStringLiteral("~")) + source});
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("out.bin"));
+        put(target, "old");
+        HttpFetchOptions opts = options();
+        opts.maxBytes = limit;
+        const HttpFetchResult r = httpFetch(server_.baseUrl() + QStringLiteral("/l"), target, opts);
+        QCOMPARE(int(r.failure),
+                 int(kept ? HttpFetchResult::Failure::None : HttpFetchResult::Failure::TooLarge));
+        QCOMPARE(contents(target), kept ? body : QByteArray("old"));
+        QCOMPARE(r.bytes, kept ? qint64(body.size()) : 0);
+        QCOMPARE(filesIn(dir.path()), 1);
+    }
+
+    // The body streams through the digest and the progress as it is written; progress that says
+    // stop breaks the transfer off and keeps nothing.
+    void digestAndProgressWhileStreaming_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::addRow("to the end") << false;
+        QTest::addRow("stopped halfway") << true;
+    }
+    void digestAndProgressWhileStreaming() {
+        QFETCH(bool, stop);
+        QByteArray body;
+        for (int i = 0; i < 2 * 1024 * 1024; ++i)
+            body += char((i * 13 + i / 4096) & 0xff);
+        const QString source = file(QStringLiteral("streamed.bin"));
+        put(source, body);
+        server_.writeMap({QStringLiteral("200 /s ~") + source});
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("out.bin"));
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        QList<qint64> seen;
+        HttpFetchOptions opts = options();
+        opts.digest = &digest;
+        opts.progress = [&](qint64 received, qint64) {
+            seen << received;
+            return !stop || received < body.size() / 2;
+        };
+        const HttpFetchResult r = httpFetch(server_.baseUrl() + QStringLiteral("/s"), target, opts);
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        if (stop) {
+            QCOMPARE(int(r.failure), int(HttpFetchResult::Failure::Stopped));
+            QVERIFY(seen.last() < body.size());
+            QCOMPARE(filesIn(dir.path()), 0);
+        } else {
+            QVERIFY(r.ok());
+            QCOMPARE(seen.last(), qint64(body.size()));
+            // Seen on the way, not only at the end.
+            QVERIFY(
+                std::any_of(seen.begin(), seen.end(), [&](qint64 n) { return n > 0 && n < body.size(); }));
+            QCOMPARE(digest.result(), QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+            QCOMPARE(contents(target), body);
+        }
     }
 
     void unwritableTargetFails() {

@@ -1,16 +1,18 @@
 """The "Servis" menu as the firm's administrator uses it: the program's folders set in "Nastavení
 programu" (typed, and chosen in the folder dialog), the e-mail settings opened, a close without
 "OK" storing nothing; "Kontrola nové verze" against the update site (a local HTTPS server with a
-test CA): no new version, a changed installer deleted unstarted, then the signed installer started
-and the program ending for it."""
+test CA, releases signed by scripts/sign-release.sh): no new version, an older signed release
+offered as newer refused, a changed installer deleted unstarted, then the signed installer started
+and the program ending for it; a plain http:// site refused."""
 
+import datetime
 import os
 import stat
 import subprocess
 import unittest
 
 import driver
-from harness import E2ETestCase
+from harness import SOURCE, E2ETestCase
 
 SETTINGS = "Nastavení programu"
 
@@ -86,63 +88,86 @@ class ServiceFlows(E2ETestCase):
             self.assertIn(line, ini)
         self.quit_main_window()
 
-    def test_version_check_no_new_version_a_changed_installer_refused_a_signed_one_started(self):
+    def test_version_check_no_new_version_a_changed_or_older_release_refused_a_signed_one_started(self):
         site = self.https_site()
         keys = self.temp_folder()
         key, public = os.path.join(keys, "key.pem"), os.path.join(keys, "pub.pem")
         subprocess.run(["openssl", "genpkey", "-algorithm", "ed25519", "-out", key], check=True, capture_output=True)
         subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-out", public], check=True, capture_output=True)
+        with open(public, encoding="ascii") as f:
+            public_key = f.read().replace("\n", "")
         # The installer records how it was started, in the folder it was started for.
         installer = os.path.join(keys, "setupdorva.exe")
         executable(installer, '#!/bin/sh\nfor a in "$@"; do echo "$a"; done > "${1#/DIR=}instalace.txt"\n')
-        subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", installer, "-out",
-                        installer + ".sig"], check=True, capture_output=True)
         with open(installer, "rb") as f:
             body = f.read()
-        with open(installer + ".sig", "rb") as f:
-            signature = f.read()
-        with open(public, encoding="ascii") as f:
-            public_key = f.read().replace("\n", "")
+        program = os.path.join(keys, "dorva.exe")
+        executable(program, "new program\n")
+        folder = os.path.join(site.files, "aktualizace")
 
-        def publish(time):
+        def release(time):
+            """The project's release script signs a release whose program file has this time."""
+            stamp = datetime.datetime.strptime(time, "%Y-%m-%d %H:%M:%S").timestamp()
+            os.utime(program, (stamp, stamp))
+            subprocess.run([os.path.join(SOURCE, "scripts", "sign-release.sh"), key, installer, program,
+                            folder], check=True, capture_output=True)
+
+        def offer(time):
             site.put("/aktualizace/setupdorva.ver", f"[Setup]\r\ndorva.exe{time}.000\r\n".encode("ascii"))
 
-        publish("2020-01-02 03:04:05")
+        def check():
+            self.app.menu("Servis", "Kontrola nové verze")
+            return self.app.message_box("Objednávky spedice")
+
+        def refused(last_line):
+            box = check()
+            self.assertEqual(box.text.splitlines()[-1], last_line)
+            box.answer("OK")
+            self.assertTrue(self.app.running)
+            self.assertFalse(os.path.exists(self.folder.file("setupdorva.exe")))
+            self.assertFalse(os.path.exists(self.folder.file("instalace.txt")))
+
+        release("2020-01-02 03:04:05")
         self.open_main_window(sections={"Aktualizace": {"URL": site.url, "PublicKey": public_key}},
                               env={"DORVA_CA_FILE": site.ca_file})
-        self.app.menu("Servis", "Kontrola nové verze")
-        box = self.app.message_box("Objednávky spedice")
+        box = check()
         self.assertEqual(box.text, "Není nová verze.  ")
         box.answer("OK")
         self.assertEqual(site.requests(), ["/aktualizace/setupdorva.ver"])
         with open(self.folder.file("verze.log"), encoding="cp1250") as f:
             self.assertIn("Verze internet: 2020-01-02 03:04:05", f.read())
 
-        # A newer version whose installer is not the one signed: deleted, nothing started, the
-        # program goes on.
-        publish("2099-01-02 03:04:05")
-        site.put("/aktualizace/setupdorva.exe", body + b"echo changed\n")
-        site.put("/aktualizace/setupdorva.exe.sig", signature)
-        self.app.menu("Servis", "Kontrola nové verze")
-        box = self.app.message_box("Objednávky spedice")
-        self.assertEqual(box.text.splitlines()[-1],
-                         "Staženou aktualizaci nebylo možné ověřit, program nebyl aktualizován.")
-        box.answer("OK")
-        self.assertTrue(self.app.running)
-        self.assertFalse(os.path.exists(self.folder.file("setupdorva.exe")))
-        self.assertFalse(os.path.exists(self.folder.file("instalace.txt")))
+        # That genuine older release offered as the newest: refused before its installer is fetched.
+        offer("2099-01-02 03:04:05")
+        refused("Podepsaná verze aktualizace neodpovídá nabízené verzi, program nebyl aktualizován.")
+        self.assertNotIn("/aktualizace/setupdorva.exe", site.requests())
+
+        # A newer release whose installer is not the one signed: deleted, nothing started.
+        release("2099-01-02 03:04:05")
+        site.put("/aktualizace/setupdorva.exe", body.replace(b"echo", b"ech0"))
+        refused("Staženou aktualizaci nebylo možné ověřit, program nebyl aktualizován.")
 
         site.put("/aktualizace/setupdorva.exe", body)
-        self.app.menu("Servis", "Kontrola nové verze")
-        box = self.app.message_box("Objednávky spedice")
+        box = check()
         self.assertTrue(box.text.startswith("Nyní bude aktualizován program Objednávky."), box.text)
         box.answer("OK")
         self.assertEqual(self.app.wait_exit(), 0)
         started = driver.wait_for_file(self.folder.file("instalace.txt"))
         with open(started, encoding="utf-8") as f:
             self.assertEqual(f.read(), "/DIR=" + self.folder.path + "/\n")
-        self.assertEqual(site.requests()[-3:], ["/aktualizace/setupdorva.ver", "/aktualizace/setupdorva.exe",
-                                                "/aktualizace/setupdorva.exe.sig"])
+        self.assertEqual(site.requests()[-4:], ["/aktualizace/setupdorva.ver", "/aktualizace/setupdorva.manifest",
+                                                "/aktualizace/setupdorva.manifest.sig", "/aktualizace/setupdorva.exe"])
+
+    def test_version_check_of_a_plain_http_site_is_refused(self):
+        self.open_main_window(sections={"Aktualizace": {"URL": "HTTP://127.0.0.1:9/", "PublicKey": "x"}})
+        self.app.menu("Servis", "Kontrola nové verze")
+        box = self.app.message_box("Objednávky spedice")
+        self.assertEqual(box.text, "Adresa serveru aktualizací musí začínat https:// "
+                                   "(dorva.ini, oddíl Aktualizace, klíč URL).")
+        box.answer("OK")
+        self.assertTrue(self.app.running)
+        self.assertFalse(os.path.exists(self.folder.file("verze.log")))
+        self.quit_main_window()
 
 
 if __name__ == "__main__":

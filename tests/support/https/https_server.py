@@ -18,7 +18,8 @@ requests until it is killed.
                <path> is matched against the whole request target (path and query) first,
                then against the path alone; "*" matches any request. <file> is the body
                (relative to the folder of MAPFILE unless absolute); "-" gives an empty
-               body; "=><url>" answers with the status and "Location: <url>" (a redirect).
+               body; "=><url>" answers with the status and "Location: <url>" (a redirect);
+               "~<file>" sends the file in chunks of 64 KiB without announcing its length.
                A request without a rule is answered with 404 and "not found".
 --plain        serves plain HTTP (certificate and key are not used).
 --log LOGFILE  appends one JSON object per request: {"target": ..., "headers": {...}}
@@ -64,8 +65,13 @@ def read_map(map_file):
             if len(parts) != 3:
                 continue
             status, path, name = parts
+            chunked = name.startswith("~")
+            if chunked:
+                name = name[1:]
             if name != "-" and not name.startswith("=>") and not os.path.isabs(name):
                 name = os.path.join(base, name)
+            if chunked:
+                name = "~" + name
             rules.append((int(status), path, name))
     return rules
 
@@ -95,6 +101,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def _chunked(self, status, name):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type(name))
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        try:
+            with open(name, "rb") as f:
+                while True:
+                    block = f.read(64 * 1024)
+                    if not block:
+                        break
+                    self.wfile.write(b"%x\r\n" % len(block) + block + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            pass  # a client that stops reading closes the connection
 
     def _resolve(self):
         opts = self.server.options
@@ -127,6 +149,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if name.startswith("=>"):
             self._answer(status, b"moved", "text/plain", location=name[2:])
+            return
+        if name.startswith("~"):
+            self._chunked(status, name[1:])
             return
         with open(name, "rb") as f:
             body = f.read()
