@@ -34,7 +34,17 @@ void SaldoQueryModel::setDecimals(const QString& field, int decimals) {
 
 QVariant SaldoQueryModel::raw(int row, const QString& field) const {
     const int c = columnOf(field);
-    return c < 0 ? QVariant() : QSqlQueryModel::data(index(row, c), Qt::DisplayRole);
+    if (c < 0)
+        return {};
+    if (c < columnCount())
+        return QSqlQueryModel::data(index(row, c), Qt::DisplayRole);
+    // A key the statement reads beyond the listed columns (not shown, not offered to screen readers).
+    return row >= 0 && row < rowCount() ? record(row).value(c) : QVariant();
+}
+
+int SaldoQueryModel::columnCount(const QModelIndex& parent) const {
+    const int all = QSqlQueryModel::columnCount(parent);
+    return columns_.isEmpty() || parent.isValid() ? all : std::min(all, int(columns_.size()));
 }
 
 QVariant SaldoQueryModel::data(const QModelIndex& index, int role) const {
@@ -69,5 +79,7 @@ QVariant SaldoQueryModel::data(const QModelIndex& index, int role) const {
 QVariant SaldoQueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columns_.size())
         return columns_[section].title;
+    if (orientation == Qt::Horizontal && role == Qt::UserRole && section < columns_.size())
+        return columns_[section].field;
     return QSqlQueryModel::headerData(section, orientation, role);
 }

@@ -23,7 +23,8 @@ public:
 
     SaldoQueryModel(Db& db, QList<Format> columns, QObject* parent = nullptr);
 
-    // Runs the statement (the columns in the order given, anything after them hidden).
+    // Runs the statement (the columns in the order given; anything after them, keys such as id,
+    // is no column of the grid at all, so neither shown nor offered to screen readers).
     void load(const SqlStatement& statement);
     // An empty list.
     void clearRows();
@@ -31,13 +32,16 @@ public:
     std::function<bool(int row)> marked;
     int markedColumn = 0;
 
+    // A row's value of any field the statement reads, listed or not.
     QVariant raw(int row, const QString& field) const;
     int columnOf(const QString& field) const;
     const QList<Format>& columns() const { return columns_; }
     void setDecimals(const QString& field, int decimals);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The title, and the field under Qt::UserRole.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
 
 private:
     Db& db_;

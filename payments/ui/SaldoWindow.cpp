@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/FormStorage.h"
+#include "common/ui/GridColumns.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "core/ui/ColumnLayoutHeader.h"
@@ -19,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTableView>
@@ -43,8 +45,9 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
                          const QString& layoutName, QWidget* parent)
     : QDialog(parent), session_(session), store_(session.db, kind), section_(section),
       layoutName_(layoutName) {
+    setObjectName(section.mid(1)); // "TFsaldo": "Fsaldo", as the stored place is keyed
     setModal(true);
-    resize(1100, 700);
+    setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
 
     Panel1 = new QWidget(this);
@@ -125,6 +128,11 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
     storage_->add(QStringLiteral("CheckBox3"), QStringLiteral("Checked"));
     DateEdit1->setDate(session.clock.today());
     DateEdit2->setDate(session.clock.today());
+    // The size the user left it in, else as much of the screen as the grid can use.
+    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini")))) {
+        const QRect area = screen()->availableGeometry();
+        resize(std::min(area.width(), 1600), std::min(area.height(), 900));
+    }
 
     const auto run = [this](auto f) { return [this, f] { guarded(session_.dialogs, [f] { f(); }); }; };
     connect(CheckBox2, &QCheckBox::clicked, this, run([this] { UdelejSQL(); }));
@@ -169,12 +177,29 @@ void SaldoWindow::FormShow() {
     if (QFile::exists(layoutFile()))
         ColumnLayout::apply(*DBGrid1->horizontalHeader(), designedColumns(),
                             ColumnLayout::load(layoutFile()));
+    else
+        fitColumns(*DBGrid1);
+}
+
+void SaldoWindow::fitColumns(QTableView& grid) {
+    // Names and bank codes whole; the address lines give way to the amounts, in a tooltip.
+    static const QHash<QString, int> narrower{
+        {QStringLiteral("ODB2"), 120}, {QStringLiteral("ODB3"), 120}, {QStringLiteral("ODB4"), 120}};
+    GridColumns::fitToContents(grid, narrower);
+}
+
+void SaldoWindow::fitOnce(QTableView& grid, bool& fitted) {
+    if (!fitted && grid.model()->rowCount() > 0) {
+        fitColumns(grid);
+        fitted = true;
+    }
 }
 
 void SaldoWindow::done(int r) {
     guarded(session_.dialogs, [this] {
         IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
         const Result<void> stored = storage_->store(ini);
+        storage_->storePlacement(ini);
         ini.save();
         if (!stored)
             session_.dialogs.showError(stored.error(), QStringLiteral("Chyba"));

@@ -65,6 +65,12 @@ protected:
 
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
+    // A grid's columns to their contents (the invoice grid's on the first screen, where no saved
+    // layout says otherwise).
+    static void fitColumns(QTableView& grid);
+    // A detail grid's columns fitted once, on its first rows, so that they do not jump from
+    // invoice to invoice.
+    static void fitOnce(QTableView& grid, bool& fitted);
 
     Session& session_;
 

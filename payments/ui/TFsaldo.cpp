@@ -81,6 +81,8 @@ void TFsaldo::loadDetails() {
         return;
     lines_->load(store().linesStatement(cfakt));
     payments_->load(store().paymentsStatement(cfakt));
+    fitOnce(*DBGrid3, linesFitted_);
+    fitOnce(*DBGrid2, paymentsFitted_);
 }
 
 void TFsaldo::clearDetails() {
@@ -117,8 +119,10 @@ TFsaldoP::TFsaldoP(Session& session, Picker& picker, QWidget* parent)
 
 void TFsaldoP::loadDetails() {
     const QString cisloc = currentField(QStringLiteral("CISLOC")).toString();
-    if (!cisloc.isEmpty())
-        lines_->load(store().linesStatement(cisloc));
+    if (cisloc.isEmpty())
+        return;
+    lines_->load(store().linesStatement(cisloc));
+    fitOnce(*DBGrid3, linesFitted_);
 }
 
 void TFsaldoP::clearDetails() {

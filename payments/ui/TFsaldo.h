@@ -25,6 +25,8 @@ protected:
 private:
     SaldoQueryModel* payments_ = nullptr;
     SaldoQueryModel* lines_ = nullptr;
+    bool paymentsFitted_ = false;
+    bool linesFitted_ = false;
 };
 
 // "přijaté faktury": the balance of received invoices with the issued-invoice lines of the same
@@ -43,4 +45,5 @@ protected:
 
 private:
     SaldoQueryModel* lines_ = nullptr;
+    bool linesFitted_ = false;
 };

@@ -1,5 +1,6 @@
 #include "AccessibleNames.h"
 #include "GpcLines.h"
+#include "GridFit.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
@@ -10,6 +11,8 @@
 #include "payments/ui/TFzbanky.h"
 #include "payments/ui/wireBalances.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,10 +26,12 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +75,7 @@ class TstPaymentWindows : public QObject {
 private Q_SLOTS:
     void issuedBalance();
     void issuedPrintAndSettings();
+    void balanceColumnsAndSize();
     void receivedBalance();
     void paymentEntryTwoInARow();
     void paymentEntryUnknownSymbol();
@@ -130,6 +136,62 @@ void TstPaymentWindows::issuedBalance() {
     QCOMPARE(picker.requests.last().caption, u"    vyhledat v ODB1"_s);
     QCOMPARE(w.currentField(u"CFAKT"_s).toString(), u"230100224"_s);
     QCOMPARE(w.lines()->rowCount(), 1);
+}
+
+void TstPaymentWindows::balanceColumnsAndSize() {
+    TestSession t(u"w_saldo_columns"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    const QString longName = u"Mezinárodní zasílatelství a logistika Ostrava a.s."_s;
+    const QString longStreet = u"Průmyslová zóna Hrabová, Podnikatelská 1234/5"_s;
+    t.session.db.exec(u"UPDATE fakt SET ODB1 = ?, ODB2 = ? WHERE CFAKT = '230100224'"_s,
+                      {longName, longStreet});
+    ScriptedPicker picker;
+    {
+        TFsaldo w(t.session, picker);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Only the listed columns, titled as listed, for the eye and for screen readers alike.
+        const QStringList fields = w.store().gridFields();
+        QCOMPARE(w.model()->columnCount(), fields.size());
+        for (int c = 0; c < fields.size(); ++c)
+            QCOMPARE(w.model()->headerData(c, Qt::Horizontal).toString(), w.store().title(fields[c]));
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w.DBGrid1);
+        QVERIFY(grid && grid->tableInterface());
+        QCOMPARE(grid->tableInterface()->columnCount(), int(fields.size()));
+        QCOMPARE(w.payments()->columnCount(), 4); // saldo_b.Id only behind the rows
+        QCOMPARE(w.lines()->columnCount(), 4);
+        // The id the statement reads still finds rows.
+        QVERIFY(!w.currentField(u"id"_s).toString().isEmpty());
+
+        // Names, numbers, accounts and amounts whole; a long street line gives way, whole in a tooltip.
+        QVERIFY_COLUMNS_WHOLE(*w.DBGrid1, u"CFAKT"_s, u"ICO"_s, u"ODB1"_s, u"UCET"_s, u"zaokrouhleno"_s,
+                              u"uhrazeno"_s, u"kurz"_s, u"VYSTAVENI"_s);
+        const int street = w.model()->columnOf(u"ODB2"_s);
+        QVERIFY(!columnShowsWhole(*w.DBGrid1, street));
+        const QModelIndex cut = w.model()->index(rowOf(w.model(), u"CFAKT"_s, u"230100224"_s), street);
+        w.DBGrid1->scrollTo(cut);
+        const QRect cell = w.DBGrid1->visualRect(cut);
+        QHelpEvent help(QEvent::ToolTip, cell.center(), w.DBGrid1->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(w.DBGrid1->viewport(), &help);
+        QCOMPARE(QToolTip::text(), longStreet);
+        QToolTip::hideText();
+
+        // On a 1366 x 768 screen the amount due and the amount paid are in sight.
+        w.resize(1366, 740);
+        QTest::qWait(0);
+        w.DBGrid1->horizontalScrollBar()->setValue(0);
+        for (const QString& f : {u"ZAOK"_s, u"UHRADA"_s}) {
+            const int c = w.model()->columnOf(f);
+            QVERIFY2(w.DBGrid1->columnViewportPosition(c) + w.DBGrid1->columnWidth(c) <=
+                         w.DBGrid1->viewport()->width(),
+                     qPrintable(f));
+        }
+        w.resize(1200, 650);
+        w.reject();
+    }
+    // The size it was left in, next time.
+    TFsaldo again(t.session, picker);
+    QCOMPARE(again.size(), QSize(1200, 650));
 }
 
 void TstPaymentWindows::issuedPrintAndSettings() {
