@@ -16,6 +16,15 @@ int AddressBook::rowOf(int id) const {
     return -1;
 }
 
+bool AddressBook::changed(const AddressRow& values) const {
+    if (!editing_)
+        return false;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.value() != edited_.value(it.key()))
+            return true;
+    return false;
+}
+
 bool AddressBook::beginCorrect(int row) {
     if (row < 0 || row >= rows_.size())
         return false;

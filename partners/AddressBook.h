@@ -27,6 +27,8 @@ public:
     // "Zapsat": writes the panel's values into the edited row and ends the edit; returns the
     // row's id. A database error (DbError) leaves the edit open.
     virtual int save(const AddressRow& values);
+    // Whether the panel's values differ from the row as the edit began.
+    bool changed(const AddressRow& values) const;
     // "Zpět" in the panel: forgets the edit.
     virtual void cancel();
 

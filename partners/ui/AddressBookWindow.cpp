@@ -1,5 +1,8 @@
 #include "partners/ui/AddressBookWindow.h"
 
+#include "common/IniFile.h"
+#include "common/ui/FormStorage.h"
+#include "common/ui/GridColumns.h"
 #include "common/ui/Guard.h"
 #include "core/PickList.h"
 #include "core/Session.h"
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -22,7 +26,13 @@ AddressBookWindow::AddressBookWindow(Session& session, Picker& picker, AddressBo
     setObjectName(objectName);
     setWindowTitle(caption);
     setModal(true);
-    resize(1100, 600);
+    setSizeGripEnabled(true);
+    // The size the user left it in, else the designed size as far as the screen allows.
+    storage_ = new FormStorage(QStringLiteral("T") + objectName, this);
+    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini")))) {
+        const QRect area = screen()->availableGeometry();
+        resize(std::min(area.width(), 1200), std::min(area.height(), 650));
+    }
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -174,6 +184,11 @@ void AddressBookWindow::showRows(int row) {
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < columns_.size(); ++c)
             model_->setItem(r, c, new QStandardItem(rows[r].value(columns_[c].field)));
+    if (!fitted_ && !rows.isEmpty()) {
+        // To the contents on the first screen: the address whole where the screen allows.
+        GridColumns::fitToContents(*DBGrid1, {{QStringLiteral("ADRESA"), 560}});
+        fitted_ = true;
+    }
     if (!rows.isEmpty()) {
         const int current = (row >= 0 && row < rows.size()) ? row : 0;
         DBGrid1->setCurrentIndex(model_->index(current, 0));
@@ -218,6 +233,23 @@ void AddressBookWindow::Button4Click() {
 }
 
 void AddressBookWindow::afterSave(int) {}
+
+void AddressBookWindow::reject() {
+    // Esc in a half-typed edit asks before the typing is lost.
+    if (Panel2->isVisible() && book_.changed(panelValues()) &&
+        session_.dialogs.askYesNo(QStringLiteral("Zahodit rozepsané změny?"), windowTitle()) != mrYes)
+        return;
+    QDialog::reject();
+}
+
+void AddressBookWindow::done(int r) {
+    guarded(session_.dialogs, [this] {
+        IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
+        storage_->storePlacement(ini);
+        ini.save();
+    });
+    QDialog::done(r);
+}
 
 void AddressBookWindow::Button5Click() {
     book_.cancel();

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMap>
 
+class FormStorage;
 class Picker;
 class QFormLayout;
 class QHBoxLayout;
@@ -34,6 +35,10 @@ public:
     void Button5Click(); // "Zpět" in the panel
     void Button6Click(); // ">"
     virtual void DBGrid1TitleClick(int column) = 0;
+    // Esc: with a half-typed edit only after "Zahodit rozepsané změny?" is answered Yes.
+    void reject() override;
+    // Closing keeps the window's size and place for the next opening.
+    void done(int r) override;
 
     // The editor of a column in the panel (nullptr when it has none).
     QWidget* editor(const QString& field) const { return editors_.value(field); }
@@ -93,4 +98,6 @@ private:
     QFormLayout* form_ = nullptr;
     QWidget* firstField_ = nullptr;
     QMap<QString, QWidget*> editors_;
+    FormStorage* storage_ = nullptr;
+    bool fitted_ = false;
 };

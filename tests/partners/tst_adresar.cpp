@@ -1,5 +1,6 @@
 #include "AccessibleNames.h"
 #include "FakeLookupTool.h"
+#include "GridFit.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "partners/ui/TFadresar.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void correctRequestSavesAndAnswers();
     void browseCancelTitleSearchAndAres();
     void carrierBook();
+    void escapeAsksBeforeDroppingTyping();
     void menuItemsWired();
 };
 
@@ -49,7 +51,7 @@ void TstAdresar::correctRequestSavesAndAnswers() {
     QCOMPARE(w.Panel2->width(), 520);
     QCOMPARE(w.lineEdit(u"ICO"_s)->text(), u"25596641"_s);
     QCOMPARE(w.focusWidget(), w.lineEdit(u"ICO"_s));
-    QCOMPARE(w.DBGrid1->columnWidth(0), 350);
+    QVERIFY_COLUMNS_WHOLE(*w.DBGrid1);
     QCOMPARE(w.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), u"Adresa celá"_s);
     QVERIFY_CONTROLS_NAMED(&w);
 
@@ -100,13 +102,38 @@ void TstAdresar::browseCancelTitleSearchAndAres() {
     QVERIFY(!w.isVisible());
 }
 
+void TstAdresar::escapeAsksBeforeDroppingTyping() {
+    Fixture f(u"win_escape"_s);
+    {
+        // Esc in an edit nobody typed into closes at once.
+        TFadresar w(f.session, f.picker, PayerRequest::Correct, 1);
+        w.show();
+        QTest::keyClick(w.lineEdit(u"ICO"_s), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(f.t.dialogs.calls().isEmpty());
+    }
+    TFadresar w(f.session, f.picker, PayerRequest::Correct, 1);
+    w.show();
+    w.lineEdit(u"ADR2"_s)->setText(u"Brno-střed"_s);
+    f.t.dialogs.answerNo();
+    QTest::keyClick(w.lineEdit(u"ADR2"_s), Qt::Key_Escape);
+    QCOMPARE(f.t.dialogs.last().text, u"Zahodit rozepsané změny?"_s);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.lineEdit(u"ADR2"_s)->text(), u"Brno-střed"_s);
+    f.t.dialogs.answerYes();
+    QTest::keyClick(w.lineEdit(u"ADR2"_s), Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QVERIFY(f.t.dialogs.allAnswered());
+    QCOMPARE(f.value(u"SELECT ADR2 FROM platce WHERE id = 1"_s) == u"Brno-střed"_s, false);
+}
+
 void TstAdresar::carrierBook() {
     Fixture f(u"win_carrier"_s);
     TFadresarDOPR w(f.session, f.picker);
     w.show();
     QCOMPARE(w.windowTitle(), u"Číselník dopravců"_s);
     QCOMPARE(w.Panel2->width(), 0);
-    QCOMPARE(w.DBGrid1->columnWidth(2), 500);
+    QVERIFY_COLUMNS_WHOLE(*w.DBGrid1);
 
     f.picker.answers << u"2"_s;
     w.DBGrid1->horizontalHeader()->sectionClicked(2);
