@@ -9,10 +9,13 @@
 
 namespace {
 
-bool keyIn(Db& db, const QString& key, const QString& table) {
+// With `locking`, a row of a transaction still open on another connection (a write whose client
+// connection broke off while the server goes on with it) is waited for instead of read past.
+bool keyIn(Db& db, const QString& key, const QString& table, bool locking = false) {
     return db
         .scalar(QStringLiteral("SELECT 1 FROM ") + sqlIdentifier(table) + QStringLiteral(" WHERE ") +
-                    sqlIdentifier(WriteKey::column()) + QStringLiteral(" = ? LIMIT 1 LOCK IN SHARE MODE"),
+                    sqlIdentifier(WriteKey::column()) + QStringLiteral(" = ? LIMIT 1") +
+                    (locking ? QStringLiteral(" LOCK IN SHARE MODE") : QString()),
                 {key})
         .isValid();
 }
@@ -31,7 +34,7 @@ bool keyInAfterLoss(Db& db, const QString& key, const QString& table) {
             throw;
         // No such variable (not MariaDB): no cluster.
     }
-    const bool found = keyIn(db, key, table);
+    const bool found = keyIn(db, key, table, true);
     if (syncWait.isValid())
         db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = ?"), {syncWait.toInt()});
     return found;
