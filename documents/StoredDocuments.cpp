@@ -53,7 +53,20 @@ void DocumentCommands::openOrderPdf(const QString& cisloc) {
             throw Refusal(QStringLiteral("PDF OBJ nenalezeno"));
         writeFileWhole(path, *pdf);
     }
-    session_.processes.openDocument(path);
+    show(path);
+}
+
+void DocumentCommands::show(const QString& path) {
+    if (session_.processes.openDocument(path))
+        return;
+    // No viewer on the desktop: the print program's own preview shows the file.
+    const BusyScope wait(busy_);
+    const ProcessStatus s =
+        session_.processes.run(printProgram(), {QStringLiteral("/NAHLED"), path}, false, true);
+    if (!s.started)
+        throw Refusal(QStringLiteral("Dokument nelze otevřít: ") + QDir::toNativeSeparators(path) +
+                      QStringLiteral("\rNení k dispozici prohlížeč PDF ani tiskový program ") +
+                      QDir::toNativeSeparators(printProgram()) + u'.');
 }
 
 void DocumentCommands::openInvoicePdf(const QString& cislofakt) {
@@ -71,7 +84,7 @@ void DocumentCommands::openInvoicePdf(const QString& cislofakt) {
             throw Refusal(QStringLiteral("PDF faktury vydané nenalezeno"));
         writeFileWhole(path, *pdf);
     }
-    session_.processes.openDocument(path);
+    show(path);
 }
 
 void DocumentCommands::storeDeliveryNote(const QString& cisloc, const std::function<QString()>& chooseFile) {

@@ -53,7 +53,8 @@ public:
     // busy(true) shows the database-wait cursor, busy(false) the normal one.
     DocumentCommands(Session& session, std::function<void(bool)> busy = {});
 
-    // "OBJ": the stored order PDF written to "obj.pdf" in the program folder and opened.
+    // "OBJ": the stored order PDF written to "obj.pdf" in the program folder and opened (on the
+    // desktop, else in the print program's preview: "/NAHLED" and the file).
     void openOrderPdf(const QString& cisloc);
     // "FaV": the stored invoice PDF written to "fa" + number + ".pdf" in the invoice PDF folder
     // and opened.
@@ -68,6 +69,8 @@ public:
     QString printProgram() const;
 
 private:
+    void show(const QString& path);
+
     Session& session_;
     std::function<void(bool)> busy_;
 };

@@ -1,5 +1,6 @@
 #include "payments/PaymentOrderStore.h"
 
+#include "common/CzechPlural.h"
 #include "common/Refusal.h"
 
 #include <QHash>
@@ -233,10 +234,10 @@ void PaymentOrderStore::deleteBatch(int n) {
                        {n})
                 .toInt();
         if (paid > 0)
-            throw Refusal(
-                QStringLiteral("Dávku č. ") + QString::number(n) +
-                QStringLiteral(" nelze smazat: banka z ní již uhradila ") + QString::number(paid) +
-                QStringLiteral(" plateb.\rPo smazání by se uhrazené faktury jevily jako neuhrazené."));
+            throw Refusal(QStringLiteral("Dávku č. ") + QString::number(n) +
+                          QStringLiteral(" nelze smazat: banka z ní již uhradila ") +
+                          czechCount(paid, {"platbu", "platby", "plateb"}) +
+                          QStringLiteral(".\rPo smazání by se uhrazené faktury jevily jako neuhrazené."));
         db_.exec(QStringLiteral("DELETE FROM saldo_prikaz WHERE PRIKAZCISLO = ?"), {n});
         tx.commit();
     });

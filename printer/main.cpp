@@ -2,6 +2,7 @@
 #include "common/Clock.h"
 #include "common/ui/CzechQt.h"
 #include "common/ui/MessageBoxDialogs.h"
+#include "printer/ui/PdfPreview.h"
 #include "printer/ui/TForm1.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ const char* const kUsage =
     "  /VYPIS   číslo pracoviště               načtený bankovní výpis\n"
     "  /SEST3   podmínka řádků                 sestava přijatých faktur\n"
     "  /SEST4   podmínka řádků                 sestava vydaných faktur (zkrácená)\n"
+    "  /NAHLED  soubor PDF                     náhled uloženého dokumentu (objednávky, faktury)\n"
     "  /ES                                     zkušební okno, úlohy otevírají návrhář šablon\n"
     "Bez přepínače nebo s neznámým přepínačem se otevře zkušební okno.\n";
 
@@ -41,6 +43,10 @@ int main(int argc, char* argv[]) {
     // An unattended run (previews written as files) never waits on a box either.
     const std::unique_ptr<Dialogs> dialogs = makeProgramDialogs(
         unattended.isEmpty() ? QString() : unattended + QStringLiteral("/fosk-messages.txt"));
+    // A stored document shown when the desktop has no viewer for it: no database needed.
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QLatin1String("/NAHLED"))
+        return previewPdfFile(args.value(2), *dialogs, unattended) ? 0 : 1;
     const SystemClock clock;
     TForm1 form(QCoreApplication::arguments(), *dialogs, clock);
     form.show();

@@ -11,8 +11,11 @@
 #include <QTableView>
 
 void wireCore(QMainWindow& main, Session& session, OrderListHost&) {
-    wireAction(main, QStringLiteral("OdblokovaniDokladu"), session.dialogs,
-               [&session] { ServiceCommands::releaseAllClaims(session.db); });
+    wireAction(main, QStringLiteral("OdblokovaniDokladu"), session.dialogs, [&session] {
+        const int released = ServiceCommands::releaseAllClaims(session.db);
+        session.dialogs.showInfo(ServiceCommands::releasedText(released),
+                                 QStringLiteral("Odblokování dokladů"));
+    });
     wireAction(main, QStringLiteral("UlozitSloupce"), session.dialogs, [&main, &session] {
         if (auto* grid = main.findChild<QTableView*>(QStringLiteral("DBGrid1")))
             OrderListLayout::save(*grid, session.programFolder);

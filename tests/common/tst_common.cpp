@@ -1,6 +1,7 @@
 // The common files: ini semantics, Windows-1250 text, connection settings, copy file.
 #include "common/ConnectionSettings.h"
 #include "common/Cp1250.h"
+#include "common/CzechPlural.h"
 #include "common/DorvaIni.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
@@ -32,6 +33,23 @@ class TstCommon : public QObject {
     }
 
 private Q_SLOTS:
+    // 1, 2 to 4, the rest (also 0, 11 to 14 and 22); the sign does not count; thousands spaced.
+    void czechPlurals_data() {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<qint64, const char*>> cases = {
+            {0, "0 plateb"},   {1, "1 platba"},   {2, "2 platby"},   {4, "4 platby"},
+            {5, "5 plateb"},   {11, "11 plateb"}, {12, "12 plateb"}, {21, "21 plateb"},
+            {22, "22 plateb"}, {-1, "-1 platba"}, {-3, "-3 platby"}, {1234, "1\u00a0234 plateb"}};
+        for (const auto& [n, text] : cases)
+            QTest::newRow(text) << n << QString::fromUtf8(text);
+    }
+    void czechPlurals() {
+        QFETCH(qint64, n);
+        QFETCH(QString, text);
+        QCOMPARE(czechCount(n, {"platba", "platby", "plateb"}), text);
+    }
+
     void iniReadsLikeWindows() {
         const QString p =
             write("a.ini", "[LogON]\r\n IP = db.firma.cz \r\nuser=\"quoted\"\r\n"

@@ -6,6 +6,7 @@
 #include "common/ui/Guard.h"
 #include "core/OrderList.h"
 #include "core/OrderListModel.h"
+#include "core/ServiceCommands.h"
 #include "core/Startup.h"
 #include "core/ui/MenuActions.h"
 #include "core/ui/Unit1.h"
@@ -503,8 +504,16 @@ private Q_SLOTS:
     void releaseAllClaims() {
         auto w = openWindow(2024);
         QVERIFY(w->control<QAction>("OdblokovaniDokladu")->isEnabled());
+        t->db.db().exec("UPDATE obj SET pcpracuje = 'A2' WHERE CISOBJ <= 2");
+        const int claimed = t->db.db().scalar("SELECT COUNT(*) FROM obj WHERE pcpracuje<>''").toInt();
+        QVERIFY(claimed >= 2);
         w->trigger("OdblokovaniDokladu");
         QCOMPARE(t->db.db().scalar("SELECT COUNT(*) FROM obj WHERE pcpracuje<>''").toInt(), 0);
+        // It says how many it released, and that there was nothing the second time.
+        QCOMPARE(t->dialogs.last().kind, ScriptedDialogs::Kind::ShowInfo);
+        QCOMPARE(t->dialogs.last().text, ServiceCommands::releasedText(claimed));
+        w->trigger("OdblokovaniDokladu");
+        QCOMPARE(t->dialogs.last().text, QStringLiteral("Žádný doklad nebyl zablokován."));
         // Commands no subsystem has connected stay disabled.
         QVERIFY(!w->control<QAction>("NovyDoklad")->isEnabled());
     }

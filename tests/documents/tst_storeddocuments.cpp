@@ -97,6 +97,7 @@ private Q_SLOTS:
     void orderPdfWrittenWholeAndOpened();
     void printedDocumentsOpenedFromTheDatabase();
     void invoicePdfIntoItsFolder();
+    void withoutDesktopViewerThePrintProgramShowsIt();
     void invoiceNumberNotDigitsRefused_data();
     void invoiceNumberNotDigitsRefused();
     void missingDocumentsReported_data();
@@ -178,6 +179,33 @@ void TstStoredDocuments::invoicePdfIntoItsFolder() {
     const QString path = folder + QStringLiteral("/fa230100223.pdf");
     QCOMPARE(readAll(path), QByteArray("%PDF invoice"));
     QCOMPARE(t.processes.opened, QStringList{path});
+}
+
+// A desktop that cannot open the PDF: the print program's own preview shows the file written,
+// waited for; without the print program either, the user is told.
+void TstStoredDocuments::withoutDesktopViewerThePrintProgramShowsIt() {
+    TestSession t(QStringLiteral("docs_noviewer"));
+    store(t, 1, QStringLiteral("202100860"), "%PDF order");
+    store(t, 2, QStringLiteral("230100223"), "%PDF invoice");
+    t.processes.canOpen = false;
+    DocumentCommands c(t.session);
+    c.openOrderPdf(QStringLiteral("202100860"));
+    c.openInvoicePdf(QStringLiteral("230100223"));
+    const QString invoice = c.invoiceFolder() + QStringLiteral("fa230100223.pdf");
+    QCOMPARE(t.processes.opened, (QStringList{t.file(QStringLiteral("obj.pdf")), invoice}));
+    QCOMPARE(t.processes.runs.size(), 2);
+    for (const auto& [run, path] : {std::pair{t.processes.runs[0], t.file(QStringLiteral("obj.pdf"))},
+                                    std::pair{t.processes.runs[1], invoice}}) {
+        QCOMPARE(run.program, t.file(QStringLiteral("fosk.exe")));
+        QCOMPARE(run.arguments, (QStringList{QStringLiteral("/NAHLED"), path}));
+        QVERIFY(run.wait);
+    }
+    QVERIFY(t.dialogs.calls().isEmpty());
+
+    t.processes.canStart = false;
+    QVERIFY(!guarded(t.dialogs, [&] { c.openOrderPdf(QStringLiteral("202100860")); }));
+    QVERIFY2(t.dialogs.last().text.startsWith(QStringLiteral("Dokument nelze otevřít: ")),
+             qPrintable(t.dialogs.last().text));
 }
 
 void TstStoredDocuments::invoiceNumberNotDigitsRefused_data() {

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void deliveryNoteReplacesOnlyItsOwnRow();
     void deliveryNoteMissingFileKeepsStoredNote();
     void orderAndInvoicePdfsStoredOncePerNumber();
+    void storedPdfPreviewed();
     void unknownSwitchShowsTestWindow();
     void connectionFailureRunsNoJob();
 
@@ -717,6 +718,35 @@ void TstFosk::orderAndInvoicePdfsStoredOncePerNumber() {
     QVERIFY(prog.run({QStringLiteral("/FAPDF"), QStringLiteral("230100224"), QStringLiteral("PŘ-1")}));
     QVERIFY(bytes(QStringLiteral("fa.pdf")) != invoicePdf);
     QCOMPARE(stored(2, QStringLiteral("230100224")).second, invoicePdf);
+}
+
+// "/NAHLED": a stored PDF in the preview (written to the preview folder unattended), without a
+// database; a file that is no PDF or is missing is refused and nothing shown.
+void TstFosk::storedPdfPreviewed() {
+    ProgramFolder prog(*db_);
+    // A real PDF: the order as the print program exported it.
+    QVERIFY(prog.run({QStringLiteral("/PDFOBJ"), QStringLiteral("202100860")}));
+    const QString pdf = prog.other(QStringLiteral("obj 860.pdf"));
+    QVERIFY(QFile::copy(prog.path(QStringLiteral("obj.pdf")), pdf));
+    QDir(prog.preview()).removeRecursively();
+    IniFile ini(prog.ini());
+    ini.writeString(QStringLiteral("LogON"), QStringLiteral("SQLport"), QStringLiteral("1"));
+    QVERIFY(ini.save()); // no server there: the preview needs none
+    QVERIFY(prog.run({QStringLiteral("/NAHLED"), pdf}));
+    QCOMPARE(prog.messages(), QString());
+    QCOMPARE(QFileInfo(prog.preview(QStringLiteral("obj 860.pdf"))).size(), QFileInfo(pdf).size());
+
+    const QString notPdf = prog.other(QStringLiteral("text.pdf"));
+    QFile f(notPdf);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a pdf") == 9);
+    f.close();
+    for (const QString& bad : {notPdf, prog.other(QStringLiteral("chybi.pdf"))}) {
+        QFile::remove(prog.preview(QStringLiteral("fosk-messages.txt")));
+        QVERIFY(prog.run({QStringLiteral("/NAHLED"), bad}));
+        QVERIFY2(prog.messages().contains(QStringLiteral("Dokument nelze zobrazit: ") + bad),
+                 qPrintable(prog.messages()));
+        QVERIFY(!QFile::exists(prog.preview(QFileInfo(bad).fileName())));
+    }
 }
 
 void TstFosk::unknownSwitchShowsTestWindow() {

@@ -7,7 +7,8 @@
 
 // A process runner for tests: starts nothing, records every program and document it is asked
 // for, and reports each program as started and ended with exit code 0 (or, with canStart false,
-// as a program that could not be started).
+// as a program that could not be started) and each document as opened (with canOpen false, as a
+// desktop without a program for it).
 class RecordingProcessRunner : public ProcessRunner {
 public:
     struct Run {
@@ -29,7 +30,7 @@ public:
     }
     bool openDocument(const QString& path) override {
         opened.append(path);
-        return true;
+        return canOpen;
     }
     void clear() {
         runs.clear();
@@ -39,4 +40,5 @@ public:
     QList<Run> runs;
     QStringList opened;
     bool canStart = true;
+    bool canOpen = true;
 };
