@@ -254,7 +254,37 @@ QSqlQuery Db::select(const QString& sql, const QVariantList& binds) {
     return run(sql, binds, false);
 }
 
+namespace {
+
+// A statement that, sent again on a new connection to another node, reads the same: a plain read
+// that takes no locks, writes nothing and uses no session variables of the connection it lost.
+bool isPlainRead(const QString& sql) {
+    const QString t = sql.trimmed();
+    const bool read = t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+                      t.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
+    return read && !t.contains(u'@') && !t.contains(QLatin1String(" INTO "), Qt::CaseInsensitive) &&
+           !t.contains(QLatin1String("FOR UPDATE"), Qt::CaseInsensitive) &&
+           !t.contains(QLatin1String("SHARE MODE"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QSqlQuery Db::run(const QString& sql, const QVariantList& binds, bool forwardOnly) {
+    try {
+        return runOnce(sql, binds, forwardOnly);
+    } catch (const DbError& e) {
+        // On a cluster, a node that broke off or is not ready leaves a statement outside a
+        // transaction to the next node: one that the node refused unrun (1047) and uses no
+        // session variables, or a plain read. The user then sees only the note of the move.
+        const bool unrun = e.code() == 1047 && !sql.contains(u'@');
+        if (e.kind() != DbError::Kind::Lost || transactions_ > 0 || hostCount() < 2 ||
+            !(unrun || isPlainRead(sql)))
+            throw;
+        return runOnce(sql, binds, forwardOnly);
+    }
+}
+
+QSqlQuery Db::runOnce(const QString& sql, const QVariantList& binds, bool forwardOnly) {
     if (db_.isValid() && (lost_ || !db_.isOpen())) {
         if (transactions_ > 0)
             throw DbError(DbError::Kind::Lost, QStringLiteral("transakce byla přerušena"), 2013);

@@ -63,10 +63,12 @@ struct SqlStatement {
 // there throws Kind::Connect and the one after tries again). Where the settings name several
 // hosts (the nodes of a cluster), that reconnect goes to the next host first and then round the
 // list, skipping a node that is not ready for work (wsrep_ready OFF); the first open takes the
-// hosts from the first on. Session state (@variables) does
-// not survive a reconnect; inside an open Db::Transaction no reconnect is made. So a keep-alive
-// that runs a statement every so often recovers by itself when the server is back, and an
-// action started after an outage works on a fresh connection.
+// hosts from the first on. There, a plain read outside a transaction that meets a broken
+// connection, and a statement a node refused as not ready (1047), are sent once more on the next
+// host instead of failing; a write is not (its write key tells whether it got in). Session state (@variables)
+// does not survive a reconnect; inside an open Db::Transaction no reconnect is made. So a keep-alive that
+// runs a statement every so often recovers by itself when the server is back, and an action started after an
+// outage works on a fresh connection.
 class Db {
 public:
     explicit Db(QSqlDatabase db);
@@ -142,6 +144,7 @@ public:
 
 private:
     QSqlQuery run(const QString& sql, const QVariantList& binds, bool forwardOnly);
+    QSqlQuery runOnce(const QString& sql, const QVariantList& binds, bool forwardOnly);
     QSqlDatabase db_;
     bool lost_ = false;
     int transactions_ = 0;

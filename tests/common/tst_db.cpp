@@ -141,17 +141,26 @@ private Q_SLOTS:
             QStringList told;
             db.onHostChanged([&](const QString& h) { told.append(h); });
 
+            // A write that meets the broken connection fails (whether it got in is for its write
+            // key to tell); the next statement runs on the next host.
+            t.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t_nodes (v INT)"));
             killConnection(t, db);
-            QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
+            QCOMPARE(errorOf([&] { db.exec(QStringLiteral("INSERT INTO t_nodes VALUES (1)")); }).kind(),
+                     DbError::Kind::Lost);
             QCOMPARE(db.scalar(QStringLiteral("SELECT 2")).toInt(), 2);
             QCOMPARE(db.connection().hostName(), QStringLiteral("127.1"));
             QCOMPARE(db.connection().port(), t.settings().portNumber());
-            // From the last host round to the first, which does not answer, and on to the second.
+            // A plain read is simply sent again there: from the last host round to the first, which
+            // does not answer, and on to the second. One using the lost session's variables is not.
             killConnection(t, db);
-            QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
             QCOMPARE(db.scalar(QStringLiteral("SELECT 3")).toInt(), 3);
             QCOMPARE(db.connection().hostName(), QStringLiteral("127.0.0.1"));
             QCOMPARE(told, (QStringList{other, QStringLiteral("127.0.0.1:") + t.settings().port}));
+            db.exec(QStringLiteral("SET @mark = 7"));
+            killConnection(t, db);
+            QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT @mark")); }).kind(), DbError::Kind::Lost);
+            QVERIFY(db.scalar(QStringLiteral("SELECT @mark")).isNull());
+            QCOMPARE(told.size(), 3);
 
             // Inside a transaction nothing moves: the transaction is lost as a whole.
             {
@@ -160,7 +169,7 @@ private Q_SLOTS:
                 QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
                 QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }).kind(), DbError::Kind::Lost);
             }
-            QCOMPARE(told.size(), 2);
+            QCOMPARE(told.size(), 3);
             db.connection().close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("nodes"));

@@ -229,7 +229,7 @@ private Q_SLOTS:
                     killer.connection().close();
                 }
                 QSqlDatabase::removeDatabase(QStringLiteral("killer"));
-                db.exec(QStringLiteral("SELECT 1"));
+                db.exec(QStringLiteral("DO 1")); // not a plain read: never sent again
             });
             QCOMPARE(runs, 1);
             QVERIFY(key.foundWritten());
@@ -312,8 +312,10 @@ private Q_SLOTS:
                         } catch (const DbError& e) {
                             // Told "not written" (or not known yet): the same action is tried again
                             // under its key; a run lost to a conflict is rolled back whole.
+                            // While the cluster evicts the dead node, a retried write's causal
+                            // wait can end in 1205: the user is told and repeats the action.
                             const bool again = e.isConnectionFailure() || e.isConflict() ||
-                                               e.text() == WriteKey::notWrittenText() ||
+                                               e.code() == 1205 || e.text() == WriteKey::notWrittenText() ||
                                                e.text() == WriteKey::unknownText();
                             if (!again || attempt > 200 || cap.hasExpired())
                                 throw;
