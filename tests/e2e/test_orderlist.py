@@ -74,7 +74,7 @@ class OrderListFlows(E2ETestCase):
 
         window.find("push button", "1 500 CZK").click()
         text = self.folder.preview_text("sest1.pdf")
-        self.assertIn(", datum: 04.03.2025", text)
+        self.assertIn(", datum: 4.3.2025", text)
         self.assertIn("Dopravce Březnový", text)
         self.assertNotIn("Dopravce Šťastný", text)
         driver.wait_until(lambda: not self.app.child_processes("fosk"), "the print program to end")
