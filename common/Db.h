@@ -171,8 +171,8 @@ private:
 // Any other error goes up at once. After the last attempt the conflict goes up as a DbError
 // (isConflict()); the caller decides what the user sees. The claims, for which a conflict means
 // that another workstation got the documents first, show their "S dokladem ... pracuje jiné PC"
-// refusal when a run after the conflict names the other workstation, and report the conflict as
-// a database error only when every attempt conflicted.
+// refusal when a run after the conflict names the other workstation, and a "jiné PC" refusal of
+// their own when every attempt conflicted.
 //
 //   const int cislo = retryOnConflict(db, [&] {
 //       db.exec("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC) VALUES (?, ?, ?, ?)", {...});

@@ -67,6 +67,17 @@ DELIMITER ;;
 -- deadlock or a lost cluster certification, and the caller runs it again (retryOnConflict). So no
 -- claim is ever committed after its caller has gone away while waiting, and two workstations
 -- claiming the same orders at one moment get one all, the other the first one's code.
+-- The session's innodb_lock_wait_timeout is never changed: each locking statement carries its
+-- own (SET STATEMENT ... FOR), which the server restores after the statement whatever happens.
+-- One failure no handler sees: a lock wait that runs out while a row is being written (not
+-- while rows are read and locked) is a fatal error to the server, which skips every handler
+-- and leaves the call with error 1205 inside its open transaction. The claim's UPDATE meets it
+-- when the entry of the new code in index pcpracuje falls into a gap that another transaction
+-- holds locked, such as the gap a running release (UPDATE obj SET pcpracuje = '' WHERE
+-- pcpracuje = 'R3') locks next to the code it releases, also when that code is on another
+-- payer's orders; the orders of the claim's own payer are all free then, so the locking read
+-- passes and the wait comes only at the write. The caller must therefore roll back after any
+-- error of the call (the programs do: orders/Claims.cpp), and takes 1205 as it takes 1213.
 
 -- The claim itself, for both: with a_faktura the orders of invoice a_cfakt, else the orders of
 -- payer a_id in payer currency a_mena that can be invoiced (not invoiced, selling price not
@@ -90,30 +101,28 @@ BEGIN
     DECLARE v_pocet INT DEFAULT 0;
     DECLARE v_cisloc CHAR(9) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT NULL;
     DECLARE v_pc VARCHAR(8) CHARACTER SET cp1250 COLLATE cp1250_czech_cs DEFAULT '';
-    DECLARE v_cekani BIGINT DEFAULT @@SESSION.innodb_lock_wait_timeout;
     DECLARE EXIT HANDLER FOR 1205
     BEGIN
       ROLLBACK;
-      SET SESSION innodb_lock_wait_timeout = v_cekani;
       SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Doklady právě zamyká jiné PC.';
     END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
       ROLLBACK;
-      SET SESSION innodb_lock_wait_timeout = v_cekani;
       RESIGNAL;
     END;
 
     SET @cisloOBJ = '', @PC2 = '', @pocetOBJ = 0;
     -- No waiting for row locks (NOWAIT is not allowed in routines).
-    SET SESSION innodb_lock_wait_timeout = 0;
     START TRANSACTION;
     IF a_faktura THEN
+      SET STATEMENT innodb_lock_wait_timeout = 0 FOR
       SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
         INTO v_pocet, v_cisloc
         FROM obj FORCE INDEX (CISLOFAKT) WHERE CISLOFAKT = a_cfakt
         FOR UPDATE;
     ELSE
+      SET STATEMENT innodb_lock_wait_timeout = 0 FOR
       SELECT COUNT(*), MIN(IF(pcpracuje <> '' AND pcpracuje <> a_pc, CISLOC, NULL))
         INTO v_pocet, v_cisloc
         FROM obj FORCE INDEX (P_id)
@@ -124,15 +133,16 @@ BEGIN
     IF v_cisloc IS NOT NULL THEN
       SELECT pcpracuje INTO v_pc FROM obj FORCE INDEX (CISLOC) WHERE CISLOC = v_cisloc;
     ELSEIF a_faktura THEN
+      SET STATEMENT innodb_lock_wait_timeout = 0 FOR
       UPDATE obj FORCE INDEX (CISLOFAKT) SET pcpracuje = a_pc
        WHERE CISLOFAKT = a_cfakt AND pcpracuje <> a_pc;
     ELSE
+      SET STATEMENT innodb_lock_wait_timeout = 0 FOR
       UPDATE obj FORCE INDEX (P_id) SET pcpracuje = a_pc
        WHERE P_id = a_id AND MENAP = a_mena AND CISLOFAKT = '' AND P_PCR <> 'A'
          AND pcpracuje <> a_pc;
     END IF;
     COMMIT;
-    SET SESSION innodb_lock_wait_timeout = v_cekani;
     SET @cisloOBJ = IFNULL(v_cisloc, ''), @PC2 = v_pc, @pocetOBJ = v_pocet;
   END;
 END;;

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Claims keep two workstations from editing one document at once: pcpracuje of an order (obj)
 // holds the code of the workstation working on it, '' when it is free. Every editing command
 // claims first, edits in its working tables (common/WorkingCopy.h), and releases when its window
@@ -18,8 +20,12 @@
 //       ... working tables, the editor's exec(), its save ...
 //   });
 //
-// shows the refusal and stops. DbError comes through unchanged; claims already taken then stay
-// until the next release point (the list's rebuild releases everything of this workstation).
+// shows the refusal and stops. Orders locked by a transaction still running elsewhere (another
+// workstation claiming, writing or releasing them at this moment) are tried again a few times
+// and then refused the same way ("... jiné PC ..."). Any other DbError comes through unchanged;
+// claims already taken then stay until the next release point (the list's rebuild releases
+// everything of this workstation). After any error of a claim the session is as before it: no
+// transaction left open, the lock wait timeout unchanged.
 class Claims {
 public:
     // cisloPC is the checked workstation code of this program.
@@ -84,6 +90,15 @@ private:
     // Reads the three result variables the claim routines leave; refuses as their callers do.
     RoutineResult readRoutineResult();
     void refuseHeld(const RoutineResult& r);
+    // One claim routine: call() sets its parameters and calls it; run again when it loses to a
+    // concurrent transaction (deadlock, cluster conflict, lock wait timeout), and refused with
+    // "jiné PC" when every attempt lost: naming an order of `concerned` (a condition on obj
+    // with its binds) that another workstation holds, else that the orders are being locked.
+    RoutineResult callRoutine(const std::function<void()>& call, const QString& concerned,
+                              const QVariantList& binds);
+    // After any error of a claim: the open transaction rolled back and the session's lock wait
+    // timeout as it was before the call, so the next claim of this workstation works.
+    void resetSession();
 
     Db& db_;
     QString cisloPC_;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -246,6 +247,38 @@ private Q_SLOTS:
         const Claim c = ::claimInvoice(t.db(), QStringLiteral("230100001"), QStringLiteral("DU"));
         QCOMPARE(c.cisloOBJ, QString());
         QCOMPARE(holders(QStringLiteral("CISLOFAKT = '230100001'")), QStringLiteral("1:DU,2:DU,3:DU"));
+    }
+
+    // The session's lock wait timeout is the same after a claim however it ends: here the
+    // payer's orders are all free, but a release under way of another payer's order holds the
+    // gap the claim's write needs, and the server ends the write with 1205, past every handler.
+    // The call is left in its transaction (its caller rolls back), the timeout untouched.
+    void claimKeepsLockWaitTimeout() {
+        loadOrders();
+        t.db().exec(QStringLiteral("UPDATE obj SET pcpracuje = IF(CISLOC = '202400006', 'R3', '')"));
+        Db a(t.newConnection(QStringLiteral("releasing")));
+        a.exec(QStringLiteral("START TRANSACTION"));
+        a.exec(QStringLiteral("UPDATE obj SET pcpracuje = '' WHERE pcpracuje = 'R3'"));
+        Db& b = t.db();
+        // However the test ends, neither session keeps the orders locked for the tests after it.
+        const auto cleanup = qScopeGuard([&] {
+            b.exec(QStringLiteral("ROLLBACK"));
+            b.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+            a.connection().close();
+        });
+        b.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 7"));
+        int code = 0;
+        try {
+            ::claimPayer(b, QStringLiteral("CZK"), 7, QStringLiteral("R9"));
+        } catch (const DbError& e) {
+            code = e.code();
+        }
+        QCOMPARE(code, 1205);
+        QCOMPARE(b.scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt(), 7);
+        b.exec(QStringLiteral("ROLLBACK"));
+        a.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(::claimPayer(b, QStringLiteral("CZK"), 7, QStringLiteral("R9")).pocet, 2);
+        QCOMPARE(b.scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toInt(), 7);
     }
 
     void numberingSeries() {

@@ -1,14 +1,21 @@
 // Claims on orders against a real MariaDB: the one-order claim as one atomic step, the
 // invoice-wide and payer-wide claims through the routines, and the releases.
+#include "InThreads.h"
 #include "TestDb.h"
 #include "common/Refusal.h"
 #include "orders/Claims.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <barrier>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -147,6 +154,187 @@ private Q_SLOTS:
         QCOMPARE(holders(), QStringLiteral("1:,2:,3:,4:,5:,6:,7:,8:"));
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM pri_fakt WHERE PCPRACUJE <> ''")).toInt(),
                  1);
+    }
+
+    // Session A holds an order in a transaction still running (a release of workstation R3 under
+    // way); R9 claims meanwhile. When that order is the payer's own, the claim's locking read
+    // meets it; when it is another payer's, the read passes and only the write waits (for the
+    // gap A's release locks in index pcpracuje), which the server ends with a lock wait timeout
+    // that no handler of the routine sees. Either way R9 is refused with "jiné PC", its session
+    // is as before (no transaction open, its lock wait timeout kept) and, once A is done, its
+    // next claim works.
+    // Each row with codes of its own: an index entry of an earlier row (not yet purged) between
+    // the two codes would split the gap the release locks.
+    void lockedByRunningTransaction_data() {
+        QTest::addColumn<bool>("payer");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("claimed");
+        const QString busy = u"S doklady právě pracuje jiné PC, zkuste to za chvíli znovu."_s;
+        QTest::newRow("payer, another payer's order")
+            << true << u"202400008"_s << u"R3"_s << u"R9"_s << busy << 3;
+        QTest::newRow("payer, the payer's own order") << true << u"202400002"_s << u"S3"_s << u"S9"_s
+                                                      << u"S dokladem 202400002 pracuje jiné PC - S3"_s << 3;
+        QTest::newRow("invoice, another invoice's order")
+            << false << u"202400001"_s << u"T3"_s << u"T9"_s << busy << 2;
+    }
+    void lockedByRunningTransaction() {
+        QFETCH(bool, payer);
+        QFETCH(QString, order);
+        QFETCH(QString, holder);
+        QFETCH(QString, code);
+        QFETCH(QString, refusal);
+        QFETCH(int, claimed);
+        t.db().exec(u"UPDATE obj SET pcpracuje = IF(CISLOC = ?, ?, '')"_s, {order, holder});
+        Db a(t.newConnection(u"session_a"_s));
+        Db b(t.newConnection(u"session_b"_s));
+        // Both sessions end with the test, however it ends: a transaction left open would hold
+        // the orders for the tests after it.
+        const auto close = qScopeGuard([&] {
+            a.connection().close();
+            b.connection().close();
+        });
+        b.exec(u"SET SESSION innodb_lock_wait_timeout = 7"_s);
+        Claims claims(b, code);
+        const auto claim = [&] {
+            return payer ? claims.claimPayerOrders(u"CZK"_s, 7) : claims.claimInvoice(u"240100001"_s);
+        };
+        const auto held = [&] {
+            return t.db().scalar(u"SELECT COUNT(*) FROM obj WHERE pcpracuje = ?"_s, {code}).toInt();
+        };
+        a.exec(u"START TRANSACTION"_s);
+        a.exec(u"UPDATE obj SET pcpracuje = '' WHERE pcpracuje = ?"_s, {holder});
+        QCOMPARE(refusalOf([&] { claim(); }).value_or(u"(claimed)"_s), refusal);
+        QCOMPARE(b.scalar(u"SELECT @@in_transaction"_s).toInt(), 0);
+        QCOMPARE(b.scalar(u"SELECT @@innodb_lock_wait_timeout"_s).toInt(), 7);
+        QCOMPARE(held(), 0);
+        a.exec(u"COMMIT"_s);
+        int n = 0;
+        QVERIFY(!refusalOf([&] { n = claim(); }));
+        QCOMPARE(n, claimed);
+        QCOMPARE(held(), claimed);
+        QCOMPARE(b.scalar(u"SELECT @@innodb_lock_wait_timeout"_s).toInt(), 7);
+    }
+
+    // The one-order claim waits for a running transaction only as long as the session's lock
+    // wait timeout allows, then refuses with "jiné PC" and leaves the session as it was.
+    void oneOrderLockedByRunningTransaction() {
+        Db a(t.newConnection(u"session_a"_s));
+        Db b(t.newConnection(u"session_b"_s));
+        const auto close = qScopeGuard([&] {
+            a.connection().close();
+            b.connection().close();
+        });
+        b.exec(u"SET SESSION innodb_lock_wait_timeout = 1"_s);
+        a.exec(u"START TRANSACTION"_s);
+        a.exec(u"UPDATE obj SET P_PCR = '' WHERE CISLOC = '202400001'"_s);
+        Claims claims(b, u"R9"_s);
+        QCOMPARE(refusalOf([&] { claims.claimOrder(u"202400001"_s); }).value_or(u"(claimed)"_s),
+                 u"S doklady právě pracuje jiné PC, zkuste to za chvíli znovu."_s);
+        QCOMPARE(b.scalar(u"SELECT @@in_transaction"_s).toInt(), 0);
+        QCOMPARE(b.scalar(u"SELECT @@innodb_lock_wait_timeout"_s).toInt(), 1);
+        a.exec(u"COMMIT"_s);
+        QVERIFY(!refusalOf([&] { claims.claimOrder(u"202400001"_s); }));
+        QCOMPARE(holder(u"202400001"_s), u"R9"_s);
+    }
+
+    // Six workstations claim and release the 60 invoices of six shared payers (two orders
+    // each) and the payers' orders to invoice, all at once, each going through them ten times
+    // in orders of its own. Every claim either holds all its orders alone or is refused; no
+    // database error, no session left in a transaction or with a changed lock wait timeout,
+    // nothing left claimed.
+    void sixWorkstationsOverSharedPayers() {
+        t.db().exec(u"DELETE FROM obj"_s);
+        QStringList rows;
+        int n = 0;
+        for (int payer = 1; payer <= 6; ++payer) {
+            for (int i = 0; i < 10; ++i)
+                for (int k = 0; k < 2; ++k, ++n)
+                    rows << u"(2024, %1, '%2', %3, 'CZK', '', '2401%4', '')"_s.arg(n + 1)
+                                .arg(202400001 + n)
+                                .arg(payer)
+                                .arg(payer * 100 + i, 5, 10, QChar(u'0'));
+            for (int k = 0; k < 3; ++k, ++n)
+                rows << u"(2024, %1, '%2', %3, 'CZK', '', '', '')"_s.arg(n + 1).arg(202400001 + n).arg(payer);
+        }
+        t.db().exec(
+            u"INSERT INTO obj (ROK, CISOBJ, CISLOC, P_id, MENAP, P_PCR, CISLOFAKT, pcpracuje) VALUES "_s +
+            rows.join(u','));
+        constexpr int kPasses = 10;
+        std::mutex m;
+        QStringList faults;
+        int claims = 0, refusals = 0;
+        std::atomic<int> done = 0;
+        const QStringList errors = inThreads(t, 7, [&](Db& db, int w) {
+            db.exec(u"SET SESSION innodb_lock_wait_timeout = 9"_s);
+            if (w == 6) {
+                // Meanwhile a release under way again and again, as at the workstations' own
+                // releases: it holds the gap of index pcpracuje next to its code for a moment.
+                while (done.load() < 6) {
+                    db.exec(u"START TRANSACTION"_s);
+                    db.exec(u"UPDATE obj SET pcpracuje = '' WHERE pcpracuje = 'R0'"_s);
+                    QThread::msleep(5);
+                    db.exec(u"COMMIT"_s);
+                    QThread::msleep(5);
+                }
+                return;
+            }
+            const auto finished = qScopeGuard([&] { ++done; });
+            const QString code = u"W%1"_s.arg(w + 1);
+            Claims c(db, code);
+            QList<int> order;
+            std::mt19937 random{unsigned(w)};
+            for (int pass = 0; pass < kPasses; ++pass) {
+                QList<int> one;
+                for (int i = 0; i < 60; ++i)
+                    one << i;
+                std::shuffle(one.begin(), one.end(), random);
+                order += one;
+            }
+            for (int i : order) {
+                const int payer = i / 10 + 1;
+                const QString cfakt = u"2401%1"_s.arg(payer * 100 + i % 10, 5, 10, QChar(u'0'));
+                // Every third step the payer's orders to invoice, else one invoice.
+                const bool payerWide = i % 3 == 0;
+                const std::optional<QString> refused = refusalOf([&] {
+                    if (payerWide)
+                        c.claimPayerOrders(u"CZK"_s, payer);
+                    else
+                        c.claimInvoice(cfakt);
+                });
+                const int others =
+                    refused ? 0
+                    : payerWide
+                        ? db.scalar(
+                                u"SELECT COUNT(*) FROM obj WHERE P_id = ? AND CISLOFAKT = '' AND pcpracuje <> ?"_s,
+                                {payer, code})
+                              .toInt()
+                        : db.scalar(u"SELECT COUNT(*) FROM obj WHERE CISLOFAKT = ? AND pcpracuje <> ?"_s,
+                                    {cfakt, code})
+                              .toInt();
+                c.releaseOrders();
+                std::lock_guard<std::mutex> g(m);
+                ++(refused ? refusals : claims);
+                if (refused && !refused->contains(u"jiné PC"_s))
+                    faults << code + u": "_s + *refused;
+                if (others != 0)
+                    faults << code + u" claimed "_s + (payerWide ? QString::number(payer) : cfakt) +
+                                  u" but others hold %1"_s.arg(others);
+            }
+            if (db.scalar(u"SELECT @@in_transaction"_s).toInt() != 0 ||
+                db.scalar(u"SELECT @@innodb_lock_wait_timeout"_s).toInt() != 9) {
+                std::lock_guard<std::mutex> g(m);
+                faults << code + u": session left changed"_s;
+            }
+        });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QCOMPARE(claims + refusals, 6 * 60 * kPasses);
+        QVERIFY(claims > 0);
+        QCOMPARE(t.db().scalar(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s).toInt(), 0);
+        qInfo("%d claims, %d refused", claims, refusals);
     }
 
     // "DU" and "A2" on connections of their own claim one free order at the same moment, many
