@@ -64,7 +64,16 @@ void writeOnce(Db& db, WriteKey& key, const QString& table, const std::function<
     if (db.inTransaction())
         throw std::logic_error("a keyed write inside an open transaction");
     key.foundWritten_ = false;
-    if (keyIn(db, key.text(), table)) {
+    bool done = false;
+    try {
+        done = keyIn(db, key.text(), table);
+    } catch (const DbError& e) {
+        // The connection broke before this action sent anything: once more, on a new one.
+        if (!e.isConnectionFailure())
+            throw;
+        done = keyIn(db, key.text(), table);
+    }
+    if (done) {
         key.foundWritten_ = true;
         return;
     }

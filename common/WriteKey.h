@@ -40,7 +40,8 @@ private:
 // Runs `write` under the key: one complete write (its own transaction, retries on conflicts
 // included) that stores key.text() in the column KLIC_ZAPISU of a row of `table` (a name from a
 // fixed list).
-//  - A key already in the table: the write is not run again (foundWritten()).
+//  - A key already in the table: the write is not run again (foundWritten()). A connection that
+//    broke before the write is opened again first.
 //  - The write fails: the key is looked up, after a broken connection on a new one (a locking
 //    read, so it waits for a transaction of the old connection that still holds the row). Found:
 //    the write was done (foundWritten(); also when the unique key refused a repeat). Not found

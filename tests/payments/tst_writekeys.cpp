@@ -143,6 +143,13 @@ void TstWriteKeys::paymentRepeatedUnderItsKey() {
     } catch (const DbError& e) {
         QCOMPARE(e.code(), 1062);
     }
+    // A connection broken while the window waited is opened again before the payment goes in.
+    Relayed r(t);
+    PaymentEntry relayed(r.db);
+    QVERIFY(relayed.lookUp(u"230100224"_s));
+    r.proxy.breakLinks();
+    QVERIFY(!relayed.record(p));
+    QCOMPARE(count(t.session.db, u"SELECT COUNT(*) FROM saldo_b WHERE D = 5"_s), 3);
 }
 
 void TstWriteKeys::batchLinkBrokenAtCommit() {

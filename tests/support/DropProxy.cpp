@@ -110,7 +110,8 @@ void DropProxy::relay(int client) {
     QByteArray fromClient; // bytes of a packet not yet whole
     bool swallowAnswer = false;
     char buf[65536];
-    while (!stop_) {
+    const int generation = generation_;
+    while (!stop_ && generation == generation_) {
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (poll(p, 2, 50) <= 0)
             continue;

@@ -27,6 +27,8 @@ public:
     int port() const { return port_; }
     // The next COMMIT of any client breaks its link as `drop` says.
     void arm(Drop drop) { armed_ = drop; }
+    // Breaks every link open now, as a server restart does to idle connections.
+    void breakLinks() { ++generation_; }
     // While on, every new link is closed at once (the server cannot be reached).
     void refuseNew(bool on) { refuse_ = on; }
     // How many links were broken so far.
@@ -44,6 +46,7 @@ private:
     std::atomic<int> drops_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> refuse_{false};
+    std::atomic<int> generation_{0};
     std::thread acceptor_;
     std::mutex m_;
     std::vector<std::thread> links_;
