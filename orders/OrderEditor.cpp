@@ -414,6 +414,7 @@ bool OrderEditor::opravitNCPC() {
     if (value(QStringLiteral("P_PCR")).toString() == QLatin1String("A"))
         setValue(QStringLiteral("V_TXT"), OrderStore::stopText(store_.stops(StopSide::Unloading)));
     const OrderKey key = store_.writePrices(row_);
+    tellFoundWritten(session_.dialogs, store_.key(), QStringLiteral("Informace"));
     row_ = store_.header();
     QFile::remove(session_.programFolder + QStringLiteral("obj.pdf"));
     tag = -key.cisloc.toInt();

@@ -328,9 +328,9 @@ OrderKey OrderStore::writePrices(const QVariantMap& row) {
     w.add(headerUpdate(wc_, row));
     w.add(
         QStringLiteral("UPDATE obj SET NC = ?, PC = ?, PROVIZE = ?, ZISK = ?, KURZ = ?, KURZP = ?, MENA = ?, "
-                       "MENAP = ? WHERE CISLOC = ?"),
+                       "MENAP = ?, KLIC_ZAPISU = ? WHERE CISLOC = ?"),
         {m("NC"), m("PC"), m("PROVIZE"), m("ZISK"), row.value(QStringLiteral("KURZ")),
-         row.value(QStringLiteral("KURZP")), row.value(QStringLiteral("MENA")), menap, cisloc});
+         row.value(QStringLiteral("KURZP")), row.value(QStringLiteral("MENA")), menap, key_.text(), cisloc});
     w.add(QStringLiteral("UPDATE fakt SET MENA = ? WHERE CFAKT = ?"), {menap, cfakt});
     w.add(QStringLiteral(
               "UPDATE fakt f JOIN faktbu b ON b.id = (SELECT MIN(id) FROM faktbu WHERE MENA = ?) "
@@ -368,6 +368,6 @@ OrderKey OrderStore::writePrices(const QVariantMap& row) {
         w.add(QStringLiteral("DELETE FROM fakt_rad WHERE CFAKT = ? AND CISLOC = ?"), {cfakt, cisloc});
         w.copyBack(QStringLiteral("fr"), QStringLiteral("fakt_rad"));
     }
-    w.run(db_);
+    writeOnce(db_, key_, QStringLiteral("obj"), [&] { w.run(db_); });
     return {rok, row.value(QStringLiteral("CISOBJ")).toInt(), cisloc};
 }

@@ -106,8 +106,8 @@ public:
     // replaces the order's rows under its own id, number and key. Stops always get new ids.
     // One transaction: on any failure nothing of the order changes. Returns the written key.
     OrderKey writeOrder(const QVariantMap& row, bool correction);
-    // writeOrder() runs under the key of the edit (writeOnce(), a new key with prepareNew() and
-    // prepareCopyOf()): saved again after a failure, the order is written at most once;
+    // writeOrder() and writePrices() run under the key of the edit (writeOnce(), a new key with prepareNew()
+    // and prepareCopyOf()): saved again after a failure, the order is written at most once;
     // key().foundWritten() says that it had been written (writeOrder() then returns its key).
     const WriteKey& key() const { return key_; }
     // "Opravit NC, PC": the prices and currencies of the header row into obj and the issued

@@ -259,6 +259,26 @@ void TstWriteKeys::orderSaveLinkBrokenAtCommit() {
     QCOMPARE(keys.size(), rounds);
     // Numbers without a gap: the number of a save that did not get in was rolled back with it.
     QCOMPARE(count(t.db.db(), u"SELECT MAX(CISOBJ) - MIN(CISOBJ) + 1 FROM obj"_s), rounds);
+
+    // "Opravit NC, PC" under its key too.
+    const QString cisloc = *keys.begin();
+    const QString pc = u"SELECT CAST(PC AS SIGNED) FROM obj WHERE CISLOC = ?"_s;
+    const int pcBefore = count(t.db.db(), pc, {cisloc});
+    store.prepareCopyOf(cisloc);
+    QVariantMap row = store.header();
+    row[u"PC"_s] = 999;
+    r.proxy.arm(Drop::BeforeCommit);
+    try {
+        store.writePrices(row);
+        QFAIL("the link broke before the COMMIT");
+    } catch (const DbError& e) {
+        QCOMPARE(e.text(), WriteKey::notWrittenText());
+    }
+    QCOMPARE(count(t.db.db(), pc, {cisloc}), pcBefore);
+    r.proxy.arm(Drop::AfterCommit);
+    store.writePrices(row);
+    QVERIFY(store.key().foundWritten());
+    QCOMPARE(count(t.db.db(), pc, {cisloc}), 999);
 }
 
 void TstWriteKeys::statementLinkBrokenAtCommit() {
