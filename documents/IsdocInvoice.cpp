@@ -138,23 +138,6 @@ private:
     QXmlStreamWriter x_;
 };
 
-// The recapitulation of one rate in CZK: the invoice's stored columns where they hold it (the
-// standard rate; 0 % on an invoice without VAT), else the lines' sums converted.
-IsdocRateSum recapitulation(const IsdocInvoiceData& inv, const IsdocRateSum& lines) {
-    IsdocRateSum r = lines;
-    bool hasStandard = false;
-    for (const IsdocRateSum& s : inv.rates)
-        hasStandard = hasStandard || s.rate == 21;
-    if (lines.rate == 21) {
-        r.base.local = inv.sumaZV;
-        r.vat.local = inv.sumaDphV;
-    } else if (lines.rate == 0 && !hasStandard) {
-        r.base.local = inv.sumaZ0;
-        r.vat.local = Money();
-    }
-    return r;
-}
-
 } // namespace
 
 QByteArray isdocXml(const IsdocInvoiceData& inv, const DorvaIni::FirmDetails& firm) {
@@ -238,24 +221,26 @@ QByteArray isdocXml(const IsdocInvoiceData& inv, const DorvaIni::FirmDetails& fi
             });
     });
 
+    const InvoiceRecap& recap = inv.recap;
     IsdocAmount taxExclusive;
     IsdocAmount taxTotal;
     w.element("TaxTotal", [&] {
-        for (const IsdocRateSum& lines : inv.rates) {
-            const IsdocRateSum r = recapitulation(inv, lines);
-            const IsdocAmount inclusive{r.base.curr + r.vat.curr, r.base.local + r.vat.local};
+        for (const RecapRate& r : recap.rates) {
+            const IsdocAmount base{r.base, r.baseCzk};
+            const IsdocAmount vat{r.vat, r.vatCzk};
+            const IsdocAmount inclusive{r.base + r.vat, r.baseCzk + r.vatCzk};
             const IsdocAmount zero;
-            taxExclusive = {taxExclusive.curr + r.base.curr, taxExclusive.local + r.base.local};
-            taxTotal = {taxTotal.curr + r.vat.curr, taxTotal.local + r.vat.local};
+            taxExclusive = {taxExclusive.curr + r.base, taxExclusive.local + r.baseCzk};
+            taxTotal = {taxTotal.curr + r.vat, taxTotal.local + r.vatCzk};
             w.element("TaxSubTotal", [&] {
-                w.amount("TaxableAmount", r.base, true);
-                w.amount("TaxAmount", r.vat, true);
+                w.amount("TaxableAmount", base, true);
+                w.amount("TaxAmount", vat, true);
                 w.amount("TaxInclusiveAmount", inclusive, true);
                 w.amount("AlreadyClaimedTaxableAmount", zero, true);
                 w.amount("AlreadyClaimedTaxAmount", zero, true);
                 w.amount("AlreadyClaimedTaxInclusiveAmount", zero, true);
-                w.amount("DifferenceTaxableAmount", r.base, true);
-                w.amount("DifferenceTaxAmount", r.vat, true);
+                w.amount("DifferenceTaxableAmount", base, true);
+                w.amount("DifferenceTaxAmount", vat, true);
                 w.amount("DifferenceTaxInclusiveAmount", inclusive, true);
                 w.element("TaxCategory", [&] { w.text("Percent", QString::number(r.rate)); });
             });
@@ -265,21 +250,21 @@ QByteArray isdocXml(const IsdocInvoiceData& inv, const DorvaIni::FirmDetails& fi
 
     w.element("LegalMonetaryTotal", [&] {
         const IsdocAmount zero;
-        const IsdocAmount rounding{inv.halere, inv.zaok.local - inv.sumaFa.local};
+        const IsdocAmount inclusive{recap.total, recap.totalCzk};
         w.amount("TaxExclusiveAmount", taxExclusive, false);
-        w.amount("TaxInclusiveAmount", inv.sumaFa, false);
+        w.amount("TaxInclusiveAmount", inclusive, false);
         w.amount("AlreadyClaimedTaxExclusiveAmount", zero, false);
         w.amount("AlreadyClaimedTaxInclusiveAmount", zero, false);
         w.amount("DifferenceTaxExclusiveAmount", taxExclusive, false);
-        w.amount("DifferenceTaxInclusiveAmount", inv.sumaFa, false);
-        w.amount("PayableRoundingAmount", rounding, false);
+        w.amount("DifferenceTaxInclusiveAmount", inclusive, false);
+        w.amount("PayableRoundingAmount", {recap.rounding, recap.roundingCzk}, false);
         w.amount("PaidDepositsAmount", zero, false);
-        w.amount("PayableAmount", inv.zaok, false);
+        w.amount("PayableAmount", {recap.payable, recap.payableCzk}, false);
     });
 
     w.element("PaymentMeans", [&] {
         w.element("Payment", [&] {
-            w.text("PaidAmount", inv.zaok.curr.toString(2));
+            w.text("PaidAmount", recap.payable.toString(2));
             w.text("PaymentMeansCode", QStringLiteral("42"));
             w.element("Details", [&] {
                 if (inv.due.isValid())
@@ -354,11 +339,8 @@ IsdocInvoiceData IsdocStore::load(const QString& cfakt) {
     QSqlQuery h =
         db_.exec(QStringLiteral(
                      "SELECT f.CFAKT, f.ICO, f.DICO, f.ODB1, f.ODB2, f.ODB3, f.ODB4, f.ODBPSC, f.SPLATNOST, "
-                     "f.VYSTAVENI, f.PLNENI, CAST(f.SUMA_Z0 AS CHAR), CAST(f.SUMA_ZV AS CHAR), "
-                     "CAST(f.SUMA_DPHV AS CHAR), CAST(f.HALERE AS CHAR), f.MENA, CAST(f.KURZ AS CHAR), "
-                     "f.BANKA, f.UCET, f.IBAN, f.BIC, ") +
-                     pair(QStringLiteral("f.SUMA_FA")) + QStringLiteral(", ") +
-                     pair(QStringLiteral("f.ZAOK")) + QStringLiteral(" FROM fakt f WHERE f.CFAKT = ?"),
+                     "f.VYSTAVENI, f.PLNENI, CAST(f.ZAOK AS CHAR), f.MENA, CAST(f.KURZ AS CHAR), "
+                     "f.BANKA, f.UCET, f.IBAN, f.BIC FROM fakt f WHERE f.CFAKT = ?"),
                  {cfakt});
     if (!h.next())
         throw Refusal(QStringLiteral("Faktura ") + cfakt + QStringLiteral(" nenalezena."));
@@ -374,18 +356,14 @@ IsdocInvoiceData IsdocStore::load(const QString& cfakt) {
     inv.due = h.value(8).toDate();
     inv.issued = h.value(9).toDate();
     inv.taxPoint = h.value(10).toDate();
-    inv.sumaZ0 = money(h, 11);
-    inv.sumaZV = money(h, 12);
-    inv.sumaDphV = money(h, 13);
-    inv.halere = money(h, 14);
-    inv.currency = s(15).toUpper();
-    inv.rate = trimmedRate(s(16));
-    inv.bank = s(17);
-    inv.account = s(18);
-    inv.iban = s(19);
-    inv.bic = s(20);
-    inv.sumaFa = {money(h, 21), money(h, 22)};
-    inv.zaok = {money(h, 23), money(h, 24)};
+    const Money zaok = money(h, 11);
+    inv.currency = s(12).toUpper();
+    const QString kurz = s(13);
+    inv.rate = trimmedRate(kurz);
+    inv.bank = s(14);
+    inv.account = s(15);
+    inv.iban = s(16);
+    inv.bic = s(17);
 
     QSqlQuery l =
         db_.exec(QStringLiteral("SELECT r.CISLOC, r.TEXT, r.DAN, ") + pair(QStringLiteral("r.CENA")) +
@@ -402,14 +380,11 @@ IsdocInvoiceData IsdocStore::load(const QString& cfakt) {
                           {money(l, 5), money(l, 6)},
                           {money(l, 7), money(l, 8)}});
 
-    QSqlQuery r = db_.exec(QStringLiteral("SELECT r.DAN, ") + pair(QStringLiteral("SUM(r.CENA)")) +
-                               QStringLiteral(", ") + pair(QStringLiteral("SUM(r.DPH)")) +
-                               QStringLiteral(" FROM fakt_rad r JOIN fakt f ON f.CFAKT = r.CFAKT "
-                                              "WHERE r.CFAKT = ? GROUP BY r.DAN, f.MENA, f.KURZ "
-                                              "ORDER BY r.DAN DESC"),
-                           {cfakt});
-    while (r.next())
-        inv.rates.append({r.value(0).toInt(), {money(r, 1), money(r, 2)}, {money(r, 3), money(r, 4)}});
+    QList<RecapLine> recapLines;
+    for (const IsdocLine& line : inv.lines)
+        recapLines.append({line.rate, line.base.curr});
+    // The amount due stays what the invoice asked for.
+    inv.recap = invoiceRecap(recapLines, inv.currency, kurz, zaok);
 
     inv.uuid = uuidOf(inv.number);
     return inv;

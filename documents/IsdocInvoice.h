@@ -1,5 +1,6 @@
 #pragma once
 #include "common/DorvaIni.h"
+#include "common/InvoiceRecap.h"
 #include "common/Money.h"
 
 #include <QByteArray>
@@ -27,13 +28,6 @@ struct IsdocLine {
     IsdocAmount total;
 };
 
-// The lines of one VAT rate added up.
-struct IsdocRateSum {
-    int rate = 0;
-    IsdocAmount base;
-    IsdocAmount vat;
-};
-
 // One issued invoice (fakt with its fakt_rad lines) as the e-invoice file needs it.
 struct IsdocInvoiceData {
     QString number;
@@ -51,15 +45,9 @@ struct IsdocInvoiceData {
     QString postcode;
     QString town;
     QList<IsdocLine> lines;
-    QList<IsdocRateSum> rates; // highest rate first
-    // The recapitulation in CZK as the invoice stores it: with VAT the 0 % base holds the
-    // rounding converted to CZK, without VAT the whole base.
-    Money sumaZ0;
-    Money sumaZV;
-    Money sumaDphV;
-    IsdocAmount sumaFa; // the lines' total with VAT
-    IsdocAmount zaok;   // the amount due, rounded to whole units
-    Money halere;       // zaok - sumaFa in the invoice's currency
+    // The recapitulation per rate, the total, the rounding and the amount due (the invoice's ZAOK),
+    // computed from the lines as the invoice's PDF computes them.
+    InvoiceRecap recap;
     QString bank;
     QString account; // "prefix-number/code" as printed
     QString iban;

@@ -131,13 +131,30 @@ void InvoiceStore::setVat(int rate) {
         {rate, rate, rate});
 }
 
+InvoiceRecap InvoiceStore::workingRecap() const {
+    QSqlQuery h = db_.select(QStringLiteral("SELECT MENA, CAST(KURZ AS CHAR) FROM ") +
+                             wc_.sqlTable(QStringLiteral("f")) + QStringLiteral(" LIMIT 1"));
+    const QString mena = h.next() ? h.value(0).toString() : QString();
+    const QString kurz = h.value(1).toString();
+    if (mena.trimmed().compare(QLatin1String("CZK"), Qt::CaseInsensitive) != 0 &&
+        !convertToCzk(Money(), kurz))
+        throw Refusal(QStringLiteral("Není zadán kurz."));
+    QList<RecapLine> lines;
+    QSqlQuery l = db_.select(QStringLiteral("SELECT DAN, CAST(CENA AS CHAR) FROM ") +
+                             wc_.sqlTable(QStringLiteral("fr")));
+    while (l.next())
+        lines.append({l.value(0).toInt(), Money::fromVariant(l.value(1)).value_or(Money())});
+    return invoiceRecap(lines, mena, kurz);
+}
+
 InvoiceTotals InvoiceStore::recompute() {
-    const QVariant sum = db_.scalar(QStringLiteral("SELECT COALESCE(SUM(CELKEM), 0) FROM ") +
-                                    wc_.sqlTable(QStringLiteral("fr")));
+    // The VAT of each rate on that rate's base, not the lines' VAT added up: the total the
+    // recapitulation, the PDF and the ISDOC file show alike.
+    const InvoiceRecap recap = workingRecap();
     InvoiceTotals t;
-    t.sumaFa = Money::fromVariant(sum).value_or(Money());
-    t.zaok = roundHalfAway(t.sumaFa);
-    t.halere = t.zaok - t.sumaFa;
+    t.sumaFa = recap.total;
+    t.zaok = recap.payable;
+    t.halere = recap.rounding;
     db_.exec(QStringLiteral("UPDATE ") + wc_.sqlTable(QStringLiteral("f")) +
                  QStringLiteral(" SET SUMA_FA = ?, ZAOK = ?, HALERE = ?"),
              {t.sumaFa.toString(2), t.zaok.toString(2), t.halere.toString(2)});
@@ -282,15 +299,18 @@ void InvoiceStore::addWrite(WriteBack& w, bool vat21, int newPayerId) const {
     const QString fr = wc_.sqlTable(QStringLiteral("fr"));
     w.add(QStringLiteral("UPDATE faktbu b JOIN ") + f +
           QStringLiteral(" h ON h.MENA = b.MENA SET b.KURZ = h.KURZ"));
-    w.add(QStringLiteral("SET @N = (SELECT COALESCE(SUM(CENA), 0) FROM ") + fr + QStringLiteral(")"));
-    if (vat21)
-        w.add(QStringLiteral("UPDATE ") + f +
-              QStringLiteral(
-                  " SET SUMA_ZV = ROUND(@N * KURZ, 2), SUMA_DPHV = ROUND(ROUND(@N * KURZ, 2) * 0.21, 2), "
-                  "SUMA_Z0 = ROUND(HALERE * KURZ, 2)"));
-    else
-        w.add(QStringLiteral("UPDATE ") + f +
-              QStringLiteral(" SET SUMA_Z0 = ROUND(@N * KURZ, 2), SUMA_DPHV = 0, SUMA_ZV = 0"));
+    // The totals and the recapitulation in CZK from the lines and the rate as written. With VAT
+    // the 0 % base holds the rounding in CZK, without VAT the whole base.
+    const InvoiceRecap recap = workingRecap();
+    const RecapRate* standard = recap.rate(21);
+    const RecapRate* exempt = recap.rate(0);
+    const Money z0 = (exempt ? exempt->baseCzk : Money()) + (vat21 ? recap.roundingCzk : Money());
+    w.add(
+        QStringLiteral("UPDATE ") + f +
+            QStringLiteral(" SET SUMA_FA = ?, ZAOK = ?, HALERE = ?, SUMA_ZV = ?, SUMA_DPHV = ?, SUMA_Z0 = ?"),
+        {recap.total.toString(2), recap.payable.toString(2), recap.rounding.toString(2),
+         (standard ? standard->baseCzk : Money()).toString(2),
+         (standard ? standard->vatCzk : Money()).toString(2), z0.toString(2)});
     w.add(QStringLiteral("UPDATE ") + f + QStringLiteral(" SET id = 0, KLIC_ZAPISU = ?"), {key_.text()});
     w.add(QStringLiteral("UPDATE ") + fr + QStringLiteral(" SET id = 0"));
     w.copyBack(QStringLiteral("f"), QStringLiteral("fakt"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/InvoiceRecap.h"
 #include "common/Money.h"
 #include "common/WorkingCopy.h"
 #include "common/WriteKey.h"
@@ -11,7 +12,7 @@ class Db;
 
 // The totals of the working invoice in its own currency.
 struct InvoiceTotals {
-    Money sumaFa; // sum of the line totals
+    Money sumaFa; // every rate's base + its VAT (invoiceRecap)
     Money zaok;   // sumaFa rounded to whole units, halves away from zero
     Money halere; // zaok - sumaFa
 };
@@ -63,7 +64,8 @@ public:
     // Every line at rate 0 or 21: DAN, DPH (CENA * DAN / 100 to two places, halves away from
     // zero) and CELKEM.
     void setVat(int rate);
-    // SUMA_FA, ZAOK and HALERE of the header from the lines; returns them.
+    // SUMA_FA, ZAOK and HALERE of the header from the lines (invoiceRecap: the VAT of each rate
+    // on its base); returns them.
     InvoiceTotals recompute();
 
     // The working invoice as it stands.
@@ -110,6 +112,8 @@ public:
 private:
     void makeWorkingInvoice(int payer, const SqlStatement& lines, const SqlStatement& dates);
     void addWrite(WriteBack& w, bool vat21, int newPayerId) const;
+    // The working invoice's recapitulation; Refusal for a foreign currency without a rate.
+    InvoiceRecap workingRecap() const;
     void run(const WriteBack& w);
 
     Db& db_;

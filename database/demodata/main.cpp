@@ -494,6 +494,15 @@ struct Invoice {
     Str objed, email;
 };
 
+// The invoice's total as the program computes it: the net sum and the VAT of the invoice's rate
+// computed once on it, to the haléř (not the lines' VAT added up).
+int64_t invoiceTotal(const Invoice& inv) {
+    int64_t net = 0;
+    for (const Line& l : inv.lines)
+        net += l.cena;
+    return net + divRound(net * (inv.dph0 ? 0 : 21), 100);
+}
+
 struct Options {
     int orders = 3000;
     int yearFrom = 2021, yearTo = 2026;
@@ -928,10 +937,7 @@ void generate(const Options& o) {
         Inserter ins("saldo_b", "VS, DATUM, D, CISDOK, KURZ, TEXT, CISLOVYPISU, DATUMVY, BUCET, BKOD_BANKY");
         for (size_t i = 0; i < invoices.size(); ++i) {
             const Invoice& inv = invoices[i];
-            int64_t sum = 0;
-            for (const Line& l : inv.lines)
-                sum += l.celkem;
-            zaok[i] = divRound(sum, 100) * 100;
+            zaok[i] = divRound(invoiceTotal(inv), 100) * 100;
             const QDate day = inv.splatnost.addDays(rng.range(-12, 15));
             const int kind = rng.range(0, 99); // < 80 full, < 88 partial, else nothing
             if (day > reference || kind >= 88)
@@ -1084,11 +1090,10 @@ void generate(const Options& o) {
         for (size_t i = 0; i < invoices.size(); ++i) {
             const Invoice& inv = invoices[i];
             const Payer& p = payers[size_t(inv.payer)];
-            int64_t net = 0, total = 0;
-            for (const Line& l : inv.lines) {
+            int64_t net = 0;
+            for (const Line& l : inv.lines)
                 net += l.cena;
-                total += l.celkem;
-            }
+            const int64_t total = invoiceTotal(inv);
             const int64_t halere = zaok[i] - total;
             int64_t z0 = 0, zv = 0, dphv = 0;
             if (inv.dph0)

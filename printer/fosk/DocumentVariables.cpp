@@ -4,6 +4,7 @@
 #include "printer/report/ReportDataset.h"
 #include "printer/report/ReportFormat.h"
 
+#include "common/InvoiceRecap.h"
 #include "common/QrPayment.h"
 
 #include <QBuffer>
@@ -69,32 +70,49 @@ void setFirm(Report& report, const DorvaIni::FirmDetails& firm) {
 }
 
 void setInvoice(Report& report, const ReportDataset& invoice, const DorvaIni::FirmDetails& firm) {
-    QSet<int> rates;
-    const int lineKey = invoice.columnIndex(QStringLiteral("cisloc"));
-    const int rate = invoice.columnIndex(QStringLiteral("dan"));
-    for (qsizetype r = 0; r < invoice.rowCount(); ++r) {
-        if (lineKey >= 0 && rate >= 0 && !invoice.row(r).value(lineKey).isNull())
-            rates.insert(invoice.row(r).value(rate).toInt());
-    }
     const auto head = [&](const char* column) {
         return invoice.rowCount() > 0 ? invoice.value(0, QLatin1String(column)) : QVariant();
     };
-    ReportDataset recap(QStringLiteral("frxRekapitulace"),
-                        {QStringLiteral("sazba"), QStringLiteral("zaklad"), QStringLiteral("dph")},
-                        {Kind::Text, Kind::Decimal, Kind::Decimal});
-    const Decimal z0 = decimal(head("suma_z0"));
-    if (rates.contains(21))
-        recap.addRow(
-            {QStringLiteral("21 %"), plain(decimal(head("suma_zv"))), plain(decimal(head("suma_dphv")))});
-    if (rates.contains(0))
-        recap.addRow({QStringLiteral("0 %"), plain(z0), QStringLiteral("0.00")});
-    report.setDataset(recap);
-    // With 21 % lines (and none at 0 %) the 0 % base of the invoice is its rounding in CZK.
-    const bool rounding = rates.contains(21) && !rates.contains(0) && z0.units != 0;
-    report.setVariable(QStringLiteral("zaokrouhleni"),
-                       rounding ? ReportFormat::czechNumber(z0, 2) : QString());
-    report.setVariable(QStringLiteral("osvobozeni"), rates.contains(0) ? firm.vatExemption : QString());
+    QList<RecapLine> lines;
+    QSet<int> rates;
+    const int lineKey = invoice.columnIndex(QStringLiteral("cisloc"));
+    const int rate = invoice.columnIndex(QStringLiteral("dan"));
+    const int price = invoice.columnIndex(QStringLiteral("cena"));
+    for (qsizetype r = 0; r < invoice.rowCount(); ++r) {
+        const QVariantList& row = invoice.row(r);
+        if (lineKey < 0 || rate < 0 || price < 0 || row.value(lineKey).isNull())
+            continue;
+        lines.append({row.value(rate).toInt(), Money::fromVariant(row.value(price)).value_or(Money())});
+        rates.insert(row.value(rate).toInt());
+    }
     const QString currency = head("mena").toString().trimmed();
+    const bool foreign = !currency.isEmpty() && currency != QLatin1String("CZK");
+    // The amount due stays what the invoice asked for; the recapitulation, the total and the
+    // rounding come from the one computation the invoice's write and its ISDOC file use too.
+    const InvoiceRecap recap = invoiceRecap(lines, currency, head("kurz").toString(),
+                                            Money::fromVariant(head("zaok")).value_or(Money()));
+
+    const QStringList columns{QStringLiteral("sazba"), QStringLiteral("zaklad"), QStringLiteral("dph")};
+    const QList<Kind> kinds{Kind::Text, Kind::Decimal, Kind::Decimal};
+    ReportDataset czk(QStringLiteral("frxRekapitulace"), columns, kinds);
+    ReportDataset own(QStringLiteral("frxRekapitulaceFa"), columns, kinds);
+    for (const RecapRate& r : recap.rates) {
+        const QString label = QString::number(r.rate) + QStringLiteral(" %");
+        czk.addRow({label, r.baseCzk.toString(2), r.vatCzk.toString(2)});
+        own.addRow({label, r.base.toString(2), r.vat.toString(2)});
+    }
+    report.setDataset(czk);
+    report.setDataset(own);
+    const auto amount = [](Money m) {
+        return ReportFormat::czechNumber(Decimal{m.units(), Money::kDecimals}, 2);
+    };
+    report.setVariable(QStringLiteral("zaokrouhleni"),
+                       recap.roundingCzk.isZero() ? QString() : amount(recap.roundingCzk));
+    report.setVariable(QStringLiteral("celkem_czk"), foreign ? amount(recap.payableCzk) : QString());
+    report.setVariable(QStringLiteral("celkem_s_dph"), amount(recap.total));
+    report.setVariable(QStringLiteral("zaokrouhleni_fa"), amount(recap.rounding));
+    report.setVariable(QStringLiteral("k_uhrade"), amount(recap.payable));
+    report.setVariable(QStringLiteral("osvobozeni"), rates.contains(0) ? firm.vatExemption : QString());
     const int rateColumn = invoice.columnIndex(QStringLiteral("kurz"));
     report.setVariable(
         QStringLiteral("kurz_text"),
@@ -106,7 +124,7 @@ void setInvoice(Report& report, const ReportDataset& invoice, const DorvaIni::Fi
     QrPaymentData payment;
     payment.iban = head("iban").toString();
     payment.bic = head("bic").toString();
-    payment.amount = Money::fromVariant(head("zaok")).value_or(Money());
+    payment.amount = recap.payable;
     payment.currency = currency;
     payment.variableSymbol = head("cfakt").toString().trimmed();
     payment.due = head("splatnost").toDate();

@@ -16,11 +16,14 @@ namespace DocumentVariables {
 // firma_dic, firma_rejstrik, firma_telefon, firma_email.
 void setFirm(Report& report, const DorvaIni::FirmDetails& firm);
 
-// An invoice from its query (the invoice with its lines, one row per line):
-// - dataset "frxRekapitulace" (sazba, zaklad, dph): one row per VAT rate that occurs on the lines,
-//   in CZK; at 21 % the base and VAT of SUMA_ZV and SUMA_DPHV, at 0 % the base SUMA_Z0;
-// - "zaokrouhleni": beside a 21 % supply SUMA_Z0 holds the rounding difference in CZK, shown as
-//   such and not as a base at 0 % (empty when zero);
+// An invoice from its query (the invoice with its lines, one row per line), its figures from
+// invoiceRecap over the lines with the invoice's ZAOK as the amount due:
+// - datasets "frxRekapitulace" (sazba, zaklad, dph) in CZK and "frxRekapitulaceFa" in the
+//   invoice's currency: one row per VAT rate that occurs on the lines, highest first;
+// - "celkem_s_dph", "zaokrouhleni_fa", "k_uhrade": the total with VAT, the rounding and the amount
+//   due in the invoice's currency (their sum holds: recapitulation + rounding = amount due);
+// - "zaokrouhleni": the rounding in CZK (empty when zero); "celkem_czk": for an invoice in another
+//   currency than CZK, the recapitulation with the rounding in CZK (else empty);
 // - "osvobozeni": the legal reason of a 0 % supply (empty without one);
 // - "kurz_text": "Kurz EUR/CZK: …" for an invoice in another currency than CZK, else empty;
 // - "qr_platba": the QR payment code (IBAN, amount to pay, currency, invoice number as variable

@@ -236,26 +236,26 @@ void TstIsdoc::foreignAmountsInCzk() {
 
     const XmlNode* sub = doc.find(u"TaxTotal/TaxSubTotal"_s);
     const std::pair<const char*, const char*> recap[] = {{"TaxableAmountCurr", "1333.33"},
-                                                         {"TaxableAmount", "32980.92"},
+                                                         {"TaxableAmount", "32979.92"},
                                                          {"TaxAmountCurr", "280.00"},
-                                                         {"TaxAmount", "6925.99"},
+                                                         {"TaxAmount", "6925.78"},
                                                          {"TaxInclusiveAmountCurr", "1613.33"},
-                                                         {"TaxInclusiveAmount", "39906.91"},
+                                                         {"TaxInclusiveAmount", "39905.70"},
                                                          {"AlreadyClaimedTaxAmountCurr", "0.00"},
                                                          {"DifferenceTaxableAmountCurr", "1333.33"},
-                                                         {"DifferenceTaxInclusiveAmount", "39906.91"}};
+                                                         {"DifferenceTaxInclusiveAmount", "39905.70"}};
     for (const auto& [path, value] : recap)
         QCOMPARE(sub->at(QLatin1String(path)), QLatin1String(value));
     QCOMPARE(doc.at(u"TaxTotal/TaxAmountCurr"_s), u"280.00"_s);
 
     const XmlNode* totals = doc.find(u"LegalMonetaryTotal"_s);
-    const std::pair<const char*, const char*> sums[] = {{"TaxExclusiveAmount", "32980.92"},
+    const std::pair<const char*, const char*> sums[] = {{"TaxExclusiveAmount", "32979.92"},
                                                         {"TaxExclusiveAmountCurr", "1333.33"},
-                                                        {"TaxInclusiveAmount", "39905.72"},
+                                                        {"TaxInclusiveAmount", "39905.70"},
                                                         {"TaxInclusiveAmountCurr", "1613.33"},
                                                         {"PayableRoundingAmount", "-8.16"},
                                                         {"PayableRoundingAmountCurr", "-0.33"},
-                                                        {"PayableAmount", "39897.56"},
+                                                        {"PayableAmount", "39897.54"},
                                                         {"PayableAmountCurr", "1613.00"},
                                                         {"PaidDepositsAmountCurr", "0.00"},
                                                         {"AlreadyClaimedTaxInclusiveAmountCurr", "0.00"},

@@ -118,24 +118,31 @@ void TstInvoiceStore::refusedOrders() {
 }
 
 void TstInvoiceStore::totalsRoundHalfAway_data() {
-    QTest::addColumn<QString>("cena");
+    QTest::addColumn<QString>("order"); // of payer 2 one line, of payer 1 two
+    QTest::addColumn<QString>("cena");  // of every line
     QTest::addColumn<QString>("celkem");
     QTest::addColumn<QString>("zaok");
     QTest::addColumn<QString>("halere");
-    QTest::newRow("1 210.40") << u"1000.33"_s << u"1210.40"_s << u"1210.00"_s << u"-0.40"_s;
-    QTest::newRow("1 210.50") << u"1000.41"_s << u"1210.50"_s << u"1211.00"_s << u"0.50"_s;
-    QTest::newRow("1 210.49") << u"1000.40"_s << u"1210.48"_s << u"1210.00"_s << u"-0.48"_s;
+    const QString one = u"202400006"_s;
+    QTest::newRow("1 210.40") << one << u"1000.33"_s << u"1210.40"_s << u"1210.00"_s << u"-0.40"_s;
+    QTest::newRow("1 210.50") << one << u"1000.41"_s << u"1210.50"_s << u"1211.00"_s << u"0.50"_s;
+    QTest::newRow("1 210.49") << one << u"1000.40"_s << u"1210.48"_s << u"1210.00"_s << u"-0.48"_s;
     // 0.50 at 21 % is 0.105: the VAT rounds to 0.11 (binary floating point would give 0.10).
-    QTest::newRow("VAT half") << u"0.50"_s << u"0.61"_s << u"1.00"_s << u"0.39"_s;
+    QTest::newRow("VAT half") << one << u"0.50"_s << u"0.61"_s << u"1.00"_s << u"0.39"_s;
+    // Each line's VAT 143.745 would round to 143.75, 287.50 in all; the VAT of the rate is 21 % of
+    // 1 369.00, 287.49, and the total follows it (not 1 656.50, due 1 657).
+    QTest::newRow("VAT of the rate") << u"202400001"_s << u"684.50"_s << u"1656.49"_s << u"1656.00"_s
+                                     << u"-0.49"_s;
 }
 
 void TstInvoiceStore::totalsRoundHalfAway() {
+    QFETCH(QString, order);
     QFETCH(QString, cena);
     QFETCH(QString, celkem);
     QFETCH(QString, zaok);
     QFETCH(QString, halere);
     Fixture f(u"invstore_round"_s);
-    f.store.prepareForPayer(u"202400006"_s);
+    f.store.prepareForPayer(order);
     f.t.session.db.exec(u"UPDATE "_s + f.store.tables().sqlTable(u"fr"_s) + u" SET CENA = ?"_s, {cena});
     f.store.setVat(21);
     const InvoiceTotals t = f.store.recompute();

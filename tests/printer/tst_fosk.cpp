@@ -156,7 +156,7 @@ void TstFosk::invoiceCopiesUnderItsName_data() {
                        QStringLiteral("14 520,40"),
                        QStringLiteral("14 520,00"),
                        QStringLiteral("-0,40"),
-                       QStringLiteral("2 520,00"),
+                       QStringLiteral("2 520,07"),
                        QStringLiteral("22.3.2023"),
                        QStringLiteral("21.5.2023"),
                        QStringLiteral("CZ6501000000000123456789")};
@@ -227,10 +227,11 @@ void TstFosk::invoiceIsATaxDocument_data() {
         << QStringList{invoice, QStringLiteral("230100223")}
         << QStringList{QStringLiteral("UPDATE fakt SET POZN = 'odesláno 22.3.2023 na ucetni@zdar.cz' "
                                       "WHERE CFAKT = '230100223'")}
-        << firm + QStringList{QStringLiteral("21%"), QStringLiteral("12 000,00"), QStringLiteral("2 520,00")}
+        << firm + QStringList{QStringLiteral("21%"), QStringLiteral("12 000,33"), QStringLiteral("2 520,07"),
+                              QStringLiteral("zaokrouhlení"), QStringLiteral("-0,40")}
         << QStringList{QStringLiteral("Kurz"),         QStringLiteral(" 0%"),
                        QStringLiteral("Osvobozeno"),   QStringLiteral("ucetni@zdar.cz"),
-                       QStringLiteral("zaokrouhlení"), QStringLiteral("URMA")};
+                       QStringLiteral("celkem v CZK"), QStringLiteral("URMA")};
     QTest::newRow("CZK at 0 %") << QStringList{invoice, QStringLiteral("230100224")} << QStringList{}
                                 << QStringList{QStringLiteral(" 0%"),
                                                QStringLiteral("Osvobozeno od daně dle § 69 "
@@ -252,6 +253,8 @@ void TstFosk::invoiceIsATaxDocument_data() {
                        QStringLiteral("24 508,09"),
                        QStringLiteral("zaokrouhlení"),
                        QStringLiteral("-9,80"),
+                       QStringLiteral("celkem v CZK"),
+                       QStringLiteral("29 644,99"),
                        QStringLiteral("1 210,00 EUR")}
         << QStringList{QStringLiteral(" 0%")};
     QTest::newRow("corrective, no previous version")
@@ -276,8 +279,8 @@ void TstFosk::invoiceIsATaxDocument_data() {
                        QStringLiteral("Datum opravy: 2.4.2023"),
                        QStringLiteral("sleva za zpoždění"),
                        QStringLiteral("15 000,00"),
-                       QStringLiteral("-3 000,00"),
-                       QStringLiteral("-630,00"),
+                       QStringLiteral("-2 999,67"),
+                       QStringLiteral("-629,93"),
                        QStringLiteral("-3 629,60"),
                        QStringLiteral("-3 630,00")}
         << QStringList{QStringLiteral("po opravě")};
