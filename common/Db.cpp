@@ -120,9 +120,112 @@ QString withUnicodeComparisons(const QString& sql, const QVariantList& binds) {
 DbError::DbError(const QString& text)
     : std::runtime_error(text.toStdString()), text_(text), serverText_(text) {}
 
+namespace {
+
+// The first name the server quotes in its message ("... for column 'D_ADRESA' at row 1").
+QString quotedName(const QString& serverText) {
+    const qsizetype a = serverText.indexOf(u'\'');
+    const qsizetype b = a < 0 ? -1 : serverText.indexOf(u'\'', a + 1);
+    if (b < 0)
+        return {};
+    return serverText.mid(a + 1, b - a - 1);
+}
+
+// The sentence of the whole message: the kind's sentence, made precise by the code where the
+// server's reason is a common one.
+QString describe(DbError::Kind kind, int code, const QString& serverText) {
+    QString name = quotedName(serverText);
+    // "database.table": the table is what the user may recognise.
+    if (code == 1146)
+        name = name.mid(name.lastIndexOf(u'.') + 1);
+    const auto named = [&](const QString& withName, const QString& without) {
+        return name.isEmpty() ? without : withName.arg(name);
+    };
+    QString detail;
+    switch (code) {
+    case 1406:
+        detail = named(QStringLiteral("Text je delší, než kolik pole %1 v databázi pojme; zkraťte ho."),
+                       QStringLiteral("Text je delší, než kolik pole v databázi pojme; zkraťte ho."));
+        break;
+    case 1062:
+        detail =
+            named(QStringLiteral("Záznam s hodnotou „%1“ už v databázi je; tato hodnota se nesmí opakovat."),
+                  QStringLiteral("Takový záznam už v databázi je; hodnota se nesmí opakovat."));
+        break;
+    case 1451:
+        detail = QStringLiteral("Záznam nelze smazat ani změnit: odkazují na něj jiné záznamy.");
+        break;
+    case 1452:
+        detail = QStringLiteral("Záznam odkazuje na údaj, který v databázi není.");
+        break;
+    case 1205:
+        detail = QStringLiteral("Data právě upravuje jiné pracoviště a nepodařilo se na ně dočkat; akci "
+                                "zopakujte za chvíli.");
+        break;
+    case 1048:
+        detail = named(QStringLiteral("Pole %1 musí být vyplněno."),
+                       QStringLiteral("Povinné pole není vyplněno."));
+        break;
+    case 1264:
+        detail = named(QStringLiteral("Číslo je mimo rozsah pole %1."),
+                       QStringLiteral("Číslo je mimo rozsah pole."));
+        break;
+    case 1292:
+    case 1366:
+        // The server quotes the value here, not the column.
+        detail =
+            QStringLiteral("Hodnotu nelze uložit: neplatné datum nebo číslo, nebo znak, který databáze neumí "
+                           "zapsat.");
+        break;
+    case 1146:
+        detail = named(QStringLiteral("Tabulka %1 v databázi chybí."),
+                       QStringLiteral("Tabulka v databázi chybí."));
+        break;
+    case 1054:
+        detail =
+            named(QStringLiteral("Sloupec %1 v databázi chybí; databáze neodpovídá této verzi programu."),
+                  QStringLiteral("Sloupec v databázi chybí; databáze neodpovídá této verzi programu."));
+        break;
+    case 1142:
+    case 1143:
+    case 1370:
+        detail = QStringLiteral("Uživatel databáze nemá k této akci oprávnění.");
+        break;
+    case 1044:
+    case 1045:
+        detail = QStringLiteral("Server odmítl přihlášení: zkontrolujte uživatele a heslo v dorva.ini (sekce "
+                                "LogON).");
+        break;
+    case 1049:
+        detail = named(QStringLiteral("Databáze %1 na serveru není (dorva.ini, sekce LogON, klíč Database)."),
+                       QStringLiteral("Databáze na serveru není (dorva.ini, sekce LogON, klíč Database)."));
+        break;
+    case 1040:
+        detail = QStringLiteral("Server má právě příliš mnoho spojení; zkuste to za chvíli.");
+        break;
+    case 2002:
+    case 2003:
+    case 2005:
+        detail =
+            QStringLiteral("Server neběží nebo není ze sítě dostupný (dorva.ini, sekce LogON, klíče IP a "
+                           "SQLport).");
+        break;
+    default:
+        break;
+    }
+    if (detail.isEmpty())
+        return DbError::sentence(kind);
+    // A refusal of the statement is said by its reason alone; a connection failure keeps its own
+    // sentence first.
+    return kind == DbError::Kind::Other ? detail : DbError::sentence(kind) + u' ' + detail;
+}
+
+} // namespace
+
 DbError::DbError(Kind kind, const QString& serverText, int code)
-    : std::runtime_error(QString(sentence(kind) + u'\r' + serverText).toStdString()),
-      text_(sentence(kind) + u'\r' + serverText), serverText_(serverText), code_(code), kind_(kind) {}
+    : std::runtime_error(QString(describe(kind, code, serverText) + u'\r' + serverText).toStdString()),
+      text_(describe(kind, code, serverText) + u'\r' + serverText), serverText_(serverText), code_(code),
+      kind_(kind) {}
 
 DbError DbError::fromSqlError(const QSqlError& error, bool opening) {
     const int code = error.nativeErrorCode().toInt();

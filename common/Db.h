@@ -37,7 +37,10 @@ public:
     bool isConflict() const { return kind_ == Kind::Conflict; }
     bool isConnectionFailure() const { return kind_ == Kind::Connect || kind_ == Kind::Lost; }
 
-    // The Czech sentence of each kind.
+    // The Czech sentence of each kind. text() is "<sentence>\r<server's text>", where the sentence
+    // of a common server error (too long, duplicate, foreign key, lock wait, login, missing table
+    // or column, ...) says its reason instead of (for a refused statement) or after (for a
+    // connection failure) the kind's sentence.
     static QString sentence(Kind kind);
     // The kind of a client/server error code (0 = unknown).
     static Kind kindOfCode(int code);

@@ -14,7 +14,8 @@
 
 namespace {
 
-const QString kConnect = QStringLiteral("Nelze se připojit k databázovému serveru.\r");
+// A connection failure starts with this sentence; its reason may follow before the server's text.
+const QString kConnect = QStringLiteral("Nelze se připojit k databázovému serveru.");
 const QString kLost = QStringLiteral("Spojení s databází bylo přerušeno.\r");
 
 // A port on which nothing listens.
@@ -60,6 +61,10 @@ private Q_SLOTS:
         e = errorOf([&] { Db::open(s, QStringLiteral("badpassword")); });
         QVERIFY2(e.text().startsWith(kConnect) && e.text().contains(QStringLiteral("(1045)")),
                  qPrintable(e.text()));
+        QVERIFY2(
+            e.text().contains(QStringLiteral("Server odmítl přihlášení: zkontrolujte uživatele a heslo v "
+                                             "dorva.ini (sekce LogON).\r")),
+            qPrintable(e.text()));
 
         e = errorOf([&] { t.db().exec(QStringLiteral("SELEC 1")); });
         QCOMPARE(e.kind(), DbError::Kind::Other);
@@ -69,6 +74,51 @@ private Q_SLOTS:
         QVERIFY(!DbError::sentence(DbError::Kind::Other).isEmpty());
         QSqlDatabase::removeDatabase(QStringLiteral("closed"));
         QSqlDatabase::removeDatabase(QStringLiteral("badpassword"));
+    }
+
+    // The common refusals of the server in a Czech sentence of their own, the server's text kept
+    // below it.
+    void commonServerErrorsInCzech_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("too long") << "INSERT INTO cz_child (id, parent, name) VALUES (1, 1, 'abcdefg')"
+                                  << 1406
+                                  << "Text je delší, než kolik pole name v databázi pojme; zkraťte ho.";
+        QTest::newRow("duplicate")
+            << "INSERT INTO cz_parent (id) VALUES (1)" << 1062
+            << "Záznam s hodnotou „1“ už v databázi je; tato hodnota se nesmí opakovat.";
+        QTest::newRow("no parent") << "INSERT INTO cz_child (id, parent, name) VALUES (2, 9, 'a')" << 1452
+                                   << "Záznam odkazuje na údaj, který v databázi není.";
+        QTest::newRow("referenced") << "DELETE FROM cz_parent WHERE id = 1" << 1451
+                                    << "Záznam nelze smazat ani změnit: odkazují na něj jiné záznamy.";
+        QTest::newRow("null") << "INSERT INTO cz_child (id, parent, name) VALUES (3, 1, NULL)" << 1048
+                              << "Pole name musí být vyplněno.";
+        QTest::newRow("out of range") << "INSERT INTO cz_parent (id, small) VALUES (5, 1000)" << 1264
+                                      << "Číslo je mimo rozsah pole small.";
+        QTest::newRow("missing table")
+            << "SELECT * FROM tmpZZvyp" << 1146 << "Tabulka tmpZZvyp v databázi chybí.";
+        QTest::newRow("missing column")
+            << "SELECT CISLOZ FROM cz_parent" << 1054
+            << "Sloupec CISLOZ v databázi chybí; databáze neodpovídá této verzi programu.";
+    }
+    void commonServerErrorsInCzech() {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        QFETCH(QString, sentence);
+        t.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cz_parent (id INT PRIMARY KEY, small TINYINT) "
+                                   "ENGINE=InnoDB"));
+        t.db().exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS cz_child (id INT PRIMARY KEY, parent INT NOT NULL, "
+                           "name VARCHAR(5) NOT NULL, FOREIGN KEY (parent) REFERENCES cz_parent (id)) "
+                           "ENGINE=InnoDB"));
+        t.db().exec(QStringLiteral("INSERT IGNORE INTO cz_parent (id) VALUES (1)"));
+        t.db().exec(QStringLiteral("INSERT IGNORE INTO cz_child (id, parent, name) VALUES (10, 1, 'x')"));
+        const DbError e = errorOf([&] { t.db().exec(sql); });
+        QCOMPARE(e.code(), code);
+        QCOMPARE(e.kind(), DbError::Kind::Other);
+        QCOMPARE(e.text(), sentence + u'\r' + e.serverText());
+        QVERIFY(e.serverText().endsWith(QStringLiteral("(%1)").arg(code)));
     }
 
     // A broken connection is reported once as such; the next statement reconnects by itself.

@@ -637,8 +637,9 @@ void TstFosk::databaseErrorStillEnds() {
     ProgramFolder prog(*db_);
     QVERIFY(prog.run({QStringLiteral("/VYPIS"), QStringLiteral("ZZ")}, 30000)); // tmpZZvyp does not exist
     // The database error box of both programs: its caption, the Czech sentence, the server's text.
-    QVERIFY2(prog.messages().startsWith(QStringLiteral("chyba [Chyba databáze] Databáze příkaz odmítla.")) &&
-                 prog.messages().contains(QStringLiteral("tmpZZvyp")),
+    QVERIFY2(prog.messages().startsWith(
+                 QStringLiteral("chyba [Chyba databáze] Tabulka tmpZZvyp v databázi chybí.")) &&
+                 prog.messages().contains(QStringLiteral("doesn't exist")),
              qPrintable(prog.messages()));
     QVERIFY(!QFile::exists(prog.preview(QStringLiteral("vypis1.pdf"))));
 }
