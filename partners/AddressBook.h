@@ -15,6 +15,8 @@ public:
     // Reads the list again.
     void load();
     const QList<AddressRow>& rows() const { return rows_; }
+    // The table the book keeps its rows in ("platce", "dopravce").
+    const QString& tableName() const { return table_.spec().table; }
     // The list row of the id, -1 when there is none.
     int rowOf(int id) const;
 

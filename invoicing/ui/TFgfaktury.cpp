@@ -1,5 +1,6 @@
 #include "invoicing/ui/TFgfaktury.h"
 
+#include "common/ui/ColumnLimits.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "invoicing/InvoiceGeneration.h"
@@ -14,6 +15,8 @@
 
 TFgfaktury::TFgfaktury(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     build();
+    // "objednávka" is the invoice's OBJED.
+    limitToColumns(session_.db, QStringLiteral("fakt"), {{DBEdit15, QStringLiteral("OBJED")}});
     connectEvents();
 }
 

@@ -60,7 +60,6 @@ void TFgfaktury::build() {
     grid->addWidget(DBEdit6, row, 1);
     grid->addWidget(DBEdit7, row++, 2, 1, 6);
     DBEdit15 = edit("DBEdit15", false);
-    DBEdit15->setMaxLength(50);
     labelled(QStringLiteral("objednávka"), DBEdit15, 0, 3);
     DBEdit9 = edit("DBEdit9", true, QStringLiteral("email"));
     grid->addWidget(DBEdit9, row++, 4, 1, 4);

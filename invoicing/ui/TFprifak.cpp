@@ -3,6 +3,7 @@
 #include "common/CzechFormat.h"
 #include "common/Refusal.h"
 #include "common/ui/AccessibleNames.h"
+#include "common/ui/ColumnLimits.h"
 #include "common/ui/DesignerControls.h"
 #include "common/ui/Guard.h"
 #include "core/PickList.h"
@@ -112,6 +113,13 @@ TFprifak::TFprifak(Session& session, Picker& picker, QWidget* parent)
     connect(DBEdit3, &QLineEdit::textEdited, this, run(&TFprifak::DBEdit3Edited));
     connect(DBEdit11, &QLineEdit::editingFinished, this, run(&TFprifak::DBEdit11Exit));
     connect(DBEdit17, &QLineEdit::editingFinished, this, run(&TFprifak::DBEdit17Exit));
+    // The typed fields take what their columns of pri_fakt hold.
+    limitToColumns(session_.db, QStringLiteral("pri_fakt"),
+                   {{DBEdit3, QStringLiteral("D_ADRESA")},
+                    {DBEdit15, QStringLiteral("CFAKT")},
+                    {DBEdit10, QStringLiteral("UCET")},
+                    {DBEdit12, QStringLiteral("IBAN")},
+                    {DBEdit16, QStringLiteral("BIC")}});
     connect(ComboBox1, &QComboBox::activated, this, run(&TFprifak::ComboBox1Change));
     connect(DBDateEdit2, &QDateEdit::dateChanged, this, run(&TFprifak::dueDateChange));
     connect(RxSpinEdit1, &QSpinBox::valueChanged, this, run(&TFprifak::dueDateChange));

@@ -1,5 +1,6 @@
 #include "orders/ui/TFvstup.h"
 
+#include "common/ui/ColumnLimits.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "orders/ui/TFnabmail.h"
@@ -41,6 +42,12 @@ TFvstup::TFvstup(Session& session, OrderEditor& editor, QWidget* parent)
     setWindowTitle(QStringLiteral("zadání OBJ"));
     setModal(true);
     build();
+    // Each text field takes what its column of obj holds, so that a save never fails on it.
+    QList<QPair<QLineEdit*, QString>> limited;
+    for (const char* column : kTextColumns)
+        if (auto* e = findChild<QLineEdit*>(QLatin1String(column)))
+            limited.append({e, QLatin1String(column)});
+    limitToColumns(session_.db, QStringLiteral("obj"), limited);
     nabmail_ = new TFnabmail(this);
     if (session_.cisloPC == QLatin1String("A2")) {
         QFont f = font();

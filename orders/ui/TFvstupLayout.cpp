@@ -28,7 +28,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
-// maxLength: the width of the column the field is bound to, so that a save never fails on it.
+// maxLength: for the number fields; a text field takes its column's width from the schema
+// (TFvstup::limitFields).
 QLineEdit* field(QWidget* parent, const char* name, const QString& accessible, int maxLength = 0) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -82,7 +83,7 @@ void TFvstup::build() {
     upper->addWidget(ROK, row++, 5);
 
     // Carrier.
-    D_RAAL = field(this, "D_RAAL", QStringLiteral("Dopravce raal"), 6);
+    D_RAAL = field(this, "D_RAAL", QStringLiteral("Dopravce raal"));
     ButtonD = button(this, "ButtonD", QStringLiteral("?"), QStringLiteral("vyhledat dopravce"));
     D_id = field(this, "D_id", QStringLiteral("id dopravce"));
     D_id->setReadOnly(true);
@@ -94,7 +95,7 @@ void TFvstup::build() {
     upper->addWidget(D_id, row, 3);
     upper->addWidget(ButtonDnovy, row, 4);
     upper->addWidget(ButtonDulozit, row++, 5);
-    D_ADRESA = field(this, "D_ADRESA", QStringLiteral("adresa dopravce"), 90);
+    D_ADRESA = field(this, "D_ADRESA", QStringLiteral("adresa dopravce"));
     PanelAdresa = new QWidget(this);
     PanelAdresa->setObjectName(QStringLiteral("PanelAdresa"));
     PanelAdresa->setFixedSize(12, 12);
@@ -102,8 +103,8 @@ void TFvstup::build() {
     PanelAdresa->setToolTip(QStringLiteral("adresa má 90 znaků"));
     upper->addWidget(D_ADRESA, row, 0, 1, 5);
     upper->addWidget(PanelAdresa, row++, 5);
-    D_TELEFON = field(this, "D_TELEFON", QStringLiteral("telefon dopravce"), 50);
-    D_EMAIL = field(this, "D_EMAIL", QStringLiteral("e-mail dopravce"), 100);
+    D_TELEFON = field(this, "D_TELEFON", QStringLiteral("telefon dopravce"));
+    D_EMAIL = field(this, "D_EMAIL", QStringLiteral("e-mail dopravce"));
     label(QStringLiteral("telefon"), D_TELEFON, row, 0);
     upper->addWidget(D_TELEFON, row, 1, 1, 2);
     label(QStringLiteral("e-mail"), D_EMAIL, row, 3);
@@ -130,7 +131,7 @@ void TFvstup::build() {
     upper->addWidget(ButtonTypUlozit, row++, 5);
 
     // Payer.
-    P_ICO = field(this, "P_ICO", QStringLiteral("Plátce IČO"), 10);
+    P_ICO = field(this, "P_ICO", QStringLiteral("Plátce IČO"));
     ButtonP = button(this, "ButtonP", QStringLiteral("?"), QStringLiteral("vyhledat plátce"));
     ButtonPnovy = button(this, "ButtonPnovy", QStringLiteral("nový"), QStringLiteral("nový plátce"));
     ButtonPopravit =
@@ -140,10 +141,10 @@ void TFvstup::build() {
     upper->addWidget(ButtonP, row, 2);
     upper->addWidget(ButtonPnovy, row, 3);
     upper->addWidget(ButtonPopravit, row++, 4);
-    P_ADRESA = field(this, "P_ADRESA", QStringLiteral("adresa plátce"), 250);
+    P_ADRESA = field(this, "P_ADRESA", QStringLiteral("adresa plátce"));
     upper->addWidget(P_ADRESA, row++, 0, 1, 6);
-    P_TELEFON = field(this, "P_TELEFON", QStringLiteral("telefon plátce"), 50);
-    P_EMAIL = field(this, "P_EMAIL", QStringLiteral("e-mail plátce"), 50);
+    P_TELEFON = field(this, "P_TELEFON", QStringLiteral("telefon plátce"));
+    P_EMAIL = field(this, "P_EMAIL", QStringLiteral("e-mail plátce"));
     ButtonPemail = button(this, "ButtonPemail", QStringLiteral("?"), QStringLiteral("vybrat e-mail plátce"));
     label(QStringLiteral("telefon"), P_TELEFON, row, 0);
     upper->addWidget(P_TELEFON, row, 1);
@@ -152,7 +153,7 @@ void TFvstup::build() {
     upper->addWidget(ButtonPemail, row++, 5);
     EditPC = amount(this, "EditPC", QStringLiteral("cena plátce"));
     MENAP = currency(this, "MENAP", QStringLiteral("měna plátce"));
-    P_OBJED = field(this, "P_OBJED", QStringLiteral("objednávka"), 50);
+    P_OBJED = field(this, "P_OBJED", QStringLiteral("objednávka"));
     label(QStringLiteral("cena"), EditPC, row, 0);
     upper->addWidget(EditPC, row, 1);
     upper->addWidget(MENAP, row, 2);

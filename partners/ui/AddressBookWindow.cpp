@@ -1,6 +1,7 @@
 #include "partners/ui/AddressBookWindow.h"
 
 #include "common/IniFile.h"
+#include "common/ui/ColumnLimits.h"
 #include "common/ui/FormStorage.h"
 #include "common/ui/GridColumns.h"
 #include "common/ui/Guard.h"
@@ -136,6 +137,12 @@ void AddressBookWindow::finishPanel() {
     row->addWidget(Button5);
     row->addStretch(1);
     form_->addRow(row);
+    // Every field takes what its column holds, so that "Zapsat" never fails on it.
+    QList<QPair<QLineEdit*, QString>> limited;
+    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it)
+        if (auto* e = qobject_cast<QLineEdit*>(it.value()))
+            limited.append({e, it.key()});
+    limitToColumns(session_.db, book_.tableName(), limited);
 }
 
 QLineEdit* AddressBookWindow::lineEdit(const QString& field) const {

@@ -60,13 +60,7 @@ TFadresar::TFadresar(Session& session, Picker& picker, PayerRequest request, int
     addField(QStringLiteral("EMAIL3"), QStringLiteral("email 3"));
     addField(QStringLiteral("EMAIL4"), QStringLiteral("email 4"));
     addField(QStringLiteral("TELEFON"), QStringLiteral("telefon"));
-    finishPanel();
-    // The fields take what their columns can hold.
-    lineEdit(QStringLiteral("ICO"))->setMaxLength(10);
-    lineEdit(QStringLiteral("DIC"))->setMaxLength(14);
-    lineEdit(QStringLiteral("ADRPSC"))->setMaxLength(6);
-    for (const char* f : {"ADR1", "ADR2", "ADR3", "ADR5", "EMAIL", "EMAIL2", "EMAIL3", "EMAIL4", "TELEFON"})
-        lineEdit(QString::fromLatin1(f))->setMaxLength(50);
+    finishPanel(); // the fields take what their columns hold
 }
 
 void TFadresar::showEvent(QShowEvent* e) {

@@ -26,19 +26,19 @@ TFadresarDOPR::TFadresarDOPR(Session& session, Picker& picker, QWidget* parent)
     DBEdit1->setReadOnly(true);
     DBEdit1->setMaximumWidth(80);
     RAAL = addField(QStringLiteral("RAAL"), QStringLiteral("RAAL"), DBEdit1);
-    RAAL->setMaxLength(CarrierBook::kRaalLength);
+    RAAL->setMaxLength(CarrierBook::kRaalLength); // shorter than its column: a RAAL code
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setAccessibleName(QStringLiteral("id"));
     registerEditor(QStringLiteral("id"), DBEdit1);
-    addField(QStringLiteral("ADRESA"), QStringLiteral("ADR1"))->setMaxLength(90);
-    addField(QStringLiteral("TELEFON"), QStringLiteral("telefon"))->setMaxLength(50);
+    addField(QStringLiteral("ADRESA"), QStringLiteral("ADR1"));
+    addField(QStringLiteral("TELEFON"), QStringLiteral("telefon"));
     Button6 = addButton(QStringLiteral("Button6"), QStringLiteral(">"), &AddressBookWindow::Button6Click);
     Button6->setToolTip(QStringLiteral("přepsat e-mail do všech objednávek"));
     Button6->setAccessibleName(QStringLiteral("přepsat e-mail do všech objednávek"));
-    addField(QStringLiteral("EMAIL"), QStringLiteral("email"), Button6)->setMaxLength(100);
-    addField(QStringLiteral("UCET"), QStringLiteral("účet"))->setMaxLength(30);
-    addField(QStringLiteral("IBAN"), QStringLiteral("IBAN"))->setMaxLength(29);
-    addField(QStringLiteral("BIC"), QStringLiteral("BIC"))->setMaxLength(15);
+    addField(QStringLiteral("EMAIL"), QStringLiteral("email"), Button6);
+    addField(QStringLiteral("UCET"), QStringLiteral("účet"));
+    addField(QStringLiteral("IBAN"), QStringLiteral("IBAN"));
+    addField(QStringLiteral("BIC"), QStringLiteral("BIC"));
     finishPanel();
 }
 

@@ -51,6 +51,7 @@ class TstPrifak : public QObject {
 private Q_SLOTS:
     void writesNewInvoice();
     void checksBeforeWrite();
+    void fieldsHoldWhatTheirColumnsHold();
     void carrierChosenNoneOrTyped();
     void dueDateFollowsReceivedAndDays();
     void menuCommandsWired();
@@ -67,7 +68,6 @@ void TstPrifak::writesNewInvoice() {
     QCOMPARE(f.w.DBEdit17->text(), u"1\u00a0210,00"_s);
     QCOMPARE(f.w.DBEdit9->text(), u"240100001"_s);
     QVERIFY_CONTROLS_NAMED(&f.w);
-
     f.type(f.w.DBEdit17, u"1000"_s);
     QCOMPARE(f.w.DBEdit11->text(), u"826,45"_s);
     f.w.ComboBox1->setCurrentIndex(0);
@@ -93,6 +93,16 @@ void TstPrifak::writesNewInvoice() {
     QCOMPARE(f.t.session.db.scalar(u"SELECT UCET FROM dopravce WHERE id = 3"_s).toString(),
              u"2000145399/0800"_s);
     QVERIFY(f.t.dialogs.calls().isEmpty());
+}
+
+// A carrier of 122 characters typed or pasted is cut to what pri_fakt.D_ADRESA holds.
+void TstPrifak::fieldsHoldWhatTheirColumnsHold() {
+    Fixture f(u"tfprifak_limits"_s);
+    f.w.DBEdit3->clear();
+    f.w.DBEdit3->insert(QString(122, u'a'));
+    QCOMPARE(f.w.DBEdit3->text().size(), 90);
+    QCOMPARE(f.w.DBEdit15->maxLength(), 10);
+    QCOMPARE(f.w.DBEdit12->maxLength(), 29);
 }
 
 void TstPrifak::checksBeforeWrite() {

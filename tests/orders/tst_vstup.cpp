@@ -2,6 +2,7 @@
 // leaving its field, the payer's e-mail chooser, the stop panel, the modes and the names.
 #include "AccessibleNames.h"
 #include "OrderTestSupport.h"
+#include "common/ColumnLengths.h"
 #include "orders/OrderCommands.h"
 #include "orders/ui/TFnabmail.h"
 #include "orders/ui/TFvstup.h"
@@ -125,6 +126,29 @@ private Q_SLOTS:
         r.commands.novyDoklad();
         QCOMPARE(r.e.editor.tag, 0);
         QVERIFY(r.t.processes.runs.isEmpty());
+    }
+
+    // The text fields take their columns' widths from the schema: a 122-character carrier is cut
+    // to what obj.D_ADRESA holds, and a wider column widens the field.
+    void fieldsLimitedToTheirColumns() {
+        {
+            Rig r(u"vstup_limits"_s);
+            QCOMPARE(r.w.D_ADRESA->maxLength(), 90);
+            QCOMPARE(r.w.P_ADRESA->maxLength(), 250);
+            QCOMPARE(r.w.D_RAAL->maxLength(), 6);
+            QCOMPARE(r.w.P_ICO->maxLength(), 10);
+            r.w.D_ADRESA->clear();
+            r.w.D_ADRESA->insert(QString(122, u'Ž')); // as typed or pasted
+            QCOMPARE(r.w.D_ADRESA->text(), QString(90, u'Ž'));
+            r.t.db.db().exec(u"ALTER TABLE obj MODIFY D_ADRESA VARCHAR(120) NULL DEFAULT ''"_s);
+            // Read once per table: the window made next in this run still has the width it read.
+            TFvstup again(r.t.session, r.e.editor);
+            QCOMPARE(again.D_ADRESA->maxLength(), 90);
+            ColumnLengths::forget();
+            TFvstup wider(r.t.session, r.e.editor);
+            QCOMPARE(wider.D_ADRESA->maxLength(), 120);
+        }
+        ColumnLengths::forget();
     }
 
     void fieldsAndMarkers() {

@@ -3,6 +3,7 @@
 #include "GridFit.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
+#include "partners/CarrierBook.h"
 #include "partners/ui/TFadresar.h"
 #include "partners/ui/TFadresarDOPR.h"
 #include "partners/ui/wire.h"
@@ -54,6 +55,10 @@ void TstAdresar::correctRequestSavesAndAnswers() {
     QVERIFY_COLUMNS_WHOLE(*w.DBGrid1);
     QCOMPARE(w.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), u"Adresa celá"_s);
     QVERIFY_CONTROLS_NAMED(&w);
+    // Each field holds what its column of platce holds.
+    QCOMPARE(w.lineEdit(u"ICO"_s)->maxLength(), 10);
+    QCOMPARE(w.lineEdit(u"ADRPSC"_s)->maxLength(), 6);
+    QCOMPARE(w.lineEdit(u"EMAIL4"_s)->maxLength(), 50);
 
     w.lineEdit(u"ADR2"_s)->setText(u"Brno-střed"_s);
     w.Button8->click(); // dlouhá adresa na OBJ
@@ -148,6 +153,10 @@ void TstAdresar::carrierBook() {
     QCOMPARE(w.DBEdit1->text(), u"2"_s);
     QVERIFY(w.DBEdit1->isReadOnly());
     QVERIFY_CONTROLS_NAMED(&w);
+    // The columns of dopravce; the RAAL code is shorter than its column.
+    QCOMPARE(w.lineEdit(u"ADRESA"_s)->maxLength(), 90);
+    QCOMPARE(w.lineEdit(u"EMAIL"_s)->maxLength(), 100);
+    QCOMPARE(w.RAAL->maxLength(), CarrierBook::kRaalLength);
     w.RAAL->selectAll();
     QTest::keyClicks(w.RAAL, u"ZKLMN"_s);
     QCOMPARE(w.RAAL->text(), u"ZKL"_s);
