@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "core/services/ProcessRunner.h"
+#include "core/ui/DatabaseService.h"
 #include "core/ui/DeferredIconStyle.h"
 #include "core/ui/Unit1.h"
 #include "core/ui/jednainstance.h"
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
         return 0;
     if (opened.failure)
         guarded(dialogs, [&] { std::rethrow_exception(opened.failure); });
+    // An older database is brought to the program's schema first; a newer one ends the program.
+    else if (!DatabaseService::upgradeAtStart(session, &form))
+        return 3;
     if (opened.marksReleased)
         form.marksReleasedAtStart();
     if (auto* owned = dynamic_cast<MessageBoxDialogs*>(boxes.get()))

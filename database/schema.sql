@@ -532,3 +532,13 @@ CREATE TABLE upominky_fa (
   UNIQUE KEY uroven_den (CFAKT, UROVEN, DATUM),
   KEY UPOMINKA_id (UPOMINKA_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+-- The schema version of the database: one row per step of database/migrations that has run (a
+-- database made from this file holds the version of its last step). The program upgrades an
+-- older database at start and refuses a newer one.
+CREATE TABLE schema_verze (
+  verze      INT(11)       NOT NULL,
+  krok       VARCHAR(100)  NOT NULL DEFAULT '',
+  provedeno  DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (verze)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+INSERT INTO schema_verze (verze, krok) VALUES (3, '003_upominky');

@@ -47,6 +47,7 @@ void buildMainMenu(QMainWindow& main) {
     m = main.menuBar()->addMenu(QStringLiteral("Servis"));
     addItem(m, "NastaveniProgramu", QStringLiteral("Nastavení programu"));
     addItem(m, "OdblokovaniDokladu", QStringLiteral("Odblokování dokladů"));
+    addItem(m, "ZalohaDatabaze", QStringLiteral("Záloha databáze"));
     addItem(m, "KontrolaVerze", QStringLiteral("Kontrola nové verze"));
     addItem(m, "SmazatSloupce", QStringLiteral("Smazat uložení sloupců"));
     addItem(m, "UlozitSloupce", QStringLiteral("Uložit nastavení sloupců"));

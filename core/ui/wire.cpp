@@ -3,6 +3,7 @@
 #include "core/OrderListHost.h"
 #include "core/ServiceCommands.h"
 #include "core/Session.h"
+#include "core/ui/DatabaseService.h"
 #include "core/ui/MenuActions.h"
 #include "core/ui/OrderListLayout.h"
 #include "core/ui/wireSettings.h"
@@ -16,6 +17,8 @@ void wireCore(QMainWindow& main, Session& session, OrderListHost&) {
         session.dialogs.showInfo(ServiceCommands::releasedText(released),
                                  QStringLiteral("Odblokování dokladů"));
     });
+    wireAction(main, QStringLiteral("ZalohaDatabaze"), session.dialogs,
+               [&main, &session] { DatabaseService::backupWithProgress(session, &main); });
     wireAction(main, QStringLiteral("UlozitSloupce"), session.dialogs, [&main, &session] {
         if (auto* grid = main.findChild<QTableView*>(QStringLiteral("DBGrid1")))
             OrderListLayout::save(*grid, session.programFolder);
