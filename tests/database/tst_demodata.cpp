@@ -77,6 +77,8 @@ private Q_SLOTS:
         int compared = 0;
         while (tables.next()) {
             const QString table = tables.value(0).toString();
+            if (table == QLatin1String("schema_verze"))
+                continue; // the moment each database was made, not demo data
             const QString sql = "CHECKSUM TABLE " + sqlIdentifier(table);
             QSqlQuery a = t.db().exec(sql), b = files.db().exec(sql);
             QVERIFY(a.next() && b.next());

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,7 +47,15 @@ TestDb::TestDb(const QString& name, bool withSchema)
         s.database.clear();
         QSqlDatabase admin = Db::open(s, connectionName_ + QStringLiteral("_admin"));
         Db a(admin);
-        a.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + sqlIdentifier(name_));
+        try {
+            a.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + sqlIdentifier(name_));
+        } catch (const DbError& e) {
+            // A database of a killed earlier run under the same process id whose folder the
+            // server cannot empty (1010, "Directory not empty"): this run takes another name.
+            if (e.code() != 1010)
+                throw;
+            name_ += QStringLiteral("_%1").arg(QRandomGenerator::global()->bounded(100000));
+        }
         a.exec(QStringLiteral("CREATE DATABASE ") + sqlIdentifier(name_) +
                QStringLiteral(" DEFAULT CHARACTER SET cp1250 COLLATE cp1250_czech_cs"));
         admin.close();
