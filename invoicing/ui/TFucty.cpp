@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFucty.h"
 
 #include "common/CzechFormat.h"
+#include "common/ui/ColumnLimits.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "invoicing/CnbRates.h"
@@ -29,6 +30,10 @@ TFucty::TFucty(Session& session, QWidget* parent) : QDialog(parent), session_(se
     for (int c = 0; c < ColumnCount; ++c)
         DBGrid1->setColumnWidth(c, widths[c]);
     DBGrid1->horizontalHeaderItem(KURZ)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A cell takes what its column of faktbu holds.
+    limitGridToColumns(session_.db, QStringLiteral("faktbu"), DBGrid1,
+                       {QStringLiteral("BANKA"), QStringLiteral("UCET"), QStringLiteral("IBAN"),
+                        QStringLiteral("BIC"), QStringLiteral("MENA"), QStringLiteral("KURZ")});
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->installEventFilter(this);

@@ -139,9 +139,12 @@ void AddressBookWindow::finishPanel() {
     form_->addRow(row);
     // Every field takes what its column holds, so that "Zapsat" never fails on it.
     QList<QPair<QLineEdit*, QString>> limited;
-    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it)
+    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) {
         if (auto* e = qobject_cast<QLineEdit*>(it.value()))
             limited.append({e, it.key()});
+        else if (auto* box = qobject_cast<QPlainTextEdit*>(it.value()))
+            limitToColumn(session_.db, book_.tableName(), box, it.key());
+    }
     limitToColumns(session_.db, book_.tableName(), limited);
 }
 

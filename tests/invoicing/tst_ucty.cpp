@@ -157,6 +157,18 @@ void TstUcty::windowShowsAndStoresGrid() {
     QCOMPARE(w.DBGrid1->rowCount(), 2);
     QCOMPARE(w.DBGrid1->item(1, TFucty::KURZ)->text(), u"25,125"_s);
     QCOMPARE(w.DBGrid1->item(0, TFucty::MENA)->textAlignment(), int(Qt::AlignCenter));
+    // A cell's editor takes what its column of faktbu holds.
+    for (const auto& [column, length] :
+         {std::pair{1, 30}, std::pair{2, 29}, std::pair{int(TFucty::MENA), 3}}) {
+        w.DBGrid1->setFocus();
+        w.DBGrid1->setCurrentCell(0, column);
+        w.DBGrid1->editItem(w.DBGrid1->item(0, column));
+        auto* cell = w.DBGrid1->findChild<QLineEdit*>();
+        QVERIFY(cell);
+        QCOMPARE(cell->maxLength(), length);
+        QTest::keyClick(cell, Qt::Key_Escape);
+        QTRY_VERIFY(!w.DBGrid1->findChild<QLineEdit*>());
+    }
 
     // A rate typed into an open cell editor is taken by "Uložit"; Insert adds a row below, an
     // empty added row is not stored.

@@ -59,6 +59,10 @@ void TstAdresar::correctRequestSavesAndAnswers() {
     QCOMPARE(w.lineEdit(u"ICO"_s)->maxLength(), 10);
     QCOMPARE(w.lineEdit(u"ADRPSC"_s)->maxLength(), 6);
     QCOMPARE(w.lineEdit(u"EMAIL4"_s)->maxLength(), 50);
+    const QString before = w.ADRESA->toPlainText();
+    w.ADRESA->setPlainText(QString(300, u'x'));
+    QCOMPARE(w.ADRESA->toPlainText().size(), 250);
+    w.ADRESA->setPlainText(before);
 
     w.lineEdit(u"ADR2"_s)->setText(u"Brno-střed"_s);
     w.Button8->click(); // dlouhá adresa na OBJ
