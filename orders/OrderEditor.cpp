@@ -45,6 +45,9 @@ void OrderEditor::begin(int mode, Money ncIn, Money pcIn, Money provizeIn, const
                         bool withStops) {
     row_ = store_.header();
     tag = mode;
+    copying_ = mode == 0 && withStops;
+    zapsatReason_.clear();
+    stopsChanged_ = false;
     nc = ncIn;
     pc = pcIn;
     provize = provizeIn;
@@ -67,8 +70,12 @@ void OrderEditor::begin(int mode, Money ncIn, Money pcIn, Money provizeIn, const
         focus = QStringLiteral("POPIS");
         if (!listCislofakt.isEmpty()) {
             fakturaEnabled = false;
-            if (cislofakt != QLatin1String("N"))
+            if (cislofakt != QLatin1String("N")) {
                 zapsatEnabled = false;
+                zapsatReason_ = QStringLiteral("Objednávka je vyfakturována (faktura %1), "
+                                               "proto ji nelze znovu zapsat; ceny opraví „Opravit NC, PC“.")
+                                    .arg(cislofakt);
+            }
         }
     } else {
         fakturaEnabled = false;
@@ -88,6 +95,35 @@ void OrderEditor::begin(int mode, Money ncIn, Money pcIn, Money provizeIn, const
         p->placeId = 0;
         p->smazat = false;
     }
+}
+
+QString OrderEditor::caption() const {
+    const QString number =
+        value(QStringLiteral("CISOBJ")).toString() + u'/' + value(QStringLiteral("ROK")).toString();
+    if (tag == 1 || opravitVisible)
+        return QStringLiteral("zadání OBJ – ") +
+               (opravitVisible ? QStringLiteral("oprava NC, PC objednávky ")
+                               : QStringLiteral("oprava objednávky ")) +
+               number;
+    return copying_ ? QStringLiteral("zadání OBJ – kopie objednávky")
+                    : QStringLiteral("zadání OBJ – nová objednávka");
+}
+
+QString OrderEditor::zapsatReason() const {
+    return zapsatEnabled ? QString() : zapsatReason_;
+}
+
+OrderEditor::Snapshot OrderEditor::snapshot() const {
+    return {row_, nc, pc, provize, stopPrice, loading.memo, unloading.memo, nefakturovatChecked};
+}
+
+void OrderEditor::markUnchanged() {
+    unchanged_ = snapshot();
+    stopsChanged_ = false;
+}
+
+bool OrderEditor::changed() const {
+    return stopsChanged_ || !(snapshot() == unchanged_);
 }
 
 void OrderEditor::close() {
@@ -319,6 +355,7 @@ void OrderEditor::addStop(StopSide side) {
     p.smazat = false;
     p.rewriting = false;
     focus = memoName(side);
+    stopsChanged_ = true;
 }
 
 void OrderEditor::selectStop(StopSide side, int poradi) {
@@ -332,6 +369,10 @@ void OrderEditor::selectStop(StopSide side, int poradi) {
             stopPrice = s->pcr;
     }
     p.rewriting = true;
+    // A stop taken into the panel to be rewritten is nothing typed yet.
+    (side == StopSide::Loading ? unchanged_.loadingMemo : unchanged_.unloadingMemo) = p.memo;
+    if (side == StopSide::Unloading)
+        unchanged_.stopPrice = stopPrice;
 }
 
 void OrderEditor::deleteStop(StopSide side) {
@@ -342,6 +383,7 @@ void OrderEditor::deleteStop(StopSide side) {
     p.memo.clear();
     p.placeId = 0;
     p.rewriting = false;
+    stopsChanged_ = true;
 }
 
 void OrderEditor::rebuild(StopSide side) {

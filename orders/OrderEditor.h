@@ -47,6 +47,15 @@ public:
     void begin(int tag, Money nc, Money pc, Money provize, const QString& listCislofakt, bool withStops);
     // The price correction shows "Opravit NC, PC".
     void showPriceCorrection() { opravitVisible = true; }
+    // The window's caption: "zadání OBJ" and what is being done (a new order, a copy, a
+    // correction of which order).
+    QString caption() const;
+    // Why "Zapsat" is off (empty while it is on).
+    QString zapsatReason() const;
+    // What the window shows now counts as unchanged; changed(): anything typed or any stop added
+    // or deleted since.
+    void markUnchanged();
+    bool changed() const;
     // The window closes, in whatever way; the caller releases the claims.
     void close();
 
@@ -134,6 +143,18 @@ private:
     PayerBook payerBook_;
     InvoiceFromOrder invoice_;
     QVariantMap row_;
+    bool copying_ = false;
+    QString zapsatReason_;
+    struct Snapshot {
+        QVariantMap row;
+        Money nc, pc, provize, stopPrice;
+        QString loadingMemo, unloadingMemo;
+        bool nefakturovat = false;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() const;
+    Snapshot unchanged_;
+    bool stopsChanged_ = false;
 };
 
 // ZISK: PC x KURZP - NC x KURZ - PROVIZE in four-place arithmetic, rounded to whole hundreds.

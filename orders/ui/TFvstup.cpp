@@ -3,6 +3,7 @@
 #include "common/ui/ColumnLimits.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
+#include "orders/ui/StopRows.h"
 #include "orders/ui/TFnabmail.h"
 
 #include <QApplication>
@@ -76,6 +77,26 @@ void TFvstup::FormShow() {
     fromEditor();
     refreshGrid(StopSide::Loading);
     refreshGrid(StopSide::Unloading);
+    setWindowTitle(editor_.caption());
+    // What the fields show now is the order as it began: only what is typed after counts.
+    toEditor();
+    editor_.markUnchanged();
+}
+
+void TFvstup::reject() {
+    if (!leaving_) {
+        toEditor();
+        if (editor_.changed() &&
+            session_.dialogs.askYesNo(QStringLiteral("Zahodit rozepsané změny?"), windowTitle()) != mrYes)
+            return;
+    }
+    leaving_ = false;
+    QDialog::reject();
+}
+
+void TFvstup::leave() {
+    leaving_ = true;
+    reject();
 }
 
 void TFvstup::done(int result) {
@@ -129,6 +150,12 @@ void TFvstup::fromEditor() {
     EditPCR->setText(editor_.stopPrice.toCzech(2));
     PanelAdresa->setVisible(editor_.addressTooLong());
     ButtonZapsat->setEnabled(editor_.zapsatEnabled);
+    // A disabled "Zapsat" says why, on the button and in the status line.
+    ButtonZapsat->setToolTip(editor_.zapsatReason());
+    ButtonZapsat->setAccessibleDescription(editor_.zapsatReason().isEmpty() ? QStringLiteral("Ctrl+Enter")
+                                                                            : editor_.zapsatReason());
+    StatusLine->setText(editor_.zapsatReason());
+    StatusLine->setVisible(!editor_.zapsatReason().isEmpty());
     ButtonFaktura->setEnabled(editor_.fakturaEnabled);
     ButtonOpravitNCPC->setVisible(editor_.opravitVisible);
     ButtonOpravitNCPC->setEnabled(editor_.opravitEnabled);
@@ -138,7 +165,11 @@ void TFvstup::fromEditor() {
         const StopPanel& p = editor_.panel(s);
         side(s).memo->setPlainText(p.memo);
         side(s).smazat->setVisible(p.smazat);
-        side(s).add->setText(p.rewriting ? QStringLiteral("Přepsat") : QStringLiteral("vložit - přidat"));
+        // The button's spoken name follows its caption.
+        const QString caption = p.rewriting ? QStringLiteral("Přepsat") : QStringLiteral("vložit - přidat");
+        side(s).add->setText(caption);
+        side(s).add->setAccessibleName(
+            caption + (s == StopSide::Loading ? QStringLiteral(" nakládky") : QStringLiteral(" vykládky")));
     }
     // The editor moves the focus itself: leaving a field this way is not a user's leave.
     if (!editor_.focus.isEmpty()) {
@@ -152,12 +183,11 @@ void TFvstup::fromEditor() {
 void TFvstup::refreshGrid(StopSide s) {
     Side& g = side(s);
     g.model->setQuery(session_.db.select(editor_.store().displayQuery(s)));
-    g.model->setHeaderData(0, Qt::Horizontal, QStringLiteral("po"));
-    g.model->setHeaderData(1, Qt::Horizontal,
-                           s == StopSide::Loading ? QStringLiteral("  místo") : QStringLiteral("  misto"));
-    if (s == StopSide::Unloading)
-        g.model->setHeaderData(2, Qt::Horizontal, QStringLiteral("PC "));
-    g.grid->hideColumn(g.model->columnCount() - 1); // CISOBJ: the stop number of the row
+    // The number and the price as wide as they need, the place all the rest of the grid.
+    QHeaderView* h = g.grid->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (h->count() > 1)
+        h->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 void TFvstup::onFocusChanged(QWidget* old, QWidget* now) {

@@ -13,6 +13,7 @@ class QPushButton;
 class QSqlQueryModel;
 class QTableView;
 class QWidget;
+class StopRows;
 class TFnabmail;
 struct Session;
 
@@ -31,6 +32,9 @@ public:
     void run();
 
     void done(int result) override;
+    // Esc (or the window's close box): with anything typed, only after "Zahodit rozepsané
+    // změny?" is answered Yes.
+    void reject() override;
 
     // Controls with their designer names (data controls named after their column).
     QDateEdit* DATUM = nullptr;
@@ -61,6 +65,7 @@ public:
     struct Side {
         QTableView* grid = nullptr;
         QSqlQueryModel* model = nullptr;
+        StopRows* rows = nullptr; // the same model
         QPushButton* pick = nullptr;
         QPlainTextEdit* memo = nullptr;
         QPushButton* save = nullptr;
@@ -69,6 +74,7 @@ public:
     };
     Side nakladka, vykladka;
     QLineEdit* EditPCR = nullptr; // unloading stop price
+    QLabel* StatusLine = nullptr; // why "Zapsat" is off
 
     TFnabmail* nabmail() const { return nabmail_; }
 
@@ -85,9 +91,12 @@ private:
     void refreshGrid(StopSide side);
     Side& side(StopSide s) { return s == StopSide::Loading ? nakladka : vykladka; }
     void onFocusChanged(QWidget* old, QWidget* now);
+    // "Zpět": leaves without the question.
+    void leave();
 
     Session& session_;
     OrderEditor& editor_;
     TFnabmail* nabmail_ = nullptr;
     bool syncing_ = false;
+    bool leaving_ = false;
 };

@@ -1,5 +1,6 @@
 // The widgets of "zadání OBJ" and the events they forward to the editor.
 #include "common/CzechFormat.h"
+#include "orders/ui/StopRows.h"
 #include "orders/ui/TFnabmail.h"
 #include "orders/ui/TFvstup.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -181,6 +183,12 @@ void TFvstup::build() {
     // Stops: loading on the left, unloading on the right.
     auto* lower = new QHBoxLayout;
     top->addLayout(lower, 1);
+    // The window's status line: why "Zapsat" is off.
+    StatusLine = new QLabel(this);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    StatusLine->setAccessibleName(QStringLiteral("stavový řádek"));
+    StatusLine->setWordWrap(true);
+    top->addWidget(StatusLine);
     for (StopSide s : {StopSide::Loading, StopSide::Unloading}) {
         const bool n = s == StopSide::Loading;
         auto* panel = new QWidget(this);
@@ -270,6 +278,16 @@ void TFvstup::build() {
         if (editor_.zapsat())
             accept();
     });
+    // The whole order from the keyboard: Ctrl+Enter writes it wherever the focus stands.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* write = new QShortcut(keys, this);
+        connect(write, &QShortcut::activated, this, [this] {
+            if (ButtonZapsat->isEnabled() && ButtonZapsat->isVisible())
+                ButtonZapsat->click();
+        });
+    }
+
     on(ButtonOpravitNCPC, [this] {
         if (editor_.opravitNCPC())
             accept();
@@ -280,7 +298,7 @@ void TFvstup::build() {
     });
     connect(ButtonZpet, &QPushButton::clicked, this, [this] {
         editor_.tag = 0;
-        reject();
+        leave();
     });
     connect(MENA, &QComboBox::activated, this,
             [this] { act([this] { editor_.chooseCurrency(false, MENA->currentText()); }); });
@@ -305,9 +323,14 @@ void TFvstup::buildStops(QWidget* panel, Side& g, StopSide s) {
     g.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     g.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g.grid->verticalHeader()->hide();
-    g.grid->horizontalHeader()->setStretchLastSection(false);
-    g.model = new QSqlQueryModel(g.grid);
+    g.grid->setWordWrap(false);
+    g.rows =
+        new StopRows(n ? QStringList{QStringLiteral("po"), QStringLiteral("  místo")}
+                       : QStringList{QStringLiteral("po"), QStringLiteral("  misto"), QStringLiteral("PC ")},
+                     g.grid);
+    g.model = g.rows;
     g.grid->setModel(g.model);
+    g.grid->horizontalHeader()->setMinimumSectionSize(24);
     g.pick = button(panel, n ? "ButtonN" : "ButtonV", QStringLiteral("?"),
                     QStringLiteral("vyhledat místo ") + what);
     g.memo = new QPlainTextEdit(panel);
@@ -334,7 +357,7 @@ void TFvstup::buildStops(QWidget* panel, Side& g, StopSide s) {
     connect(g.add, &QPushButton::clicked, this, [this, s] { act([this, s] { editor_.addStop(s); }); });
     connect(g.smazat, &QPushButton::clicked, this, [this, s] { act([this, s] { editor_.deleteStop(s); }); });
     connect(g.grid, &QAbstractItemView::doubleClicked, this, [this, s, &g](const QModelIndex& i) {
-        const int poradi = g.model->index(i.row(), g.model->columnCount() - 1).data().toInt();
+        const int poradi = g.rows->stopNumber(i.row());
         act([this, s, poradi] { editor_.selectStop(s, poradi); });
     });
 }

@@ -38,7 +38,7 @@ class DayFlows(E2ETestCase):
 
         # --- The order: carrier, payer, prices, one loading and one unloading place, "Zapsat".
         self.app.menu("Hlavní nabídka", "Nový doklad")
-        editor = self.app.window("zadání OBJ")
+        editor = self.app.window(re.compile(r"^zadání OBJ – nová objednávka$"))
         editor.find("text", "Dopravce raal").type("ab12", enter=True)
         driver.wait_until(lambda: editor.find("text", "adresa dopravce").text == "Dopravce Květnový",
                           "the carrier found by its code")

@@ -2,10 +2,14 @@
 from the pick-list narrowed by a phrase, its invoicing address from the e-mail chooser, one loading
 and one unloading place, "Zapsat"; the order PDF is made and the list stands on the new order."""
 
+import re
+
 import driver
 from harness import E2ETestCase
 
 NUMBER = "číslo"
+# The editor's caption: "zadání OBJ" and what is being done ("– nová objednávka").
+EDITOR = re.compile(r"^zadání OBJ")
 
 
 class OrderEntryFlows(E2ETestCase):
@@ -15,7 +19,7 @@ class OrderEntryFlows(E2ETestCase):
         driver.wait_column(grid, NUMBER, ["3", "2", "1"])
 
         self.app.menu("Hlavní nabídka", "Nový doklad")
-        editor = self.app.window("zadání OBJ")
+        editor = self.app.window(EDITOR)
         self.assertEqual(driver.unnamed_controls(editor), [])
         self.assertEqual(editor.find("text", "dni splatnosti").text, "60")
         editor.find("spin button", "datum").set_text("5.5.2025")
@@ -64,7 +68,7 @@ class OrderEntryFlows(E2ETestCase):
         self.db.sql("INSERT INTO typzbozi (POPIS) VALUES ('chlazené zboží'), ('palety'), ('sypký materiál')")
         driver.wait_column(window.find("table", "objednávky"), NUMBER, ["3", "2", "1"])
         self.app.menu("Hlavní nabídka", "Nový doklad")
-        editor = self.app.window("zadání OBJ")
+        editor = self.app.window(EDITOR)
 
         editor.find("push button", "vyhledat typ zboží").click()
         picker = self.app.window("vyhledat typ")
@@ -81,6 +85,6 @@ class OrderEntryFlows(E2ETestCase):
         driver.wait_until(lambda: editor.find("text", "typ zboží").text == "palety", "the goods type taken")
 
         editor.find("push button", "Zpět").click()
-        driver.wait_until(lambda: all(w.name != "zadání OBJ" for w in self.app.windows()), "the editor to close")
+        driver.wait_until(lambda: not any(EDITOR.match(w.name or "") for w in self.app.windows()), "the editor to close")
         self.assertEqual(self.db.sql("SELECT COUNT(*) FROM obj"), [["4"]])
         self.quit_main_window()

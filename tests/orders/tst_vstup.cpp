@@ -7,8 +7,11 @@
 #include "orders/ui/TFnabmail.h"
 #include "orders/ui/TFvstup.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,7 +40,7 @@ class TstVstup : public QObject {
             if (steps)
                 steps();
             if (w.isVisible())
-                w.close();
+                w.done(QDialog::Rejected); // the end of the test's steps, no question
         }
         void type(QLineEdit* field, const QString& text) {
             field->setFocus();
@@ -58,7 +61,7 @@ private Q_SLOTS:
         r.e.picker.answers << u"7"_s;
         r.steps = [&] {
             TFvstup& w = r.w;
-            QCOMPARE(w.windowTitle(), u"zadání OBJ"_s);
+            QCOMPARE(w.windowTitle(), u"zadání OBJ – nová objednávka"_s);
             QVERIFY(QApplication::focusWidget() == w.D_RAAL);
             QVERIFY(!w.ButtonFaktura->isEnabled());
             QVERIFY(w.CheckBoxNefakturovat->isVisible());
@@ -87,7 +90,8 @@ private Q_SLOTS:
             QCOMPARE(w.EditPC->text(), u"1\u00a0000,00"_s);
             QCOMPARE(w.EditPCR->text(), u"0,00"_s);
             w.EditNC->setText(u"800"_s);
-            QTest::mouseClick(w.ButtonZapsat, Qt::LeftButton);
+            // Written from the keyboard, wherever the focus stands.
+            QTest::keyClick(w.EditNC, Qt::Key_Return, Qt::ControlModifier);
             QVERIFY(!w.isVisible());
         };
         r.commands.novyDoklad();
@@ -194,6 +198,93 @@ private Q_SLOTS:
         QVERIFY(a2.w.windowState() & Qt::WindowMaximized);
         QVERIFY(!(plain.w.windowState() & Qt::WindowMaximized));
         QCOMPARE(qRound(a2.w.font().pointSizeF() * 120), qRound(plain.w.font().pointSizeF() * 100));
+    }
+
+    // Esc with something typed asks before the order is thrown away; an untouched one just closes.
+    void escapeAsksBeforeDroppingTyping() {
+        Rig r(u"vstup_esc"_s);
+        const int orders = r.t.db.db().scalar(u"SELECT COUNT(*) FROM obj"_s).toInt();
+        r.steps = [&] {
+            QTest::keyClick(r.w.D_RAAL, Qt::Key_Escape);
+            QVERIFY(!r.w.isVisible());
+        };
+        r.commands.novyDoklad();
+        QVERIFY(r.t.dialogs.calls().isEmpty());
+
+        r.steps = [&] {
+            TFvstup& w = r.w;
+            w.D_TELEFON->setText(u"+420 777 123 456"_s);
+            r.t.dialogs.answerNo();
+            QTest::keyClick(w.D_TELEFON, Qt::Key_Escape);
+            QCOMPARE(r.t.dialogs.last().text, u"Zahodit rozepsané změny?"_s);
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.D_TELEFON->text(), u"+420 777 123 456"_s);
+            r.t.dialogs.answerYes();
+            QTest::keyClick(w.D_TELEFON, Qt::Key_Escape);
+            QVERIFY(!w.isVisible());
+        };
+        r.commands.novyDoklad();
+        QCOMPARE(r.e.editor.tag, 0);
+        QVERIFY(r.t.dialogs.allAnswered());
+        QCOMPARE(r.t.db.db().scalar(u"SELECT COUNT(*) FROM obj"_s).toInt(), orders);
+    }
+
+    // The caption names what is being done; a disabled "Zapsat" says why; the stop grids.
+    void captionsReasonsAndStopGrids() {
+        Rig r(u"vstup_modes"_s);
+        r.list.cisloc = u"202400001"_s;
+        r.steps = [&] {
+            TFvstup& w = r.w;
+            QCOMPARE(w.windowTitle(), u"zadání OBJ – oprava objednávky 1/2024"_s);
+            QVERIFY(w.ButtonZapsat->isEnabled());
+            QVERIFY(w.ButtonZapsat->toolTip().isEmpty());
+            QVERIFY(!w.StatusLine->isVisible());
+            // Only the number and the place (and the price) for the eye and for screen readers.
+            QCOMPARE(w.nakladka.model->columnCount(), 2);
+            QCOMPARE(w.vykladka.model->columnCount(), 3);
+            QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w.vykladka.grid);
+            QCOMPARE(grid->tableInterface()->columnCount(), 3);
+            QCOMPARE(w.vykladka.model->index(0, 2).data().toString(), u"0,00"_s);
+            // The place takes what the number and the price leave of the grid.
+            for (const TFvstup::Side* g : {&w.nakladka, &w.vykladka}) {
+                const QTableView* v = g->grid;
+                QCOMPARE(v->columnViewportPosition(1) + v->columnWidth(1) +
+                             (g->model->columnCount() > 2 ? v->columnWidth(2) : 0),
+                         v->viewport()->width());
+                QVERIFY(v->columnWidth(1) > v->viewport()->width() / 2);
+            }
+            const QPoint at = w.nakladka.grid->visualRect(w.nakladka.model->index(0, 1)).center();
+            QTest::mouseClick(w.nakladka.grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(w.nakladka.grid->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(w.nakladka.add->text(), u"Přepsat"_s);
+            QCOMPARE(w.nakladka.add->accessibleName(), u"Přepsat nakládky"_s);
+            // A stop taken into the panel is nothing typed yet.
+            QTest::keyClick(w.nakladka.memo, Qt::Key_Escape);
+            QVERIFY(!w.isVisible());
+        };
+        r.commands.opravaDokladu();
+        QVERIFY(r.t.dialogs.calls().isEmpty());
+
+        // An invoiced order: "Zapsat" off, and why.
+        r.list.cisloc = u"202400003"_s;
+        r.steps = [&] {
+            TFvstup& w = r.w;
+            QCOMPARE(w.windowTitle(), u"zadání OBJ – oprava objednávky 3/2024"_s);
+            QVERIFY(!w.ButtonZapsat->isEnabled());
+            QVERIFY2(w.ButtonZapsat->toolTip().contains(u"vyfakturována (faktura 240100001)"_s),
+                     qPrintable(w.ButtonZapsat->toolTip()));
+            QVERIFY(w.StatusLine->isVisible());
+            QCOMPARE(w.StatusLine->text(), w.ButtonZapsat->toolTip());
+            QCOMPARE(w.ButtonZapsat->accessibleDescription(), w.ButtonZapsat->toolTip());
+            // Ctrl+Enter writes nothing either.
+            QTest::keyClick(w.POPIS, Qt::Key_Return, Qt::ControlModifier);
+            QVERIFY(w.isVisible());
+        };
+        r.commands.opravaDokladu();
+
+        r.list.cisloc = u"202400001"_s;
+        r.steps = [&] { QCOMPARE(r.w.windowTitle(), u"zadání OBJ – kopie objednávky"_s); };
+        r.commands.kopieDokladu();
     }
 
     void correctionMode() {
