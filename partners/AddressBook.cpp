@@ -34,10 +34,7 @@ bool AddressBook::beginCorrect(int row) {
 }
 
 void AddressBook::beginAdd() {
-    edited_.clear();
-    edited_.insert(QStringLiteral("id"), QString());
-    for (const QString& c : table_.spec().columns)
-        edited_.insert(c, QString());
+    edited_ = table_.newRow();
     editing_ = true;
 }
 

@@ -20,6 +20,33 @@ QList<AddressRow> AddressTable::list() {
     return rows;
 }
 
+AddressRow AddressTable::newRow() {
+    AddressRow row;
+    row.insert(QStringLiteral("id"), QString());
+    for (const QString& c : spec_.columns)
+        row.insert(c, QString());
+    // A number column shows the default the schema gives it (a payer's 60 days), read from the
+    // schema rather than written here a second time.
+    if (!spec_.intColumns.isEmpty()) {
+        QSqlQuery q =
+            db_.exec(QStringLiteral("SELECT COLUMN_NAME, COLUMN_DEFAULT FROM information_schema.COLUMNS "
+                                    "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+                     {spec_.table});
+        while (q.next()) {
+            const QString column = q.value(0).toString();
+            QString value = q.value(1).toString().trimmed();
+            if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
+                value = value.mid(1, value.size() - 2);
+            bool number = false;
+            value.toInt(&number);
+            for (const QString& c : spec_.intColumns)
+                if (number && c.compare(column, Qt::CaseInsensitive) == 0)
+                    row.insert(c, value);
+        }
+    }
+    return row;
+}
+
 QVariant AddressTable::bindValue(const QString& column, const QString& value) const {
     if (!spec_.intColumns.contains(column))
         return value;

@@ -28,6 +28,8 @@ public:
     const Spec& spec() const { return spec_; }
     // Every row in the order of id.
     QList<AddressRow> list();
+    // A row not yet written: empty texts, the number columns at their schema defaults.
+    AddressRow newRow();
     // Inserts the row (empty id) or updates it by id; returns its id. DbError on failure.
     int save(const AddressRow& row);
     // Sets the e-mail of every order of this id, whatever its year or state; returns the rows

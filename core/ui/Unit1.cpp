@@ -49,6 +49,11 @@ TForm1::TForm1(Session& session)
         if (oprava->isEnabled())
             oprava->trigger();
     });
+    // So does Enter on the list's current row.
+    DBGrid1->installEventFilter(new OnEnter(DBGrid1, [this, oprava] {
+        if (oprava->isEnabled() && DBGrid1->currentIndex().isValid())
+            oprava->trigger();
+    }));
     storage_ = std::make_unique<FormStorage>(QStringLiteral("TForm1"), this);
     storage_->add(QStringLiteral("RxSpinEdit1"), QStringLiteral("Value"));
     // The first start opens maximised, every later one as the user left the window.

@@ -24,6 +24,26 @@ private:
     std::function<void()> action_;
 };
 
+// Runs an action instead of the grid's own handling of Enter (the list opens its current row).
+class OnEnter : public QObject {
+public:
+    OnEnter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                k->modifiers() == Qt::NoModifier) {
+                action_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
 // Runs an action once, after the widget's first paint or when the time is up, whichever comes
 // first; then goes.
 class AfterFirstPaint : public QObject {

@@ -498,6 +498,11 @@ private Q_SLOTS:
         QVERIFY(wireAction(w->form, "OpravaDokladu", t->dialogs, [&] { edited << w->form.currentCisloc(); }));
         doubleClick("202400002");
         QCOMPARE(edited, QStringList{"202400002"});
+        // Enter on the current row opens it the same way.
+        w->select("202400003");
+        w->grid()->setFocus();
+        QTest::keyClick(w->grid(), Qt::Key_Return);
+        QCOMPARE(edited, (QStringList{"202400002", "202400003"}));
         QVERIFY(t->dialogs.calls().isEmpty());
     }
 

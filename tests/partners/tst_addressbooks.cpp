@@ -154,7 +154,10 @@ void TstAddressBooks::requestsAndAnswers() {
         PayerAddressBook book(f.session, PayerRequest::Add);
         QCOMPARE(book.start(), 2);
         AddressRow row = book.edited();
+        QCOMPARE(row.value(u"DNI"_s), u"60"_s); // the new row shows the schema's default days
+        QVERIFY(!book.changed(row));
         row[u"ICO"_s] = u"12345678"_s;
+        QVERIFY(book.changed(row));
         row[u"ADR1"_s] = u"Gama"_s;
         const int id = book.save(row);
         QCOMPARE(book.answer(), std::optional<int>(id));
