@@ -25,6 +25,7 @@ const char* const kUsage =
     "  /VYPIS   číslo pracoviště               načtený bankovní výpis\n"
     "  /SEST3   podmínka řádků                 sestava přijatých faktur\n"
     "  /SEST4   podmínka řádků                 sestava vydaných faktur (zkrácená)\n"
+    "  /UPOM    číslo upomínky                 upomínka neuhrazených faktur do upom.pdf\n"
     "  /NAHLED  soubor PDF                     náhled uloženého dokumentu (objednávky, faktury)\n"
     "  /ES                                     zkušební okno, úlohy otevírají návrhář šablon\n"
     "Bez přepínače nebo s neznámým přepínačem se otevře zkušební okno.\n";

@@ -133,6 +133,11 @@ void setInvoice(Report& report, const ReportDataset& invoice, const DorvaIni::Fi
     report.setVariable(QStringLiteral("qr_platba"), descriptor.isEmpty() ? QString() : qrImage(descriptor));
 }
 
+QString paymentCode(const QrPaymentData& payment) {
+    const QString descriptor = spdDescriptor(payment);
+    return descriptor.isEmpty() ? QString() : qrImage(descriptor);
+}
+
 void setCorrection(Report& report, const ReportDataset& invoice, const std::optional<QSqlRecord>& previous,
                    const QDate& today) {
     const auto now = [&](const char* column) {

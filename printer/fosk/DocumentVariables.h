@@ -1,5 +1,6 @@
 #pragma once
 #include "common/DorvaIni.h"
+#include "common/QrPayment.h"
 
 #include <QDate>
 #include <QSqlRecord>
@@ -15,6 +16,10 @@ namespace DocumentVariables {
 // The firm's own details from dorva.ini: firma_nazev, firma_ulice, firma_mesto, firma_ico,
 // firma_dic, firma_rejstrik, firma_telefon, firma_email.
 void setFirm(Report& report, const DorvaIni::FirmDetails& firm);
+
+// The QR payment code of the payment as an image address for <img src>; empty when it cannot be
+// made (no valid IBAN).
+QString paymentCode(const QrPaymentData& payment);
 
 // An invoice from its query (the invoice with its lines, one row per line), its figures from
 // invoiceRecap over the lines with the invoice's ZAOK as the amount due:

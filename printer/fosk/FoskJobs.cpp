@@ -301,3 +301,70 @@ FoskJobs::Result FoskJobs::deliveryNote(const QString& cisloc) {
     tx.commit();
     return Result::Done;
 }
+
+FoskJobs::Result FoskJobs::reminder(const QString& id) {
+    refusal_.clear();
+    if (!isDocumentNumber(id))
+        return refuse(QStringLiteral("Číslo upomínky smí mít jen číslice (nejvýše 10): ") + id);
+    const QString missing = FirmCheck::missingForDocument(ctx_.firm, QStringLiteral("Upomínku"));
+    if (!missing.isEmpty())
+        return refuse(missing);
+    QSqlQuery head = db_.exec(
+        QStringLiteral("SELECT UROVEN, DATUM, MENA, CELKEM, LHUTA FROM upominky WHERE id = ?"), {id});
+    if (!head.next())
+        return refuse(QStringLiteral("Upomínka č. ") + id + QStringLiteral(" neexistuje."));
+    const int level = head.value(0).toInt();
+    const QDate date = head.value(1).toDate();
+    const QString currency = head.value(2).toString().trimmed();
+    const Money total = Money::fromVariant(head.value(3)).value_or(Money());
+    const QDate deadline = head.value(4).toDate();
+    QSqlQuery q = db_.exec(
+        QStringLiteral(
+            "SELECT uf.CFAKT, f.VYSTAVENI, f.SPLATNOST, f.ZAOK, uf.ZBYVA, uf.DNI, uf.SAZBA, uf.UROK, "
+            "uf.NAKLADY, uf.ZBYVA + uf.UROK + uf.NAKLADY AS CELKEM, f.ICO, f.DICO, f.ODB1, f.ODB2, "
+            "f.ODB3, f.ODB4, f.ODBPSC, f.BANKA, f.UCET, f.IBAN, f.BIC, f.MENA "
+            "FROM upominky_fa uf LEFT JOIN fakt f ON f.CFAKT = uf.CFAKT WHERE uf.UPOMINKA_id = ? "
+            "ORDER BY f.SPLATNOST, uf.CFAKT"),
+        {id});
+    const ReportDataset lines = ReportDataset::fromQuery(kDs1, q);
+    if (lines.rowCount() == 0)
+        return refuse(QStringLiteral("Upomínka č. ") + id + QStringLiteral(" neobsahuje žádnou fakturu."));
+    Report report(ctx_.clock);
+    report.setDataset(lines);
+    DocumentVariables::setFirm(report, ctx_.firm);
+    report.loadFromFile(templatePath(QStringLiteral("upom1")));
+    const auto first = [&](const char* column) { return lines.value(0, QLatin1String(column)); };
+    report.setVariable(QStringLiteral("titul"), level >= 3 ? QStringLiteral("Předžalobní výzva")
+                                                           : QStringLiteral("%1. upomínka").arg(level));
+    report.setVariable(QStringLiteral("cislo"), id);
+    report.setVariable(QStringLiteral("datum"), ReportFormat::czechDate(date));
+    report.setVariable(QStringLiteral("mena"), currency);
+    report.setVariable(QStringLiteral("celkem"), total.toCzech(2));
+    for (const char* column : {"zbyva", "urok", "naklady"})
+        report.setVariable(QLatin1String(column) + QStringLiteral("_celkem"),
+                           lines.sumText(QLatin1String(column)));
+    report.setVariable(QStringLiteral("naklady_text"),
+                       lines.sumText(QStringLiteral("naklady")) == Money().toCzech(2) ? QString()
+                                                                                      : QStringLiteral("A"));
+    report.setVariable(QStringLiteral("lhuta"), level >= 3 ? ReportFormat::czechDate(deadline) : QString());
+    report.setVariable(QStringLiteral("ucet"), first("ucet").toString().trimmed());
+    report.setVariable(QStringLiteral("banka"), first("banka").toString().trimmed());
+    report.setVariable(QStringLiteral("iban"), first("iban").toString().trimmed());
+    report.setVariable(QStringLiteral("bic"), first("bic").toString().trimmed());
+    // One invoice: its number is the variable symbol; several: the payer is asked to quote them.
+    const QString vs = lines.rowCount() == 1 ? first("cfakt").toString().trimmed() : QString();
+    report.setVariable(QStringLiteral("vs"), vs);
+    QrPaymentData payment;
+    payment.iban = first("iban").toString();
+    payment.bic = first("bic").toString();
+    payment.amount = total;
+    payment.currency = currency;
+    payment.variableSymbol = vs;
+    payment.due = level >= 3 && deadline.isValid() ? deadline : date;
+    payment.message = QStringLiteral("Upominka ") + id;
+    report.setVariable(QStringLiteral("qr_platba"), DocumentVariables::paymentCode(payment));
+    const QString pdf = ctx_.programFolder + QStringLiteral("upom.pdf");
+    QFile::remove(pdf);
+    presenter_.exportPdf(report, pdf);
+    return Result::Done;
+}

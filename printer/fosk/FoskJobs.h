@@ -40,6 +40,9 @@ public:
     Result statement(const QString& workstationCode);                   // "/VYPIS"
     Result receivedList(const QString& condition);                      // "/SEST3"
     Result invoiceListShort(const QString& condition);                  // "/SEST4"
+    // The reminder of that number (upominky) as upom.pdf in the program folder, without a preview
+    // (the main program sends or opens it); refused without the firm's name and IČO.
+    Result reminder(const QString& id); // "/UPOM"
 
     // The longest row condition a list job takes (the selection of marked rows makes it long).
     static constexpr int kMaxConditionLength = 100000;

@@ -3,8 +3,8 @@
 namespace {
 
 const FoskSwitch kSwitches[] = {
-    {"/FAPDF", 1}, {"/PDFOBJ", 2}, {"/SEST1", 3}, {"/PDFDL", 4},
-    {"/SEST2", 5}, {"/VYPIS", 6},  {"/SEST3", 7}, {"/SEST4", 8},
+    {"/FAPDF", 1}, {"/PDFOBJ", 2}, {"/SEST1", 3}, {"/PDFDL", 4}, {"/SEST2", 5},
+    {"/VYPIS", 6}, {"/SEST3", 7},  {"/SEST4", 8}, {"/UPOM", 9},
 };
 
 } // namespace

@@ -61,6 +61,7 @@ TForm1::TForm1(const QStringList& arguments, Dialogs& dialogs, const Clock& cloc
     Button6 = pushButton("Button6", QStringLiteral("vypis"));
     Button7 = pushButton("Button7", QStringLiteral("sestava3"));
     Button8 = pushButton("Button8", QStringLiteral("sestava4"));
+    Button9 = pushButton("Button9", QStringLiteral("upomínka"));
     Edit1 = edit("Edit1", QStringLiteral("230100223"), QStringLiteral("faktura: číslo"));
     Edit1a = edit("Edit1a", QString(), QStringLiteral("faktura: značka opravného dokladu"));
     Edit3 = edit("Edit3", QStringLiteral("202100860"), QStringLiteral("PDF obj: číslo objednávky"));
@@ -73,14 +74,16 @@ TForm1::TForm1(const QStringList& arguments, Dialogs& dialogs, const Clock& cloc
     Edit8 = edit("Edit8", QStringLiteral(" where datum>='2021-03-01'"), QStringLiteral("sestava3: podmínka"));
     Edit9 =
         edit("Edit9", QStringLiteral(" where vystaveni>='2021-03-01'"), QStringLiteral("sestava4: podmínka"));
+    Edit10 = edit("Edit10", QStringLiteral("1"), QStringLiteral("upomínka: číslo"));
     // A condition typed or pasted here is never cut: one over the limit is refused by the job.
     for (QLineEdit* e : {Edit4, Edit2, Edit8, Edit9})
         e->setMaxLength(FoskJobs::kMaxConditionLength + 1);
 
     auto* grid = new QGridLayout;
     const QList<QPair<QPushButton*, QList<QLineEdit*>>> rows = {
-        {Button1, {Edit1, Edit1a}}, {Button2, {Edit3}}, {Button3, {Edit4, Edit5}}, {Button4, {Edit6}},
-        {Button5, {Edit2}},         {Button6, {Edit7}}, {Button7, {Edit8}},        {Button8, {Edit9}},
+        {Button1, {Edit1, Edit1a}}, {Button2, {Edit3}}, {Button3, {Edit4, Edit5}},
+        {Button4, {Edit6}},         {Button5, {Edit2}}, {Button6, {Edit7}},
+        {Button7, {Edit8}},         {Button8, {Edit9}}, {Button9, {Edit10}},
     };
     for (int r = 0; r < rows.size(); ++r) {
         grid->addWidget(rows[r].first, r, 0);
@@ -110,6 +113,7 @@ TForm1::TForm1(const QStringList& arguments, Dialogs& dialogs, const Clock& cloc
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
 
     if (designMode_)
         presenter_ = std::make_unique<DesignPresenter>(dialogs_, this);
@@ -208,6 +212,9 @@ void TForm1::runButton(int number, const QString& argument2, const QString& argu
         case 8:
             r = jobs.invoiceListShort(argument2);
             break;
+        case 9:
+            r = jobs.reminder(argument2);
+            break;
         }
         if (r == FoskJobs::Result::Refused) {
             std::fprintf(stderr, "fosk: %s\n", qPrintable(jobs.refusal()));
@@ -239,4 +246,7 @@ void TForm1::Button7Click() {
 }
 void TForm1::Button8Click() {
     runButton(8, Edit9->text());
+}
+void TForm1::Button9Click() {
+    runButton(9, Edit10->text());
 }

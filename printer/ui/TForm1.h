@@ -31,8 +31,8 @@ public:
     const FoskConfig& config() const { return config_; }
 
     QLabel* Label1;
-    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
-    QLineEdit *Edit1, *Edit1a, *Edit3, *Edit4, *Edit5, *Edit6, *Edit2, *Edit7, *Edit8, *Edit9;
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9;
+    QLineEdit *Edit1, *Edit1a, *Edit3, *Edit4, *Edit5, *Edit6, *Edit2, *Edit7, *Edit8, *Edit9, *Edit10;
 
     // Start-up: configuration, connection, then the switch's job. Runs once, after the first show.
     void FormShow();
@@ -45,12 +45,13 @@ public:
     void Button6Click();
     void Button7Click();
     void Button8Click();
+    void Button9Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Runs the job of button 1..8 with its arguments.
+    // Runs the job of button 1..9 with its arguments.
     void runButton(int number, const QString& argument2, const QString& argument3 = QString());
     // Runs a job in the guard: database errors and refusals are shown; a refusal (Refusal thrown
     // by the job) ends the program.

@@ -51,7 +51,8 @@ void TstFoskWindow::testWindowControls() {
         {form.Button1, QStringLiteral("faktura")},  {form.Button2, QStringLiteral("PDF obj")},
         {form.Button3, QStringLiteral("sestava")},  {form.Button4, QStringLiteral("PDF dl")},
         {form.Button5, QStringLiteral("sestava2")}, {form.Button6, QStringLiteral("vypis")},
-        {form.Button7, QStringLiteral("sestava3")}, {form.Button8, QStringLiteral("sestava4")}};
+        {form.Button7, QStringLiteral("sestava3")}, {form.Button8, QStringLiteral("sestava4")},
+        {form.Button9, QStringLiteral("upomínka")}};
     for (const auto& [b, caption] : buttons)
         QCOMPARE(b->text(), caption);
     QCOMPARE(form.Edit1->text(), QStringLiteral("230100223"));
@@ -77,7 +78,7 @@ void TstFoskWindow::switchesMatchExactly_data() {
     QTest::addColumn<int>("button");
     const QStringList known = {QStringLiteral("/FAPDF"), QStringLiteral("/PDFOBJ"), QStringLiteral("/SEST1"),
                                QStringLiteral("/PDFDL"), QStringLiteral("/SEST2"),  QStringLiteral("/VYPIS"),
-                               QStringLiteral("/SEST3"), QStringLiteral("/SEST4")};
+                               QStringLiteral("/SEST3"), QStringLiteral("/SEST4"),  QStringLiteral("/UPOM")};
     for (int i = 0; i < known.size(); ++i)
         QTest::newRow(qPrintable(known[i])) << known[i] << i + 1;
     QTest::newRow("lower case") << QStringLiteral("/fapdf") << 0;

@@ -1,0 +1,272 @@
+// Reminders of overdue invoices on the real database: the list, the reminder written under row
+// locks and its key, an invoice paid meanwhile left out, the PDF made by the real print program
+// and the e-mail, the batch run and its repeat the same day.
+#include "../printer/PdfText.h"
+#include "TestSession.h"
+#include "common/IniFile.h"
+#include "common/Refusal.h"
+#include "common/WriteKey.h"
+#include "payments/Reminders.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Alfa (IČO 11111111, CZK): 250100001 10 000,00 due 31.12.2024 (delay from 1.1.2025: repo 4,00,
+// 12 %; 60 days to 1.3.2025: 197,26), 250100002 2 420,00 with 420,00 paid, due 31.1.2025 (12 %,
+// 29 days on 2 000,00: 19,07), one paid in full and one not yet due. Beta (EUR, no address):
+// 1 000,00 due 30.6.2024 (delay from 1.7.2024: repo 4,75, 12,75 %). Gama: due in 2021, before
+// the rate history (delay from 1.6.2021).
+const char* const kInvoices = R"(
+INSERT INTO fakt (CFAKT, ICO, ODB1, ODB3, ODB4, ODBPSC, MENA, ZAOK, UHRADA, VYSTAVENI, SPLATNOST, EMAIL, PMAIL,
+                  UCET, IBAN, BANKA) VALUES
+ ('250100001', '11111111', 'Alfa Trans s.r.o.', 'Dlouhá 5', 'Brno', '60200', 'CZK', 10000.00, 0, '2024-12-01', '2024-12-31', 'ucetni@alfa.cz', 'A', '2001234567/2010', 'CZ6508000000192000145399', 'Fio'),
+ ('250100002', '11111111', 'Alfa Trans s.r.o.', 'Dlouhá 5', 'Brno', '60200', 'CZK', 2420.00, 0, '2025-01-02', '2025-01-31', 'ucetni@alfa.cz', 'A', '2001234567/2010', 'CZ6508000000192000145399', 'Fio'),
+ ('250100003', '11111111', 'Alfa Trans s.r.o.', '', '', '', 'CZK', 5000.00, 0, '2024-11-01', '2024-11-30', 'ucetni@alfa.cz', 'A', '', '', ''),
+ ('250100004', '11111111', 'Alfa Trans s.r.o.', '', '', '', 'CZK', 800.00, 0, '2025-02-20', '2025-03-10', 'ucetni@alfa.cz', 'A', '', '', ''),
+ ('250100005', '22222222', 'Beta Logistik GmbH', '', '', '', 'EUR', 1000.00, 0, '2024-06-01', '2024-06-30', '', 'A', '', '', ''),
+ ('250100006', '33333333', 'Gama a.s.', '', '', '', 'CZK', 3000.00, 0, '2021-05-01', '2021-05-31', 'info@gama.cz', 'A', '', '', '');
+INSERT INTO saldo_b (VS, DATUM, D, CISDOK) VALUES ('250100002', '2025-02-03', 420.00, '1'), ('250100003', '2024-11-29', 5000.00, '2')
+)";
+
+const PayerKey kAlfa{u"11111111"_s, u"Alfa Trans s.r.o."_s, u"CZK"_s};
+
+// Runs the print program for real; a document it would open is only recorded.
+class FoskRunner : public QProcessRunner {
+public:
+    bool openDocument(const QString& path) override {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
+};
+
+struct Fixture {
+    Fixture() : t(u"reminders"_s, QDateTime(QDate(2025, 3, 1), QTime(9, 0))) {
+        for (const QString& statement : QString::fromUtf8(kInvoices).split(u';'))
+            t.db.db().exec(statement);
+        QVERIFY(t.db.db().scalar(u"SELECT COUNT(*) FROM fakt"_s).toInt() == 6);
+        t.writeIni();
+        IniFile ini(t.file(u"dorva.ini"_s));
+        ini.writeString(u"Firma"_s, u"Nazev"_s, u"Dorva Spedice s.r.o."_s);
+        ini.writeString(u"Firma"_s, u"ICO"_s, u"27654321"_s);
+        QVERIFY(ini.save());
+        IniFile mail(t.file(u"email.ini"_s));
+        mail.writeString(u"email"_s, u"email"_s, u"spedice@dorva.cz"_s);
+        mail.writeString(u"email"_s, u"smtp"_s, u"smtp.example.cz"_s);
+        QVERIFY(mail.save());
+    }
+    // The real print program with the templates in the program folder.
+    Session withFosk() {
+        QDir().mkpath(t.file(u"fr3"_s));
+        QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk"), t.file(u"fosk"_s));
+        QFile::copy(QStringLiteral(DORVA_SOURCE_DIR "/fr3/upom1.html"), t.file(u"fr3/upom1.html"_s));
+        return Session{t.session.db, t.session.cisloPC, t.session.dialogs,
+                       runner,       t.session.clock,   t.session.programFolder};
+    }
+    Reminders::Sender sender(const QString& answer = {}) {
+        return [this, answer](const SmtpAccount&, const MailMessage& m) {
+            sent << m;
+            return answer;
+        };
+    }
+    int rows(const QString& table) { return t.db.db().scalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
+
+    TestSession t;
+    FoskRunner runner;
+    QList<MailMessage> sent;
+};
+
+} // namespace
+
+class TstReminders : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        // The print program's boxes go to a file instead of waiting for a click.
+        QVERIFY(messages_.isValid());
+        qputenv("FOSK_PREVIEW_TO", messages_.path().toUtf8());
+    }
+
+    void overdueList() {
+        Fixture f;
+        Reminders r(f.t.session);
+        r.reload();
+        QStringList listed;
+        for (const OverdueInvoice& i : r.invoices())
+            listed << i.cfakt;
+        QCOMPARE(listed, (QStringList{u"250100001"_s, u"250100002"_s, u"250100005"_s, u"250100006"_s}));
+        const OverdueInvoice& partly = r.invoices()[1];
+        QCOMPARE(partly.left.toString(2), u"2000.00"_s);
+        QCOMPARE(partly.daysOverdue, 29);
+        QCOMPARE(partly.lastLevel, 0);
+        QCOMPARE(r.payers().size(), size_t(3));
+    }
+
+    // The reminder's figures as written, the key's repeat, and the same level the same day.
+    void reserveUnderKey() {
+        Fixture f;
+        ReminderStore store(f.t.session);
+        ReminderSettings terms;
+        terms.flatCosts = true;
+        WriteKey key;
+        const auto r = store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, key);
+        QVERIFY(r);
+        QCOMPARE(r->lines.size(), size_t(2));
+        QCOMPARE(r->lines[0].rate.toString(2), u"12.00"_s);
+        QCOMPARE(r->lines[0].days, 60);
+        QCOMPARE(r->lines[0].interest.toString(2), u"197.26"_s);
+        QCOMPARE(r->lines[1].interest.toString(2), u"19.07"_s);
+        QCOMPARE(r->lines[1].costs.toString(2), u"1200.00"_s);
+        QCOMPARE(r->total().toString(2), u"14616.33"_s);
+        QCOMPARE(r->addresses, QStringList{u"ucetni@alfa.cz"_s});
+
+        // The same key again (a retry): the reminder written then, nothing new.
+        const auto again = store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, key);
+        QVERIFY(again && key.foundWritten());
+        QCOMPARE(again->id, r->id);
+        // Another action the same day at the same level: nothing to remind.
+        WriteKey other;
+        QVERIFY(!store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, other));
+        QCOMPARE(f.rows(u"upominky"_s), 1);
+        // Taken back (not sent): it can be made again.
+        store.cancel(r->id);
+        QCOMPARE(f.rows(u"upominky_fa"_s), 0);
+        WriteKey third;
+        QVERIFY(store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, third));
+    }
+
+    // The list is only a view: payments booked after it was read are seen under the lock.
+    void paidMeanwhileLeftOut() {
+        Fixture f;
+        Reminders r(f.t.session);
+        r.reload();
+        QCOMPARE(r.invoices().size(), size_t(4));
+        Db& db = f.t.db.db();
+        db.exec(
+            u"INSERT INTO saldo_b (VS, DATUM, D, CISDOK) VALUES ('250100001', '2025-02-28', 10000, '1')"_s);
+        WriteKey key;
+        const auto one = r.store().reserve(kAlfa, 1, QDate(2025, 3, 1), u"PDF"_s, {}, false, key);
+        QVERIFY(one);
+        QCOMPARE(one->lines.size(), size_t(1));
+        QCOMPARE(one->lines[0].cfakt, u"250100002"_s);
+        r.store().cancel(one->id);
+        db.exec(
+            u"INSERT INTO saldo_b (VS, DATUM, D, CISDOK) VALUES ('250100002', '2025-02-28', 2000, '2')"_s);
+        WriteKey next;
+        QVERIFY(!r.store().reserve(kAlfa, 1, QDate(2025, 3, 1), u"PDF"_s, {}, false, next));
+        QCOMPARE(f.rows(u"upominky"_s), 0);
+    }
+
+    // The reminder through the print program and the mail: the PDF read back, the history kept.
+    void sentByMailWithPdf() {
+        Fixture f;
+        Session s = f.withFosk();
+        Reminders r(s, f.sender());
+        r.reload();
+        WriteKey key;
+        const Reminders::Outcome o = r.send(kAlfa, 1, Reminders::Way::Email, key);
+        QCOMPARE(int(o.kind), int(Reminders::Outcome::Kind::Sent));
+        QCOMPARE(f.sent.size(), 1);
+        const MailMessage& m = f.sent[0];
+        QCOMPARE(m.to, QStringList{u"ucetni@alfa.cz"_s});
+        QCOMPARE(m.subject, u"1. upomínka – neuhrazené faktury – Dorva Spedice s.r.o."_s);
+        QVERIFY(m.text.startsWith(u"Dobrý den,"_s));
+        QCOMPARE(m.attachments, QStringList{o.pdf});
+        const QString text = pdfText(o.pdf).simplified().replace(QChar(0xA0), u' ');
+        for (const QString& expected :
+             {u"1. upomínka"_s, u"Alfa Trans s.r.o."_s, u"250100001"_s, u"197,26"_s, u"19,07"_s,
+              u"K úhradě celkem: 12 216,33 CZK"_s, u"2001234567/2010"_s})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u" in "_s + text));
+
+        r.reload();
+        QCOMPARE(r.invoices()[0].lastLevel, 1);
+        QCOMPARE(r.invoices()[0].lastDate, QDate(2025, 3, 1));
+        QCOMPARE(r.store().history(u"250100002"_s).size(), size_t(1));
+        // Once more the same day: nothing is sent.
+        WriteKey again;
+        QCOMPARE(int(r.send(kAlfa, 1, Reminders::Way::Email, again).kind),
+                 int(Reminders::Outcome::Kind::NothingLeft));
+        QCOMPARE(f.sent.size(), 1);
+    }
+
+    // The final notice on paper: its deadline printed, the PDF opened, the level kept.
+    void finalNoticeAsPdf() {
+        Fixture f;
+        Session s = f.withFosk();
+        Reminders r(s, f.sender());
+        r.reload();
+        WriteKey key;
+        const Reminders::Outcome o = r.send(kAlfa, 3, Reminders::Way::Pdf, key);
+        QCOMPARE(int(o.kind), int(Reminders::Outcome::Kind::Sent));
+        QVERIFY(f.sent.isEmpty());
+        QCOMPARE(f.runner.opened, QStringList{o.pdf});
+        const QString text = pdfText(o.pdf).simplified();
+        QVERIFY2(text.contains(u"Předžalobní výzva"_s) && text.contains(u"nejpozději do 11.3.2025"_s),
+                 qPrintable(text));
+        // A lower level after it is not sent.
+        WriteKey lower;
+        QCOMPARE(int(r.send(kAlfa, 1, Reminders::Way::Pdf, lower).kind),
+                 int(Reminders::Outcome::Kind::NothingLeft));
+    }
+
+    // A mail the server refused: the reminder is taken back, so the next run sends it.
+    void refusedMailTakenBack() {
+        Fixture f;
+        Session s = f.withFosk();
+        Reminders r(s, f.sender(u"550 mailbox unavailable"_s));
+        r.reload();
+        WriteKey key;
+        const Reminders::Outcome o = r.send(kAlfa, 1, Reminders::Way::Email, key);
+        QCOMPARE(int(o.kind), int(Reminders::Outcome::Kind::Failed));
+        QCOMPARE(o.message, u"550 mailbox unavailable"_s);
+        QCOMPARE(f.rows(u"upominky"_s), 0);
+        QCOMPARE(f.rows(u"upominky_fa"_s), 0);
+    }
+
+    // All payers at once, and the same run again the same day.
+    void batchRunAndItsRepeat() {
+        Fixture f;
+        Session s = f.withFosk();
+        Reminders r(s, f.sender());
+        r.reload();
+        QList<int> steps;
+        const Reminders::Summary first =
+            r.sendAll(1, [&](int done, int total) { steps << done * 10 + total; });
+        QCOMPARE(first.text(), u"odesláno 1, bez e-mailu 1, chyba 1"_s);
+        QCOMPARE(steps, (QList<int>{13, 23, 33}));
+        QCOMPARE(first.errors.size(), 1);
+        QVERIFY2(first.errors[0].startsWith(
+                     u"Gama a.s.: Faktura 250100006: Chybí repo sazba ČNB platná k 1.1.2021"_s),
+                 qPrintable(first.errors[0]));
+        r.reload();
+        const Reminders::Summary second = r.sendAll(1);
+        QCOMPARE(second.text(), u"odesláno 0, bez e-mailu 1, chyba 1, již upomenuto dříve 1"_s);
+        QCOMPARE(f.sent.size(), 1);
+        QCOMPARE(f.rows(u"upominky"_s), 1);
+    }
+
+    // Without a mail server the batch says so once and sends nothing.
+    void batchWithoutServerRefused() {
+        Fixture f;
+        IniFile mail(f.t.file(u"email.ini"_s));
+        mail.writeString(u"email"_s, u"smtp"_s, QString());
+        QVERIFY(mail.save());
+        qunsetenv("DORVA_EMAIL_SMTP");
+        Reminders r(f.t.session, f.sender());
+        r.reload();
+        QVERIFY_THROWS_EXCEPTION(Refusal, r.sendAll(1));
+        QCOMPARE(f.rows(u"upominky"_s), 0);
+    }
+
+private:
+    QTemporaryDir messages_;
+};
+
+QTEST_GUILESS_MAIN(TstReminders)
+#include "tst_reminders.moc"
