@@ -1,5 +1,6 @@
 #include "invoicing/InvoiceGeneration.h"
 
+#include "common/ColumnLengths.h"
 #include "common/Refusal.h"
 #include "core/PickList.h"
 #include "core/Session.h"
@@ -153,7 +154,12 @@ void InvoiceGeneration::editLine(int row, const QString& text, const QString& ob
 
 void InvoiceGeneration::postLine() {
     if (pending_) {
-        store_.updateLine(pending_->id, pending_->text.left(100), pending_->objednavka.left(50));
+        // What the line's columns hold (the grid's editors take no more; a pasted text is cut).
+        const auto fit = [this](const QString& text, const char* column) {
+            const int n = ColumnLengths::of(session_.db, QStringLiteral("fakt_rad"), QLatin1String(column));
+            return n > 0 ? text.left(n) : text;
+        };
+        store_.updateLine(pending_->id, fit(pending_->text, "TEXT"), fit(pending_->objednavka, "OBJEDNAVKA"));
         pending_.reset();
         readLines();
     }

@@ -17,6 +17,10 @@ TFgfaktury::TFgfaktury(Session& session, QWidget* parent) : QDialog(parent), ses
     build();
     // "objednávka" is the invoice's OBJED.
     limitToColumns(session_.db, QStringLiteral("fakt"), {{DBEdit15, QStringLiteral("OBJED")}});
+    // The line's text and order reference as fakt_rad holds them (the other cells are no text).
+    limitGridToColumns(
+        session_.db, QStringLiteral("fakt_rad"), DBGrid1,
+        {QString(), QString(), QStringLiteral("TEXT"), QString(), QString(), QStringLiteral("OBJEDNAVKA")});
     connectEvents();
 }
 

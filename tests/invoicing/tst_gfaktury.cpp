@@ -286,6 +286,18 @@ void TstGfaktury::lineEditDisablesWriteUntilPosted() {
     Fixture f(u"gfaktury_edit"_s);
     f.list.cisloc = u"202400001"_s;
     f.script = [&] {
+        // A pasted text longer than fakt_rad.TEXT is stored as far as the column holds it; the
+        // cell's editor takes no more.
+        f.w.DBGrid1->item(0, TFgfaktury::TEXT)->setText(QString(150, u'x'));
+        f.w.Button1->click();
+        QCOMPARE(f.cell(0, TFgfaktury::TEXT), QString(100, u'x'));
+        f.w.DBGrid1->setCurrentCell(0, TFgfaktury::TEXT);
+        f.w.DBGrid1->editItem(f.w.DBGrid1->item(0, TFgfaktury::TEXT));
+        auto* editor = f.w.DBGrid1->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->maxLength(), 100);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!f.w.DBGrid1->findChild<QLineEdit*>());
         f.w.DBGrid1->item(0, TFgfaktury::TEXT)->setText(u"Brno - Praha, 2 palety"_s);
         QVERIFY(!f.w.Button3->isEnabled());
         f.w.Button3->click(); // disabled: nothing asked
