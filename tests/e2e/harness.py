@@ -71,8 +71,9 @@ class Database:
     def drop(self):
         if os.environ.get("DORVA_TEST_KEEP_DB"):
             return
-        # The server may still be closing the connection of a program the flow ended; a drop
-        # that meets its trigger file still open fails with 1010 ("Directory not empty") once.
+        # Under load the server now and then leaves the temporary copy of a trigger file
+        # ("saldo_b_dod.TRG-") in the database's folder, and the drop fails with 1010 ("Directory
+        # not empty"). The tests' server is local: such leftovers are removed and the drop repeated.
         for attempt in range(3):
             try:
                 self._client(None, f"DROP DATABASE IF EXISTS {self.name}")
@@ -80,6 +81,11 @@ class Database:
             except RuntimeError as e:
                 if "ERROR 1010" not in str(e) or attempt == 2:
                     raise
+                folder = os.path.join(os.environ.get("DORVA_TEST_DB_DIR", ""), "data", self.name)
+                if os.path.isdir(folder):
+                    for f in os.listdir(folder):
+                        if f.endswith(("TRG-", "TRG~", "TRN-", "TRN~")):
+                            os.remove(os.path.join(folder, f))
                 time.sleep(0.5)
 
 
