@@ -44,6 +44,13 @@ class BalanceFlows(E2ETestCase):
         window = self.app.window("vydané faktury")
         grid = window.find("table", "vydané faktury")
         table = driver.wait_column(grid, "CFAKT", ["230100223", "230100224", "230100225", "230100226", "230100227"])
+        # Only the listed columns; Czech dates, amounts and rates under LANG=C.UTF-8.
+        self.assertNotIn("id", table.columns())
+        self.assertEqual(table.columns()[-1], "IBAN")
+        gama = table.row_where("CFAKT", "230100225")
+        self.assertEqual(table.cell(gama, "VYSTAVENI"), "20.3.2023")
+        self.assertEqual(table.cell(gama, "zaokrouhleno"), "400,00")
+        self.assertEqual(table.cell(gama, "kurz"), "24,5")
 
         window.find("check box", "výběr pro tisk").click()
         table.cell_node(table.row_where("CFAKT", "230100224"), "CFAKT").click()

@@ -63,6 +63,25 @@ class OrderEntryFlows(E2ETestCase):
                          [["202500004", "AB12", "87654321", "faktury@zdarska.cz", "1. Praha", "Berlin"]])
         self.quit_main_window()
 
+    def test_escape_asks_before_a_typed_order_is_dropped(self):
+        window = self.open_main_window("e2e/orders.sql", "e2e/orderentry.sql")
+        driver.wait_column(window.find("table", "objednávky"), NUMBER, ["3", "2", "1"])
+        orders = self.db.sql("SELECT COUNT(*) FROM obj")
+        self.app.menu("Hlavní nabídka", "Nový doklad")
+        editor = self.app.window("zadání OBJ – nová objednávka")
+        editor.find("text", "telefon dopravce").type("+420 777 123 456")
+        driver.press_key("Escape")
+        box = self.app.message_box()
+        self.assertEqual(box.text, "Zahodit rozepsané změny?")
+        box.answer("Ne")
+        driver.wait_until(lambda: not self.app.boxes(), "the question to close")
+        self.assertEqual(editor.find("text", "telefon dopravce").text, "+420 777 123 456")
+        driver.press_key("Escape")
+        self.app.message_box().answer("Ano")
+        driver.wait_until(lambda: not any(EDITOR.match(w.name or "") for w in self.app.windows()), "the editor to close")
+        self.assertEqual(self.db.sql("SELECT COUNT(*) FROM obj"), orders)
+        self.quit_main_window()
+
     def test_goods_type_deleted_and_taken_from_the_pick_list(self):
         window = self.open_main_window("e2e/orders.sql", "e2e/orderentry.sql")
         self.db.sql("INSERT INTO typzbozi (POPIS) VALUES ('chlazené zboží'), ('palety'), ('sypký materiál')")
