@@ -315,6 +315,23 @@ void TstWriteKeys::statementLinkBrokenAtCommit() {
         QCOMPARE(count(t.db.db(), booked), round + 1);
         QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM saldo_vypisy"_s), round + 1);
     }
+    // "Zpracovat" as the window runs it: the booking's answer lost, the user is told it is in, and
+    // the file goes to the archive as after any booking.
+    gpc::Item credit;
+    credit.amount12 = u"000000000100"_s;
+    const QString path = gpc::write(
+        t.file(u"posledni.gpc"_s),
+        gpc::bytes({gpc::header(u"0000000123456789"_s, u"099"_s, u"150623"_s), gpc::item(credit)}));
+    t.dialogs.clear();
+    t.dialogs.answer(mrOk);
+    r.proxy.arm(Drop::AfterCommit);
+    QVERIFY(processStatementFile(r.session, path));
+    QStringList texts;
+    for (const ScriptedDialogs::Call& c : t.dialogs.calls())
+        texts << c.text;
+    QVERIFY2(texts.contains(WriteKey::writtenText()), qPrintable(texts.join(u" | "_s)));
+    QCOMPARE(count(t.db.db(), booked), rounds + 1);
+    QVERIFY(!QFile::exists(path));
 }
 
 void TstWriteKeys::unknownWhenNoConnection() {
