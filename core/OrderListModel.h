@@ -38,6 +38,9 @@ public:
     // follow when the grid asks for them. Throws DbError; the model is then empty.
     void open(OrderList& list, const RowCondition& condition);
     void clear();
+    // What the model was opened with (null list: none), for reading the whole list elsewhere.
+    const OrderList* list() const { return list_; }
+    const RowCondition& condition() const { return condition_; }
     // Rows of the first page, and the largest page read when the grid asks for more (pages
     // double from the first up to this size).
     void setPageSizes(int first, int largest);

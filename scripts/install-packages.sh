@@ -6,11 +6,11 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format clang
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-mysql libgl-dev qt6-translations-l10n qt6-pdf-dev
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
-  libkainjow-mustache-dev
+  libkainjow-mustache-dev libxlsxwriter-dev
   mariadb-server mariadb-client galera-4 rsync lsof
   poppler-utils fonts-dejavu-core
   libqrencode-dev zbar-tools
-  python3 python3-aiosmtpd python3-stdnum
+  python3 python3-aiosmtpd python3-stdnum python3-openpyxl
   wkhtmltopdf
   xvfb openbox x11-utils dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 imagemagick procps
 )
