@@ -7,12 +7,14 @@
 #include "common/ui/FormStorage.h"
 #include "common/ui/Guard.h"
 #include "core/KeepAlive.h"
+#include "core/OrderListExport.h"
 #include "core/OrderListModel.h"
 #include "core/OrderStops.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "core/StopGridModel.h"
 #include "core/ui/AmountColumns.h"
+#include "core/ui/GridExportMenu.h"
 #include "core/ui/GridFilterMenu.h"
 #include "core/ui/MainMenu.h"
 #include "core/ui/OrderListFilter.h"
@@ -172,6 +174,7 @@ void TForm1::buildWidgets() {
     filter.historyBase = session_.programFolder + QStringLiteral("dorva");
     filter.columns = [this] { return list_.columns(); };
     filterMenu_ = new GridFilterMenu(filter, *filterHost_, *hledat_, session_.dialogs, this);
+    GridExportMenu::install(*DBGrid1, session_, filterMenu_->menu(), orderListExport(*model_));
 
     connect(RxSpinEdit1, &QSpinBox::valueChanged, this, guardedCall(&TForm1::UdelejSQL));
     connect(CheckBox1, &QCheckBox::clicked, this, guardedCall(&TForm1::UdelejSQL));

@@ -4,6 +4,7 @@
 #include "common/ui/ColumnLimits.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
+#include "core/ui/GridExportMenu.h"
 #include "invoicing/CnbRates.h"
 
 #include <QHBoxLayout>
@@ -37,6 +38,7 @@ TFucty::TFucty(Session& session, QWidget* parent) : QDialog(parent), session_(se
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->installEventFilter(this);
+    GridExportMenu::install(*DBGrid1, session_);
     DBGrid1->setFixedSize(
         250 + 220 + 200 + 110 + 40 + 70 + DBGrid1->verticalHeader()->sizeHint().width() + 24, 200);
 

@@ -7,6 +7,7 @@
 #include "common/ui/Guard.h"
 #include "core/PickList.h"
 #include "core/Session.h"
+#include "core/ui/GridExportMenu.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ AddressBookWindow::AddressBookWindow(Session& session, Picker& picker, AddressBo
         titles << c.title;
     model_->setHorizontalHeaderLabels(titles);
     DBGrid1->setModel(model_);
+    GridExportMenu::install(*DBGrid1, session_);
     for (int i = 0; i < columns_.size(); ++i) {
         if (columns_[i].width > 0)
             DBGrid1->setColumnWidth(i, columns_[i].width);

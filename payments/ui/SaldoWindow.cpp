@@ -8,6 +8,7 @@
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "core/ui/ColumnLayoutHeader.h"
+#include "core/ui/GridExportMenu.h"
 #include "payments/ui/SaldoModels.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
     setup.columns = [this] { return store_.columns(); };
     setup.pickMode = kind == SaldoStore::Kind::Issued ? 12 : 13;
     PopupMenu1 = new GridFilterMenu(setup, *this, picker, session.dialogs, this);
+    GridExportMenu::install(*DBGrid1, session, PopupMenu1->menu());
 
     storage_ = new FormStorage(section_, this);
     storage_->add(QStringLiteral("DateEdit1"), QStringLiteral("Text"));

@@ -8,6 +8,7 @@
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "core/ui/ColumnLayoutHeader.h"
+#include "core/ui/GridExportMenu.h"
 #include "payments/PaymentOrder.h"
 #include "payments/PaymentOrderModel.h"
 #include "payments/ui/TFaboKPC.h"
@@ -154,6 +155,7 @@ TFprikaz::TFprikaz(Session& session, Picker& picker, TFaboKPC& bankFiles, bool d
     setup.pickMode = 16;
     setup.filterCommands = false;
     PopupMenu1 = new GridFilterMenu(setup, *this, picker, session.dialogs, this);
+    GridExportMenu::install(*DBGrid1, session, PopupMenu1->menu());
 
     const auto on = [this](QPushButton* b, void (TFprikaz::*handler)()) {
         connect(b, &QPushButton::clicked, this,

@@ -2,6 +2,7 @@
 
 #include "common/ui/Guard.h"
 #include "core/Session.h"
+#include "core/ui/GridExportMenu.h"
 #include "payments/ui/SaldoModels.h"
 #include "payments/ui/TFuhrada.h"
 
@@ -68,6 +69,8 @@ TFsaldo::TFsaldo(Session& session, Picker& picker, QWidget* parent)
     auto* rightLayout = new QVBoxLayout(right);
     DBGrid3 = detailGrid(right, "DBGrid3", QStringLiteral("řádky faktury"), lines_);
     rightLayout->addWidget(DBGrid3);
+    for (QTableView* g : {DBGrid2, DBGrid3})
+        GridExportMenu::install(*g, session);
     row->addWidget(left, 1);
     row->addWidget(right, 1);
     setBottom(bottom);
@@ -114,6 +117,7 @@ TFsaldoP::TFsaldoP(Session& session, Picker& picker, QWidget* parent)
     auto* layout = new QVBoxLayout(bottom);
     DBGrid3 = detailGrid(bottom, "DBGrid3", QStringLiteral("řádky faktury"), lines_);
     layout->addWidget(DBGrid3);
+    GridExportMenu::install(*DBGrid3, session);
     setBottom(bottom);
 }
 

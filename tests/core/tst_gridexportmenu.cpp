@@ -1,0 +1,196 @@
+// The export items on every grid of the program: "Export do Excelu…" (Ctrl+E) and "Export do
+// CSV…" in the grid's context menu; the order list exported whole from a paged grid, an address
+// book with its columns moved and hidden as the screen shows them.
+#include "ScriptedPicker.h"
+#include "TestSession.h"
+#include "common/IniFile.h"
+#include "core/OrderListModel.h"
+#include "core/ui/GridExportMenu.h"
+#include "core/ui/Unit1.h"
+#include "invoicing/ui/TFucty.h"
+#include "partners/ui/TFadresar.h"
+#include "partners/ui/TFadresarDOPR.h"
+#include "payments/ui/TFaboKPC.h"
+#include "payments/ui/TFprikaz.h"
+#include "payments/ui/TFsaldo.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonArray readBack(const QString& path, const QString& kind) {
+    QProcess py;
+    py.start(u"/usr/bin/python3"_s,
+             {QStringLiteral(DORVA_SOURCE_DIR "/tests/core/read_export.py"), path, kind});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        qWarning() << py.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object()["rows"].toArray();
+}
+
+// Both items on the grid, with the shortcut, and in the menu a right click opens.
+void checkItems(QWidget& window, const char* gridName) {
+    auto* grid = window.findChild<QTableView*>(QLatin1String(gridName));
+    QVERIFY2(grid, gridName);
+    QVERIFY(!grid->accessibleName().isEmpty());
+    QAction* excel = nullptr;
+    QAction* csv = nullptr;
+    for (QAction* a : grid->actions()) {
+        if (a->text() == u"Export do Excelu…"_s)
+            excel = a;
+        if (a->text() == u"Export do CSV…"_s)
+            csv = a;
+    }
+    QVERIFY2(excel && csv, gridName);
+    QCOMPARE(excel->shortcut(), QKeySequence(u"Ctrl+E"_s));
+    QCOMPARE(excel->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    if (grid->contextMenuPolicy() == Qt::ActionsContextMenu)
+        return;
+    // A grid with a menu of its own (sort and filter) carries the items there.
+    QCOMPARE(grid->contextMenuPolicy(), Qt::CustomContextMenu);
+    bool inMenu = false;
+    for (QMenu* m : grid->findChildren<QMenu*>())
+        inMenu = inMenu || (m->actions().contains(excel) && m->actions().contains(csv));
+    QVERIFY2(inMenu, gridName);
+}
+
+} // namespace
+
+class TstGridExportMenu : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    // Every grid of the program carries both items.
+    void everyGridHasTheItems() {
+        TestSession t(u"exportmenu"_s);
+        t.db.execFile(fixturePath(u"core/orders.sql"_s));
+        t.writeIni();
+        ScriptedPicker picker;
+        {
+            TForm1 w(t.session);
+            checkItems(w, "DBGrid1");
+        }
+        {
+            TFsaldo w(t.session, picker);
+            for (const char* g : {"DBGrid1", "DBGrid2", "DBGrid3"})
+                checkItems(w, g);
+        }
+        {
+            TFsaldoP w(t.session, picker);
+            for (const char* g : {"DBGrid1", "DBGrid3"})
+                checkItems(w, g);
+        }
+        {
+            TFaboKPC abo(t.session);
+            TFprikaz w(t.session, picker, abo, false);
+            checkItems(w, "DBGrid1");
+        }
+        {
+            TFadresar w(t.session, picker);
+            checkItems(w, "DBGrid1");
+        }
+        {
+            TFadresarDOPR w(t.session, picker);
+            checkItems(w, "DBGrid1");
+        }
+        {
+            TFucty w(t.session);
+            checkItems(w, "DBGrid1");
+        }
+        QCOMPARE(t.dialogs.callsOf(ScriptedDialogs::Kind::ShowError).size(), 0);
+    }
+
+    // The paged list holds a page of two when the export starts; the export has every order of
+    // the year, in the list's sort, the columns as moved and hidden on the screen, read in a
+    // thread of its own.
+    void orderListWhole() {
+        TestSession t(u"exportlist"_s);
+        t.db.execFile(fixturePath(u"core/orders.sql"_s));
+        t.writeIni();
+        IniFile ini(t.file(u"dorva.ini"_s));
+        ini.writeString(u"TForm1"_s, u"RxSpinEdit1_Value"_s, u"2024"_s);
+        ini.save();
+        TForm1 w(t.session);
+        w.show();
+        auto* grid = w.findChild<QTableView*>(u"DBGrid1"_s);
+        auto* model = static_cast<OrderListModel*>(grid->model());
+        model->setPageSizes(2, 2);
+        w.UdelejSQL();
+        QCOMPARE(model->rowCount(), 2);
+        QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            header->setSectionHidden(c, true);
+        const auto& cols = OrderListModel::gridColumns();
+        auto col = [&](const char* f) {
+            for (int c = 0; c < cols.size(); ++c)
+                if (cols[c].field == QLatin1String(f))
+                    return c;
+            return -1;
+        };
+        for (const char* f : {"CISOBJ", "ZISK", "P_ADRESA"})
+            header->setSectionHidden(col(f), false);
+        header->moveSection(header->visualIndex(col("ZISK")), 0);
+
+        const QString path = dir.filePath(u"list.xlsx"_s);
+        QVERIFY(GridExportMenu::exportTo(*grid, t.session, GridExport::Format::Xlsx, path));
+        const QJsonArray rows = readBack(path, u"xlsx"_s);
+        QSqlQuery q =
+            t.db.db().exec(u"SELECT ZISK, CISOBJ, P_ADRESA FROM obj WHERE rok = 2024 ORDER BY id DESC"_s);
+        QCOMPARE(rows[0][0]["s"].toString(), u"ZISK"_s);
+        QCOMPARE(rows[0][1]["s"].toString(), u"číslo"_s);
+        QCOMPARE(rows[0][2]["s"].toString(), u"plátce"_s);
+        int r = 1;
+        for (; q.next(); ++r) {
+            QCOMPARE(rows[r][0]["n"].toDouble(), q.value(0).toDouble());
+            QCOMPARE(rows[r][1]["s"].toString(), q.value(1).toString());
+            QCOMPARE(rows[r][2]["s"].toString(), q.value(2).toString());
+        }
+        QCOMPARE(r, 6);
+        QCOMPARE(rows.size(), r + 1); // the sum row
+    }
+
+    // A grid over a model: the cells as shown, columns in their on-screen order.
+    void addressBookAsShown() {
+        TestSession t(u"exportbook"_s);
+        t.db.execFile(fixturePath(u"partners/partners.sql"_s));
+        ScriptedPicker picker;
+        TFadresarDOPR w(t.session, picker);
+        w.show();
+        auto* grid = w.findChild<QTableView*>(u"DBGrid1"_s);
+        QAbstractItemModel* m = grid->model();
+        QVERIFY(m->rowCount() > 1);
+        QHeaderView* header = grid->horizontalHeader();
+        header->moveSection(header->count() - 1, 0);
+        header->setSectionHidden(header->logicalIndex(1), true);
+        const GridExportMenu::Columns shown = GridExportMenu::shownColumns(*grid);
+        QCOMPARE(shown.columns.size(), header->count() - 1);
+
+        const QString path = dir.filePath(u"book.csv"_s);
+        QVERIFY(GridExportMenu::exportTo(*grid, t.session, GridExport::Format::CsvUtf8, path));
+        const QJsonArray lines = readBack(path, u"csv"_s);
+        QCOMPARE(lines.size(), m->rowCount() + 1);
+        for (int c = 0; c < shown.columns.size(); ++c) {
+            QCOMPARE(lines[0][c].toString(),
+                     m->headerData(shown.columns[c], Qt::Horizontal).toString().trimmed());
+            for (int r = 0; r < m->rowCount(); ++r)
+                QCOMPARE(lines[r + 1][c].toString(), m->index(r, shown.columns[c]).data().toString());
+        }
+    }
+};
+
+QTEST_MAIN(TstGridExportMenu)
+#include "tst_gridexportmenu.moc"
