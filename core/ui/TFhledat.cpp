@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "common/ui/Guard.h"
+#include "common/ui/KeptPlacement.h"
 #include "core/Session.h"
 
 #include <QEvent>
@@ -18,7 +19,9 @@
 TFhledat::TFhledat(Session& session, QWidget* parent)
     : QDialog(parent), dialogs_(session.dialogs), list_(session.db, session.cisloPC) {
     setObjectName(QStringLiteral("Fhledat"));
-    resize(640, 480);
+    setSizeGripEnabled(true);
+    new KeptPlacement(this, QStringLiteral("TFhledat"), session.programFolder + QStringLiteral("dorva.ini"),
+                      QSize(640, 480));
     auto* v = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     Label1 = new QLabel(QStringLiteral("Vyhledat frázi"), this);

@@ -6,6 +6,7 @@
 #include "common/Refusal.h"
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/Guard.h"
+#include "common/ui/KeptPlacement.h"
 #include "core/Session.h"
 #include "core/ui/ColumnLayoutHeader.h"
 #include "core/ui/GridExportMenu.h"
@@ -45,7 +46,9 @@ TFprikaz::TFprikaz(Session& session, Picker& picker, TFaboKPC& bankFiles, bool d
     setObjectName(QStringLiteral("Fprikaz"));
     setWindowTitle(kCaption);
     setModal(true);
-    resize(1000, 600);
+    setSizeGripEnabled(true);
+    new KeptPlacement(this, QStringLiteral("TFprikaz"), session.programFolder + QStringLiteral("dorva.ini"),
+                      QSize(1000, 600));
     auto* layout = new QVBoxLayout(this);
 
     Panel1 = new QWidget(this);

@@ -201,6 +201,13 @@ private Q_SLOTS:
         w.show();
         w.close();
         QCOMPARE(w.vyhl, QString());
+
+        // Resized by the user, it opens at that size next time.
+        w.show();
+        w.resize(700, 520);
+        w.close();
+        TFhledat again(t.session);
+        QCOMPARE(again.size(), QSize(700, 520));
     }
 
     void dialogDelete() {

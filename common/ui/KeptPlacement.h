@@ -1,0 +1,22 @@
+#pragma once
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+class FormStorage;
+class QWidget;
+
+// A window that opens at the size and place the user left it in (dorva.ini, the section of its
+// class, keys of its object name as FormStorage keeps them), else at its designed size as far as
+// the screen allows; each time it hides, its place is stored again.
+class KeptPlacement : public QObject {
+public:
+    KeptPlacement(QWidget* window, const QString& section, const QString& iniPath, QSize designed);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    QString iniPath_;
+    FormStorage* storage_;
+};
