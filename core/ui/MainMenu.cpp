@@ -43,6 +43,7 @@ void buildMainMenu(QMainWindow& main) {
     addItem(m, "ZapisUhrady", QStringLiteral("Zápis úhrady"));
     addItem(m, "SaldoPF", QStringLiteral("Saldo PF"));
     addItem(m, "PrikazKUhrade", QStringLiteral("Příkaz k úhradě"));
+    addItem(m, "Upominky", QStringLiteral("Upomínky"));
 
     m = main.menuBar()->addMenu(QStringLiteral("Servis"));
     addItem(m, "NastaveniProgramu", QStringLiteral("Nastavení programu"));

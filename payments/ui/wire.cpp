@@ -6,6 +6,7 @@
 #include "core/ui/TFhledat.h"
 #include "payments/ui/TFaboKPC.h"
 #include "payments/ui/TFprikaz.h"
+#include "payments/ui/TFupominky.h"
 
 #include <QMainWindow>
 
@@ -17,4 +18,8 @@ void wirePayments(QMainWindow& main, Session& session, OrderListHost&, bool desi
         return new TFprikaz(session, *hledat, *abo, designMode, &main);
     });
     wireAction(main, QStringLiteral("PrikazKUhrade"), session.dialogs, [prikaz] { prikaz->exec(); });
+    wireAction(main, QStringLiteral("Upominky"), session.dialogs, [&main, &session] {
+        TFupominky w(session, {}, &main);
+        w.exec();
+    });
 }
