@@ -1,6 +1,6 @@
 // The export items on every grid of the program: "Export do Excelu…" (Ctrl+E) and "Export do
 // CSV…" in the grid's context menu; the order list exported whole from a paged grid, an address
-// book with its columns moved and hidden as the screen shows them.
+// book with its columns moved and hidden as the screen shows them; an export interrupted.
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
@@ -15,16 +15,23 @@
 #include "payments/ui/TFsaldo.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +73,17 @@ void checkItems(QWidget& window, const char* gridName) {
         inMenu = inMenu || (m->actions().contains(excel) && m->actions().contains(csv));
     QVERIFY2(inMenu, gridName);
 }
+
+// Rows without end, a little slower than the database: only "Přerušit" ends them.
+class EndlessRows : public GridExport::Rows {
+public:
+    QList<GridExport::Column> columns() const override { return {{u"částka"_s, GridExport::Kind::Amount}}; }
+    bool next(QVariantList& row) override {
+        QThread::usleep(200);
+        row = {QVariant(u"1.50"_s)};
+        return true;
+    }
+};
 
 } // namespace
 
@@ -161,6 +179,39 @@ private Q_SLOTS:
         }
         QCOMPARE(r, 6);
         QCOMPARE(rows.size(), r + 1); // the sum row
+    }
+
+    // A long export shows its progress window; "Přerušit" ends it with no file left, and the
+    // window waits for the thread before it goes.
+    void interruptedLeavesNoFile() {
+        TestSession t(u"exportstop"_s);
+        QWidget window;
+        window.setWindowTitle(u"seznam"_s);
+        QTableView grid(&window);
+        QStandardItemModel model(0, 1);
+        grid.setModel(&model);
+        GridExportMenu::install(grid, t.session, nullptr, [](const GridExportMenu::Columns&) {
+            return GridExportMenu::ThreadRows([](Db&) { return std::make_unique<EndlessRows>(); });
+        });
+        window.show();
+        QString label;
+        QTimer press;
+        press.setInterval(50);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                    label = p->labelText();
+                    for (QPushButton* b : p->findChildren<QPushButton*>())
+                        if (b->text() == u"Přerušit"_s)
+                            b->click();
+                }
+        });
+        press.start();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"seznam.xlsx"_s);
+        QVERIFY(!GridExportMenu::exportTo(grid, t.session, GridExport::Format::Xlsx, path));
+        QCOMPARE(label, u"Export do souboru seznam.xlsx"_s);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A grid over a model: the cells as shown, columns in their on-screen order.
