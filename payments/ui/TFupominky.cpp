@@ -173,8 +173,8 @@ void TFupominky::Button3Click() {
     const int payers = int(reminders_.payers().size());
     if (payers == 0)
         throw Refusal(QStringLiteral("Žádná faktura není po splatnosti."));
-    if (session_.dialogs.askYesNo(QStringLiteral("Odeslat e-mailem %1 všem plátcům ze seznamu (%2)?")
-                                      .arg(Reminders::levelName(level()).toLower())
+    if (session_.dialogs.askYesNo(QStringLiteral("%1: odeslat e-mailem všem plátcům ze seznamu (%2)?")
+                                      .arg(Reminders::levelName(level()))
                                       .arg(payers),
                                   QStringLiteral("Upomínky")) != mrYes)
         return;
