@@ -1,18 +1,25 @@
 #include "DropProxy.h"
 #include "GpcLines.h"
+#include "ScriptedPicker.h"
 #include "TestSession.h"
+#include "common/IniFile.h"
 #include "common/WriteKey.h"
 #include "invoicing/InvoiceStore.h"
 #include "orders/Claims.h"
 #include "orders/OrderStore.h"
 #include "payments/PaymentEntry.h"
+#include "payments/PaymentOrderModel.h"
 #include "payments/PaymentOrderStore.h"
 #include "payments/StatementImport.h"
+#include "payments/ui/TFaboKPC.h"
+#include "payments/ui/TFprikaz.h"
 #include "payments/ui/TFuhrada.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +67,7 @@ private Q_SLOTS:
     void paymentEntryLinkBrokenAtCommit();
     void paymentRepeatedUnderItsKey();
     void batchLinkBrokenAtCommit();
+    void batchWindowTellsTheTruth();
     void invoiceLinkBrokenAtCommit();
     void orderSaveLinkBrokenAtCommit();
     void statementLinkBrokenAtCommit();
@@ -183,6 +191,54 @@ void TstWriteKeys::batchLinkBrokenAtCommit() {
     }
     QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM cisdokl WHERE TYPD = 'PRIK'"_s), rounds);
     QCOMPARE(r.proxy.drops(), 2 * rounds / 3);
+}
+
+void TstWriteKeys::batchWindowTellsTheTruth() {
+    TestSession t(u"wk_prikaz"_s);
+    t.db.execFile(fixturePath(u"payments/toorder.sql"_s));
+    QTemporaryDir bank;
+    IniFile ini(t.file(u"dorva.ini"_s));
+    ini.writeString(u"Fmozno"_s, u"DirectoryEdit4_Text"_s, bank.path());
+    ini.save();
+    Relayed r(t);
+    ScriptedPicker picker;
+    TFaboKPC abo(r.session);
+    abo.setStartDelay(0);
+    TFprikaz w(r.session, picker, abo, false);
+    w.show();
+    PaymentOrderModel* m = w.model();
+    int row = -1;
+    for (int i = 0; i < m->rowCount(); ++i)
+        if (m->index(i, 6).data().toString() == u"202400002"_s)
+            row = i;
+    QVERIFY(row >= 0);
+    m->setData(m->index(row, int(PaymentOrderModel::fields().indexOf(u"PC"_s))), u"1000"_s);
+    w.DateEdit2->setDate(QDate(2024, 6, 17));
+    const auto texts = [&] {
+        QStringList l;
+        for (const ScriptedDialogs::Call& c : t.dialogs.calls())
+            l << c.text;
+        return l;
+    };
+    // Not in: said so, no bank file, the same batch can be written again.
+    t.dialogs.clear();
+    t.dialogs.answer(mrOk);
+    r.proxy.arm(Drop::BeforeCommit);
+    w.Button2->click();
+    QCOMPARE(texts().size(), 2);
+    QCOMPARE(texts().last(), WriteKey::notWrittenText());
+    QVERIFY(!abo.written());
+    QCOMPARE(w.store().lastBatch(), 2);
+    // In, though the answer was lost: said so, and the bank files follow as after any batch.
+    t.dialogs.clear();
+    t.dialogs.answer(mrOk);
+    r.proxy.arm(Drop::AfterCommit);
+    w.Button2->click();
+    QCOMPARE(texts().mid(1), (QStringList{u"abo.kpc"_s, WriteKey::writtenText()}));
+    QVERIFY(abo.written());
+    QCOMPARE(w.store().lastBatch(), 3);
+    QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM saldo_prikaz WHERE PRIKAZCISLO = 3"_s), 1);
+    w.reject();
 }
 
 void TstWriteKeys::invoiceLinkBrokenAtCommit() {
