@@ -1,5 +1,7 @@
 #include "invoicing/BankAccountsStore.h"
 
+#include "common/ColumnLengths.h"
+#include "common/CzechPlural.h"
 #include "common/Db.h"
 #include "common/Money.h"
 
@@ -59,19 +61,16 @@ Result<void> BankAccountsStore::check(const QList<BankAccountRow>& rows) {
         seen.insert(mena);
         const struct {
             const QString& text;
-            int width;
             const char* name;
-        } texts[] = {{r.banka, 40, "BANKA"},
-                     {r.ucet, 30, "UCET"},
-                     {r.iban, 29, "IBAN"},
-                     {r.bic, 15, "BIC"},
-                     {mena, 3, "MENA"}};
-        for (const auto& t : texts)
-            if (t.text.trimmed().size() > t.width)
-                return Result<void>::fail(QStringLiteral("Řádek %1: %2 smí mít nejvýše %3 znaků.")
+        } texts[] = {{r.banka, "BANKA"}, {r.ucet, "UCET"}, {r.iban, "IBAN"}, {r.bic, "BIC"}, {mena, "MENA"}};
+        for (const auto& t : texts) {
+            const int width = ColumnLengths::of(db_, QStringLiteral("faktbu"), QLatin1String(t.name));
+            if (width > 0 && t.text.trimmed().size() > width)
+                return Result<void>::fail(QStringLiteral("Řádek %1: %2 smí mít nejvýše %3.")
                                               .arg(line)
                                               .arg(QLatin1String(t.name))
-                                              .arg(t.width));
+                                              .arg(czechCount(width, {"znak", "znaky", "znaků"})));
+        }
         const QString kurz = rateText(r.kurz);
         const std::optional<Money> m = Money::parse(kurz);
         if (!kurz.isEmpty() && (!m || *m < Money()))

@@ -26,8 +26,8 @@ public:
     QList<BankAccountRow> load();
 
     // Why the rows cannot be stored (a currency twice or missing, a rate that is not a number,
-    // a text longer than its column); empty result when they can.
-    static Result<void> check(const QList<BankAccountRow>& rows);
+    // a text longer than its column, as the schema gives its width); empty result when they can.
+    Result<void> check(const QList<BankAccountRow>& rows);
 
     // Makes faktbu exactly the given rows in one transaction: stored rows updated, rows gone
     // deleted, new rows inserted. Refuses rows that fail check(); DbError on a database failure.

@@ -120,7 +120,10 @@ void TstUcty::refusedRowsWriteNothing_data() {
     QTest::newRow("rate not a number") << 1 << int(TFucty::KURZ) << u"25.1x"_s << u"kurz „25.1x“ není"_s;
     QTest::newRow("rate negative") << 1 << int(TFucty::KURZ) << u"-1"_s << u"není kladné číslo"_s;
     QTest::newRow("IBAN too long") << 0 << int(TFucty::IBAN) << QString(30, u'1')
-                                   << u"IBAN smí mít nejvýše 29"_s;
+                                   << u"Řádek 1: IBAN smí mít nejvýše 29 znaků."_s;
+    // The widths are the schema's, with their Czech plural.
+    QTest::newRow("currency too long")
+        << 1 << int(TFucty::MENA) << u"EURO"_s << u"Řádek 2: MENA smí mít nejvýše 3 znaky."_s;
 }
 
 // Refused in the window: the message shown, the window left open, the table as it was.
