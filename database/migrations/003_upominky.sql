@@ -29,6 +29,7 @@ CREATE TABLE IF NOT EXISTS upominky (
   MENA         CHAR(3)       NOT NULL DEFAULT 'CZK',
   CELKEM       DECIMAL(15,2) NOT NULL DEFAULT 0,   -- amounts left, interest and costs
   ADRESY       VARCHAR(255)  NOT NULL DEFAULT '',
+  LHUTA        DATE          NULL DEFAULT NULL,     -- the date to pay by of a "předžalobní výzva"
   CISLOPC      VARCHAR(8)    NOT NULL DEFAULT '',
   ODESLANO     DATETIME      NULL DEFAULT NULL,
   zapsano      DATETIME      NULL DEFAULT CURRENT_TIMESTAMP,
