@@ -122,6 +122,26 @@ class OrderListFlows(E2ETestCase):
         driver.wait_until(lambda: grid.table().current_row() == 0, "the cursor on order 3")
         self.quit_main_window()
 
+    def test_filter_contains_a_typed_text_with_wildcards_taken_as_characters(self):
+        window = self.open_main_window()
+        self.db.sql("UPDATE obj SET D_ADRESA = 'Dopravce 50% s_r_o' WHERE CISOBJ = 3")
+        self.db.sql("UPDATE obj SET D_ADRESA = 'Dopravce 500 sxrxo' WHERE CISOBJ = 1")
+        grid = window.find("table", "objednávky")
+        window.find("push button", "aktualizuj").click()
+        table = driver.wait_column(grid, NUMBER, ["3", "2", "1"])
+        menu = table.cell_node(table.row_where(NUMBER, "1"), CARRIER).context_menu("třídění a filtr")
+        menu.find("menu item", "Filtr").click()
+        menu.find("menu item", re.compile(r"^\s*dopravce obsahuje Dopravce 500 sxrxo…$")).click()
+        ask = self.app.window("Filtr")
+        self.assertEqual(driver.unnamed_controls(ask), [])
+        ask.find("text", "dopravce obsahuje:").type("50%", enter=True)
+        driver.wait_column(grid, NUMBER, ["3"])
+        grid.table().cell_node(0, CARRIER).context_menu().find("menu item", "zobrazit filtr").click()
+        box = self.app.message_box("Filtr")
+        self.assertEqual(box.text.strip(), "dopravce obsahuje 50%")
+        box.answer("OK")
+        self.quit_main_window()
+
     def test_unreachable_database_is_told_in_a_box_and_the_window_opens_empty(self):
         self.db = self.database("e2e/orders.sql")
         self.folder = self.program_folder(self.db, password="not-the-password")
