@@ -542,4 +542,4 @@ CREATE TABLE schema_verze (
   provedeno  DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
   PRIMARY KEY (verze)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
-INSERT INTO schema_verze (verze, krok) VALUES (3, '003_upominky');
+INSERT INTO schema_verze (verze, krok) VALUES (4, '004_upominky_lhuta');
