@@ -69,7 +69,12 @@ void PaymentOrderModel::refreshAmounts() {
 }
 
 int PaymentOrderModel::idAt(int row) const {
-    return QSqlQueryModel::data(index(row, idColumn())).toInt();
+    // The key lies behind the grid's columns: read from the query, not through an index of the grid.
+    return QSqlQueryModel::data(createIndex(row, idColumn())).toInt();
+}
+
+int PaymentOrderModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::min(QSqlQueryModel::columnCount(parent), idColumn());
 }
 
 int PaymentOrderModel::rowOfId(int id) const {

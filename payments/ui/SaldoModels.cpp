@@ -36,10 +36,9 @@ QVariant SaldoQueryModel::raw(int row, const QString& field) const {
     const int c = columnOf(field);
     if (c < 0)
         return {};
-    if (c < columnCount())
-        return QSqlQueryModel::data(index(row, c), Qt::DisplayRole);
-    // A key the statement reads beyond the listed columns (not shown, not offered to screen readers).
-    return row >= 0 && row < rowCount() ? record(row).value(c) : QVariant();
+    // Also a key the statement reads beyond the listed columns (no column of the grid).
+    return row >= 0 && row < rowCount() ? QSqlQueryModel::data(createIndex(row, c), Qt::DisplayRole)
+                                        : QVariant();
 }
 
 int SaldoQueryModel::columnCount(const QModelIndex& parent) const {

@@ -125,7 +125,6 @@ TFprikaz::TFprikaz(Session& session, Picker& picker, TFaboKPC& bankFiles, bool d
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         if (!headerState_.isEmpty())
             DBGrid1->horizontalHeader()->restoreState(headerState_);
-        DBGrid1->setColumnHidden(PaymentOrderModel::idColumn(), true);
         guarded(session_.dialogs, [this] { spoctiZ(); });
     });
     layout->addWidget(DBGrid1, 1);

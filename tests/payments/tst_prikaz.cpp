@@ -7,6 +7,8 @@
 #include "payments/ui/TFprikaz.h"
 #include "printer/PdfText.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -319,7 +321,10 @@ void TstPrikaz::sortSearchLayout() {
     again.PopupMenu1->sort(false);
     again.DateEdit1->setDate(QDate(2024, 6, 12));
     QCOMPARE(again.DBGrid1->horizontalHeader()->logicalIndex(0), adresa);
-    QVERIFY(again.DBGrid1->isColumnHidden(PaymentOrderModel::idColumn()));
+    // The row's id is no column of the grid, for the eye or for a screen reader.
+    QCOMPARE(again.model()->columnCount(), PaymentOrderModel::idColumn());
+    QCOMPARE(QAccessible::queryAccessibleInterface(again.DBGrid1)->tableInterface()->columnCount(),
+             PaymentOrderModel::idColumn());
     again.Button6->click();
     QVERIFY(!QFile::exists(f.t.file(u"saldoprik.slo"_s)));
     QVERIFY(!again.isVisible());
