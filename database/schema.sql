@@ -66,7 +66,8 @@ CREATE TABLE obj (
   KEY P_id (P_id, MENAP, CISLOFAKT),
   KEY D_id (D_id),
   KEY pcpracuje (pcpracuje),
-  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU)
+  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU),
+  KEY ROK_PLATCE (ROK, DATUM, P_id, PC, MENAP, KURZP)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
 -- Loading places of an order, one row per place. ROK is text: the editor's display copies of
@@ -240,7 +241,8 @@ CREATE TABLE fakt (
   UNIQUE KEY CFAKT (CFAKT),
   KEY VYSTAVENI (VYSTAVENI),
   KEY ICO (ICO),
-  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU)
+  UNIQUE KEY KLIC_ZAPISU (KLIC_ZAPISU),
+  KEY SPLATNOST_SALDO (SPLATNOST, UHRADA, ZAOK, MENA, KURZ)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs ROW_FORMAT=REDUNDANT;
 
 -- Lines of issued invoices, one per invoiced order (or unloading place).
@@ -542,4 +544,4 @@ CREATE TABLE schema_verze (
   provedeno  DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
   PRIMARY KEY (verze)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
-INSERT INTO schema_verze (verze, krok) VALUES (4, '004_upominky_lhuta');
+INSERT INTO schema_verze (verze, krok) VALUES (5, '005_prehled');
