@@ -20,9 +20,10 @@ template <class F> bool resolve(QLibrary& lib, F& target, const char* name, QStr
 Loaded load() {
     Loaded l;
     // Never unloaded: handles and global state live until the program ends.
-    auto* lib = new QLibrary(QStringLiteral("curl"), 4);
-    if (!lib->load()) {
-        l.error = QStringLiteral("Knihovnu libcurl nelze načíst: ") + lib->errorString();
+    static QLibrary curl(QStringLiteral("curl"), 4);
+    QLibrary* lib = &curl;
+    if (!loadForTheRun(curl)) {
+        l.error = QStringLiteral("Knihovnu libcurl nelze načíst: ") + curl.errorString();
         return l;
     }
     CurlLibrary& a = l.api;

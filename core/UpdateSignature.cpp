@@ -31,8 +31,9 @@ struct Crypto {
 // nullptr when the library or one of its functions is missing: then no signature is valid.
 const Crypto* crypto() {
     static const std::unique_ptr<const Crypto> loaded = []() -> std::unique_ptr<const Crypto> {
-        auto* lib = new QLibrary(QStringLiteral("crypto"), 3); // never unloaded
-        if (!lib->load())
+        static QLibrary libcrypto(QStringLiteral("crypto"), 3); // never unloaded
+        QLibrary* lib = &libcrypto;
+        if (!loadForTheRun(libcrypto))
             return nullptr;
         auto c = std::make_unique<Crypto>();
         const bool ok = resolveSymbol(*lib, c->d2iPubkey, "d2i_PUBKEY") &&

@@ -33,7 +33,9 @@ namespace {
 const QString kUser = QStringLiteral("faktury@dorva.test");
 const QString kPassword = QStringLiteral("Tajné-heslo 42");
 const QString kText = QStringLiteral("Dobrý den,\nv příloze zasíláme fakturu.\nS pozdravem Dorva\n");
-const QByteArray kInvoicePdf("%PDF-1.4 faktura \0\xff\x80 230100223", 32);
+// Binary content with a NUL and high bytes: the literal's own length, without its terminator.
+const char kInvoicePdfBytes[] = "%PDF-1.4 faktura \0\xff\x80 230100223";
+const QByteArray kInvoicePdf(kInvoicePdfBytes, sizeof(kInvoicePdfBytes) - 1);
 
 class SmtpsServer {
 public:
