@@ -60,8 +60,9 @@ void Overview::openBucket(int index, OverviewLinks& links) const {
     if (index < 0 || index >= ageing_.size())
         return;
     const auto bucket = ageing_[index].bucket;
-    links.showReceivables(OverviewStore::bucketDueDates(bucket, today_),
-                          OverviewStore::bucketTitle(bucket) + QStringLiteral(" k ") + CzechFormat::date(today_));
+    links.showReceivables(OverviewStore::bucketDueDates(bucket, today_), OverviewStore::bucketTitle(bucket) +
+                                                                             QStringLiteral(" k ") +
+                                                                             CzechFormat::date(today_));
 }
 
 void Overview::openPayable(int index, OverviewLinks& links) const {

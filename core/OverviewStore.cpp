@@ -83,7 +83,8 @@ SqlStatement OverviewStore::payerStatement(const QDate& from, const QDate& to, i
             binds};
 }
 
-QList<OverviewStore::PayerRevenue> OverviewStore::revenueByPayer(const QDate& from, const QDate& to, int top) {
+QList<OverviewStore::PayerRevenue> OverviewStore::revenueByPayer(const QDate& from, const QDate& to,
+                                                                 int top) {
     const SqlStatement s = payerStatement(from, to, top);
     QSqlQuery q = db_.exec(s.sql, s.binds);
     QList<PayerRevenue> out;
@@ -172,7 +173,8 @@ RowCondition OverviewStore::bucketDueDates(Bucket b, const QDate& today) {
 }
 
 SqlStatement OverviewStore::payablesStatement(const QDate& today, int days) {
-    const QString left = inCzk(QStringLiteral("NCSD - UHRADA"), QStringLiteral("MENA"), QStringLiteral("KURZ"));
+    const QString left =
+        inCzk(QStringLiteral("NCSD - UHRADA"), QStringLiteral("MENA"), QStringLiteral("KURZ"));
     return {QStringLiteral("SELECT D_id, MAX(D_ADRESA), COUNT(*), CAST(SUM(") + left +
                 QStringLiteral(") AS CHAR) FROM pri_fakt WHERE SPLATNOST BETWEEN ? AND ? AND UHRADA <> NCSD "
                                "GROUP BY D_id ORDER BY SUM(") +
@@ -189,7 +191,8 @@ QList<OverviewStore::CarrierDue> OverviewStore::payablesDue(const QDate& today, 
         c.carrierId = q.value(0).toInt();
         c.name = q.value(1).toString().trimmed();
         if (c.name.isEmpty())
-            c.name = c.carrierId == 0 ? QStringLiteral("bez dopravce") : QStringLiteral("dopravce č. %1").arg(c.carrierId);
+            c.name = c.carrierId == 0 ? QStringLiteral("bez dopravce")
+                                      : QStringLiteral("dopravce č. %1").arg(c.carrierId);
         c.count = q.value(2).toInt();
         c.czk = money(q.value(3));
         out.append(c);

@@ -58,7 +58,7 @@ void TstOverview::monthsOfYearWithPreviousYear() {
     QCOMPARE(months[0].month, 1);
     QCOMPARE(months[0].zisk, m("300.50"));
     QCOMPARE(months[0].provize, m("15.25"));
-    QCOMPARE(months[1].zisk, Money()); // a month without orders
+    QCOMPARE(months[1].zisk, Money());     // a month without orders
     QCOMPARE(months[2].zisk, m("-50.00")); // the last day of March
     QCOMPARE(months[11].zisk, m("0.01"));  // the last day of the year
     const auto before = s.monthSums(QDate(2023, 1, 1), QDate(2023, 12, 31));
@@ -155,9 +155,8 @@ void TstOverview::bucketListsTheSameInvoices() {
     QFETCH(QStringList, invoices);
     const RowCondition due = OverviewStore::bucketDueDates(OverviewStore::Bucket(bucket), QDate(2024, 6, 14));
     QCOMPARE(due.text(), text);
-    QSqlQuery q = t_->session.db.exec(u"SELECT CFAKT FROM fakt"_s + due.whereSql() +
-                                          u" AND UHRADA <> ZAOK ORDER BY CFAKT"_s,
-                                      due.binds());
+    QSqlQuery q = t_->session.db.exec(
+        u"SELECT CFAKT FROM fakt"_s + due.whereSql() + u" AND UHRADA <> ZAOK ORDER BY CFAKT"_s, due.binds());
     QStringList listed;
     while (q.next())
         listed << q.value(0).toString();
