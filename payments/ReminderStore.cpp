@@ -87,6 +87,16 @@ void ReminderStore::saveRepoRate(const QDate& from, Money rate) {
                      {from, rate.toString(2)});
 }
 
+void ReminderStore::saveRepoRates(const std::vector<RepoRate>& rates) {
+    Db& db = session_.db;
+    retryOnConflict(db, [&] {
+        Db::Transaction tx(db);
+        for (const RepoRate& r : rates)
+            saveRepoRate(r.validFrom, r.rate);
+        tx.commit();
+    });
+}
+
 void ReminderStore::deleteRepoRate(const QDate& from) {
     session_.db.exec(QStringLiteral("DELETE FROM repo_sazby WHERE PLATNOST_OD = ?"), {from});
 }

@@ -86,6 +86,8 @@ public:
     // 0 to 100 % or without a date.
     void saveRepoRate(const QDate& from, Money rate);
     void deleteRepoRate(const QDate& from);
+    // Several rates at once, all or none.
+    void saveRepoRates(const std::vector<RepoRate>& rates);
 
     // What a reminder of `level` dated `date` is to claim from the payer, read under row locks on
     // the invoices (so an invoice paid meanwhile is left out, whatever the list showed), and

@@ -6,6 +6,7 @@
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "payments/ReminderStore.h"
+#include "payments/RepoRateFetch.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -64,7 +65,9 @@ TFreposazby::TFreposazby(Session& session, ReminderStore& store, QWidget* parent
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = new QPushButton(QStringLiteral("zpět"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
-    for (QPushButton* b : {Button1, Button2, Button3}) {
+    Button4 = new QPushButton(QStringLiteral("načíst z ČNB"), this);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    for (QPushButton* b : {Button1, Button2, Button4, Button3}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
@@ -74,6 +77,8 @@ TFreposazby::TFreposazby(Session& session, ReminderStore& store, QWidget* parent
     connect(Button2, &QPushButton::clicked, this,
             [this] { guarded(session_.dialogs, [this] { Button2Click(); }); });
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button4, &QPushButton::clicked, this,
+            [this] { guarded(session_.dialogs, [this] { Button4Click(); }); });
     guarded(session_.dialogs, [this] { nacti(); });
 }
 
@@ -109,4 +114,18 @@ void TFreposazby::Button2Click() {
         return;
     store_.deleteRepoRate(from);
     nacti();
+}
+
+void TFreposazby::Button4Click() {
+    const Result<RepoRateSource> source = RepoRateSource::fromIni(session_.programFolder);
+    if (!source)
+        throw Refusal(source.error(), QStringLiteral("Repo sazby ČNB"));
+    const Result<int> changed = fetchRepoRates(*source, store_);
+    if (!changed)
+        throw Refusal(changed.error(), QStringLiteral("Repo sazby ČNB"));
+    nacti();
+    session_.dialogs.showInfo(*changed == 0
+                                  ? QStringLiteral("Tabulka odpovídá sazbám ČNB, nic se nezměnilo.")
+                                  : QStringLiteral("Doplněno nebo opraveno sazeb: %1.").arg(*changed),
+                              QStringLiteral("Repo sazby ČNB"));
 }

@@ -18,6 +18,7 @@ public:
     void nacti();        // the table again
     void Button1Click(); // "uložit"
     void Button2Click(); // "smazat" the current row
+    void Button4Click(); // "načíst z ČNB"
 
     QTableWidget* StringGrid1 = nullptr;
     QDateEdit* DateEdit1 = nullptr; // "platí od"
@@ -25,6 +26,7 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr; // "zpět"
+    QPushButton* Button4 = nullptr; // "načíst z ČNB"
 
 private:
     Session& session_;
