@@ -8,16 +8,23 @@
 
 namespace {
 
-// The file list with its "date modified" column in Czech form.
+// The file list with its "date modified" column in Czech form and a folder called a folder
+// ("Folder" is missing from Qt's Czech translation).
 class CzechDates : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override {
+        static constexpr int kTypeColumn = 2;
         static constexpr int kModifiedColumn = 3;
-        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
-            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
-                return CzechFormat::dateTime(files->lastModified(mapToSource(index)));
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == kModifiedColumn)
+                return CzechFormat::dateTime(files->lastModified(source));
+            if (index.column() == kTypeColumn && files->isDir(source))
+                return QStringLiteral("Složka");
+        }
         return QIdentityProxyModel::data(index, role);
     }
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -60,6 +61,10 @@ void TstCzechQt::fileDialogDates() {
     const QModelIndex source = files->index(f.fileName(), 3);
     QTRY_VERIFY(files->lastModified(source).isValid());
     QCOMPARE(proxy->mapFromSource(source).data().toString(), u"4.1.2027 10:30"_s);
+    QDir(dir.path()).mkdir(u"archiv"_s);
+    const QModelIndex folder = files->index(dir.filePath(u"archiv"_s), 2);
+    QTRY_VERIFY(folder.isValid());
+    QCOMPARE(proxy->mapFromSource(folder).data().toString(), u"Složka"_s);
     // The dialog's own labels are Czech.
     const auto* label = d->findChild<QLabel*>(u"lookInLabel"_s);
     QVERIFY(label);

@@ -43,6 +43,12 @@ class ServiceFlows(E2ETestCase):
         dialog.find("text", "cesta OBJ PDF").type("/data/Objednávky PDF")
         dialog.find("push button", "vybrat složku cesta KB").click()
         chooser = self.app.window("Vyberte složku")
+        # Qt's own dialog, all of it Czech under LANG=C.UTF-8: its words and the folders' dates.
+        chooser.find("text", "Adresář:")
+        shown = " | ".join(n.name for n in chooser.find_all())
+        self.assertIn("Hledat v:", shown)
+        for english in ("Look in", "Folder", "Date Modified", "Directory:", "Cancel", " Jan ", " Jan 20"):
+            self.assertNotIn(english, shown)
         chooser.find("text", "Adresář:").type(bank, enter=True)
         driver.wait_until(lambda: dialog.find("text", "cesta KB").text == bank, "the chosen folder")
         dialog.find("push button", "nastavení e-mailu").click()
