@@ -1,5 +1,6 @@
 #include "core/services/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
 
@@ -156,6 +158,27 @@ ProcessStatus QProcessRunner::run(const QString& program, const QStringList& arg
 
 bool QProcessRunner::openDocument(const QString& path) {
     BusyCursor busy;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener says whether it found a program for the file: a desktop without one
+    // makes xdg-open end at once with an error, which QDesktopServices does not wait for.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        auto* p = new QProcess(QCoreApplication::instance());
+        p->start(opener, {QUrl::fromLocalFile(path).toString()});
+        if (!p->waitForStarted()) {
+            delete p;
+            return false;
+        }
+        if (p->waitForFinished(kOpenerAnswerMs)) {
+            const bool ok = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+            p->deleteLater();
+            return ok;
+        }
+        // Still running: the opener shows the file itself; it is left to end on its own.
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        return true;
+    }
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

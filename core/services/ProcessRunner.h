@@ -32,6 +32,8 @@ public:
 // (the Linux builds have no suffix).
 class QProcessRunner : public ProcessRunner {
 public:
+    // How long openDocument waits for the desktop's opener (xdg-open) to say it found no program.
+    static constexpr int kOpenerAnswerMs = 3000;
     ProcessStatus run(const QString& program, const QStringList& arguments, bool hidden, bool wait) override;
     bool openDocument(const QString& path) override;
 };

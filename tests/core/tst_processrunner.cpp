@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void waitKeepsTheEventLoopButDropsInput();
     void withoutWaitReturnsAtOnce();
     void argumentsArriveWholeAndExeSuffixIsDropped();
+    void documentOpenedAsTheDesktopsOpenerAnswers_data();
+    void documentOpenedAsTheDesktopsOpenerAnswers();
 };
 
 void TstProcessRunner::splitCommandLine_data() {
@@ -172,6 +176,45 @@ void TstProcessRunner::argumentsArriveWholeAndExeSuffixIsDropped() {
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), u"/PDFOBJ\na b\nx\"y\nplain\n"_s);
+}
+
+// The desktop's opener (a stand-in xdg-open first in PATH): found no program (it ends with an error),
+// opened the file (it ends with 0), shows the file itself (still running when the wait is over);
+// without any opener, as on a fresh Debian, opening fails.
+void TstProcessRunner::documentOpenedAsTheDesktopsOpenerAnswers_data() {
+    QTest::addColumn<QByteArray>("script"); // empty: no xdg-open at all
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("no program for the file") << QByteArray("echo \"$1\" > \"$0.seen\"; exit 3") << false;
+    QTest::newRow("opened") << QByteArray("echo \"$1\" > \"$0.seen\"; exit 0") << true;
+    QTest::newRow("still showing") << QByteArray("echo \"$1\" > \"$0.seen\"; sleep 5") << true;
+    QTest::newRow("no opener") << QByteArray() << false;
+}
+
+void TstProcessRunner::documentOpenedAsTheDesktopsOpenerAnswers() {
+    QFETCH(QByteArray, script);
+    QFETCH(bool, opened);
+    QTemporaryDir dir;
+    const QString opener = dir.filePath(u"xdg-open"_s);
+    if (!script.isEmpty()) {
+        QFile f(opener);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script + "\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    // Only the folder of the stand-in and the shell's own.
+    qputenv("PATH", dir.path().toLocal8Bit() + ":/bin:/usr/bin");
+    if (script.isEmpty() && !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty())
+        QSKIP("this machine has an xdg-open of its own");
+    QProcessRunner runner;
+    QCOMPARE(runner.openDocument(dir.filePath(u"obj.pdf"_s)), opened);
+    if (!script.isEmpty()) {
+        QFile seen(opener + u".seen"_s);
+        QTRY_VERIFY(seen.exists() && seen.size() > 0);
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(seen.readAll()).trimmed(), u"file://"_s + dir.filePath(u"obj.pdf"_s));
+    }
 }
 
 QTEST_MAIN(TstProcessRunner)
