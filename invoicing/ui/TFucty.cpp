@@ -3,6 +3,7 @@
 #include "common/CzechFormat.h"
 #include "common/ui/ColumnLimits.h"
 #include "common/ui/Guard.h"
+#include "common/ui/KeptPlacement.h"
 #include "core/Session.h"
 #include "core/ui/GridExportMenu.h"
 #include "invoicing/CnbRates.h"
@@ -39,7 +40,8 @@ TFucty::TFucty(Session& session, QWidget* parent) : QDialog(parent), session_(se
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->installEventFilter(this);
     GridExportMenu::install(*DBGrid1, session_);
-    DBGrid1->setFixedSize(
+    // At least all its columns; larger as the user makes the window.
+    DBGrid1->setMinimumSize(
         250 + 220 + 200 + 110 + 40 + 70 + DBGrid1->verticalHeader()->sizeHint().width() + 24, 200);
 
     Button1 = new QPushButton(QStringLiteral("Uložit"), this);
@@ -55,7 +57,9 @@ TFucty::TFucty(Session& session, QWidget* parent) : QDialog(parent), session_(se
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setSizeGripEnabled(true);
+    new KeptPlacement(this, QStringLiteral("TFucty"), session.programFolder + QStringLiteral("dorva.ini"),
+                      minimumSizeHint());
 
     Dialogs& d = session_.dialogs;
     connect(Button1, &QPushButton::clicked, this, [this, &d] { guarded(d, [this] { Button1Click(); }); });

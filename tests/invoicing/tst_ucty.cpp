@@ -70,6 +70,7 @@ private Q_SLOTS:
     void failedCnbFetchLeavesRate();
     void menuOpensWindow();
     void staysOnScreenOverSmallMainWindow();
+    void resizedAndKeptSize();
 
 private:
     void writeKurzy(TestSession& t, const QString& url) {
@@ -290,6 +291,23 @@ void TstUcty::staysOnScreenOverSmallMainWindow() {
     QCOMPARE(w.frameGeometry().left(), area.left());
     QCOMPARE(w.frameGeometry().top(), area.top());
     QVERIFY(area.contains(w.Button2->mapToGlobal(w.Button2->rect().center())));
+}
+
+// The user makes the window larger; it opens at that size next time.
+void TstUcty::resizedAndKeptSize() {
+    TestSession t(u"ucty_size"_s);
+    QSize larger;
+    {
+        TFucty w(t.session);
+        w.show();
+        larger = w.size() + QSize(120, 90);
+        w.resize(larger);
+        QCOMPARE(w.size(), larger);
+        QVERIFY(w.DBGrid1->height() > 200);
+        w.reject();
+    }
+    TFucty again(t.session);
+    QCOMPARE(again.size(), larger);
 }
 
 QTEST_MAIN(TstUcty)
