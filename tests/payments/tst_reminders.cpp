@@ -130,6 +130,9 @@ private Q_SLOTS:
     // The final notice on paper: its deadline printed, the PDF opened, the level kept.
     void finalNoticeAsPdf() {
         Fixture f;
+        IniFile ini(f.t.file(u"dorva.ini"_s));
+        ini.writeString(u"Upominky"_s, u"Naklady"_s, u"A"_s);
+        QVERIFY(ini.save());
         Session s = f.withFosk();
         Reminders r(s, f.sender());
         r.reload();
@@ -141,6 +144,11 @@ private Q_SLOTS:
         const QString text = pdfText(o.pdf).simplified();
         QVERIFY2(text.contains(u"Předžalobní výzva"_s) && text.contains(u"nejpozději do 11.3.2025"_s),
                  qPrintable(text));
+        // The flat costs of 1 200 CZK on each of the two invoices: 12 216,33 + 2 400,00.
+        const QString plain = QString(text).replace(QChar(0xA0), u' ');
+        QVERIFY2(plain.contains(u"Náklady"_s) && plain.contains(u"1 200,00"_s) &&
+                     plain.contains(u"K úhradě celkem: 14 616,33 CZK"_s),
+                 qPrintable(plain));
         // A lower level after it is not sent.
         WriteKey lower;
         QCOMPARE(int(r.send(kAlfa, 1, Reminders::Way::Pdf, lower).kind),
