@@ -139,82 +139,90 @@ std::optional<Reminder> ReminderStore::reserve(const PayerKey& payer, int level,
         *noAddress = false;
     Db& db = session_.db;
     std::optional<Reminder> made;
-    writeOnce(db, key, QStringLiteral("upominky"), [&] {
-        retryOnConflict(db, [&] {
-            made.reset();
-            const std::vector<RepoRate> rates = repoRates();
-            Db::Transaction tx(db);
-            QVariantList binds;
-            const QString cond = payerCondition(payer, binds);
-            binds << date;
-            // The invoices locked as they are now: a payment booked meanwhile is seen here.
-            QSqlQuery q =
-                db.exec(QStringLiteral("SELECT f.CFAKT, f.VYSTAVENI, f.SPLATNOST, f.ZAOK - f.UHRADA FROM "
-                                       "fakt f WHERE ") +
-                            cond +
-                            QStringLiteral(" AND f.SPLATNOST < ? AND f.ZAOK - f.UHRADA > 0 "
-                                           "ORDER BY f.SPLATNOST, f.CFAKT FOR UPDATE"),
-                        binds);
-            Reminder r;
-            r.payer = payer;
-            r.level = level;
-            r.date = date;
-            r.way = way;
-            if (level == 3)
-                r.deadline = date.addDays(terms.deadlineDays);
-            while (q.next()) {
-                ReminderLine l;
-                l.cfakt = q.value(0).toString();
-                l.issued = q.value(1).toDate();
-                l.due = q.value(2).toDate();
-                l.left = money(q.value(3));
-                r.lines.push_back(l);
-            }
-            // Reminders sent (or being sent) before: the same level today, or a higher one.
-            std::erase_if(r.lines, [&](const ReminderLine& l) {
-                return db
-                    .scalar(QStringLiteral("SELECT 1 FROM upominky_fa WHERE CFAKT = ? AND "
-                                           "(UROVEN > ? OR (UROVEN = ? AND DATUM = ?)) LIMIT 1"),
-                            {l.cfakt, level, level, date})
-                    .isValid();
+    try {
+        writeOnce(db, key, QStringLiteral("upominky"), [&] {
+            retryOnConflict(db, [&] {
+                made.reset();
+                const std::vector<RepoRate> rates = repoRates();
+                Db::Transaction tx(db);
+                QVariantList binds;
+                const QString cond = payerCondition(payer, binds);
+                binds << date;
+                // The invoices locked as they are now: a payment booked meanwhile is seen here.
+                QSqlQuery q =
+                    db.exec(QStringLiteral("SELECT f.CFAKT, f.VYSTAVENI, f.SPLATNOST, f.ZAOK - f.UHRADA FROM "
+                                           "fakt f WHERE ") +
+                                cond +
+                                QStringLiteral(" AND f.SPLATNOST < ? AND f.ZAOK - f.UHRADA > 0 "
+                                               "ORDER BY f.SPLATNOST, f.CFAKT FOR UPDATE"),
+                            binds);
+                Reminder r;
+                r.payer = payer;
+                r.level = level;
+                r.date = date;
+                r.way = way;
+                if (level == 3)
+                    r.deadline = date.addDays(terms.deadlineDays);
+                while (q.next()) {
+                    ReminderLine l;
+                    l.cfakt = q.value(0).toString();
+                    l.issued = q.value(1).toDate();
+                    l.due = q.value(2).toDate();
+                    l.left = money(q.value(3));
+                    r.lines.push_back(l);
+                }
+                // Reminders sent (or being sent) before: the same level today, or a higher one.
+                std::erase_if(r.lines, [&](const ReminderLine& l) {
+                    return db
+                        .scalar(QStringLiteral("SELECT 1 FROM upominky_fa WHERE CFAKT = ? AND "
+                                               "(UROVEN > ? OR (UROVEN = ? AND DATUM = ?)) LIMIT 1"),
+                                {l.cfakt, level, level, date})
+                        .isValid();
+                });
+                if (r.lines.empty())
+                    return;
+                r.addresses = addresses(payer);
+                if (requireAddress && r.addresses.isEmpty()) {
+                    if (noAddress)
+                        *noAddress = true;
+                    return;
+                }
+                const bool costs = terms.flatCosts && payer.currency == QLatin1String("CZK");
+                for (ReminderLine& l : r.lines) {
+                    const Result<Money> rate = LateInterest::annualRate(rates, l.due);
+                    if (!rate)
+                        throw Refusal(QStringLiteral("Faktura ") + l.cfakt + QStringLiteral(": ") +
+                                      rate.error());
+                    l.rate = *rate;
+                    l.days = LateInterest::daysOverdue(l.due, date);
+                    l.interest = LateInterest::interest(l.left, l.rate, l.days);
+                    if (costs)
+                        l.costs = LateInterest::flatCosts();
+                }
+                db.exec(QStringLiteral(
+                            "INSERT INTO upominky (ICO, PLATCE, UROVEN, DATUM, ZPUSOB, MENA, CELKEM, ADRESY, "
+                            "LHUTA, CISLOPC, KLIC_ZAPISU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {payer.ico, payer.name.left(50), level, date, way, payer.currency,
+                         r.total().toString(2), r.addresses.join(QStringLiteral(", ")).left(255),
+                         r.deadline.isValid() ? QVariant(r.deadline) : QVariant(QMetaType(QMetaType::QDate)),
+                         session_.cisloPC, key.text()});
+                r.id = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+                for (const ReminderLine& l : r.lines)
+                    db.exec(QStringLiteral(
+                                "INSERT INTO upominky_fa (UPOMINKA_id, CFAKT, UROVEN, DATUM, ZBYVA, DNI, "
+                                "SAZBA, UROK, NAKLADY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            {r.id, l.cfakt, level, date, l.left.toString(2), l.days, l.rate.toString(2),
+                             l.interest.toString(2), l.costs.toString(2)});
+                tx.commit();
+                made = r;
             });
-            if (r.lines.empty())
-                return;
-            r.addresses = addresses(payer);
-            if (requireAddress && r.addresses.isEmpty()) {
-                if (noAddress)
-                    *noAddress = true;
-                return;
-            }
-            const bool costs = terms.flatCosts && payer.currency == QLatin1String("CZK");
-            for (ReminderLine& l : r.lines) {
-                const Result<Money> rate = LateInterest::annualRate(rates, l.due);
-                if (!rate)
-                    throw Refusal(QStringLiteral("Faktura ") + l.cfakt + QStringLiteral(": ") + rate.error());
-                l.rate = *rate;
-                l.days = LateInterest::daysOverdue(l.due, date);
-                l.interest = LateInterest::interest(l.left, l.rate, l.days);
-                if (costs)
-                    l.costs = LateInterest::flatCosts();
-            }
-            db.exec(QStringLiteral(
-                        "INSERT INTO upominky (ICO, PLATCE, UROVEN, DATUM, ZPUSOB, MENA, CELKEM, ADRESY, "
-                        "LHUTA, CISLOPC, KLIC_ZAPISU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {payer.ico, payer.name.left(50), level, date, way, payer.currency, r.total().toString(2),
-                     r.addresses.join(QStringLiteral(", ")).left(255),
-                     r.deadline.isValid() ? QVariant(r.deadline) : QVariant(QMetaType(QMetaType::QDate)),
-                     session_.cisloPC, key.text()});
-            r.id = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
-            for (const ReminderLine& l : r.lines)
-                db.exec(
-                    QStringLiteral("INSERT INTO upominky_fa (UPOMINKA_id, CFAKT, UROVEN, DATUM, ZBYVA, DNI, "
-                                   "SAZBA, UROK, NAKLADY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {r.id, l.cfakt, level, date, l.left.toString(2), l.days, l.rate.toString(2),
-                     l.interest.toString(2), l.costs.toString(2)});
-            tx.commit();
-            made = r;
         });
-    });
+    } catch (const DbError& e) {
+        // Another workstation wrote the same level of an invoice today first: nothing to send.
+        if (e.code() != 1062)
+            throw;
+        return std::nullopt;
+    }
     if (key.foundWritten()) {
         const QVariant id =
             db.scalar(QStringLiteral("SELECT id FROM upominky WHERE KLIC_ZAPISU = ?"), {key.text()});

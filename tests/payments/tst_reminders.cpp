@@ -12,7 +12,11 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
 #include <QTest>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +75,48 @@ private Q_SLOTS:
         QCOMPARE(f.rows(u"upominky_fa"_s), 0);
         WriteKey third;
         QVERIFY(store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, third));
+    }
+
+    // Four workstations make the same reminder at the same moment: one writes it, the others find
+    // nothing left to remind.
+    void workstationsRace() {
+        Fixture f;
+        constexpr int kWorkstations = 4;
+        std::atomic<int> ready{0};
+        std::atomic<int> made{0};
+        QStringList failures;
+        std::mutex failuresLock;
+        std::vector<std::thread> threads;
+        for (int n = 0; n < kWorkstations; ++n)
+            threads.emplace_back([&, n] {
+                const QString name = u"race%1"_s.arg(n);
+                {
+                    try {
+                        Db db(Db::open(f.t.db.settings(), name));
+                        ScriptedDialogs dialogs;
+                        RecordingProcessRunner processes;
+                        const FixedClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+                        Session s{db, u"PC%1"_s.arg(n), dialogs, processes, clock, f.t.session.programFolder};
+                        ReminderStore store(s);
+                        WriteKey key;
+                        ++ready;
+                        while (ready < kWorkstations) {
+                        }
+                        if (store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, {}, true, key))
+                            ++made;
+                    } catch (const DbError& e) {
+                        const std::lock_guard lock(failuresLock);
+                        failures << e.text();
+                    }
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(int(made), 1);
+        QCOMPARE(f.rows(u"upominky"_s), 1);
+        QCOMPARE(f.rows(u"upominky_fa"_s), 2);
     }
 
     // The list is only a view: payments booked after it was read are seen under the lock.
