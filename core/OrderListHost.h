@@ -13,4 +13,10 @@ public:
     virtual QVariant currentValue(const QString& field) const = 0;
     // Builds the list anew and makes the order with this number current (when it is listed).
     virtual void reloadAndMoveTo(const QString& cisloc) = 0;
+    // Lists the orders of that month ("pro měsíc" of that year) and builds the list anew. A host
+    // without year and month selectors ignores it.
+    virtual void showMonth(int year, int month) {
+        (void)year;
+        (void)month;
+    }
 };

@@ -51,9 +51,10 @@ void Overview::refresh() {
     payables_ = store_.payablesDue(today_, kPayableDays);
 }
 
-void Overview::openMonth(int index, OverviewLinks& links) const {
-    if (index >= 0 && index < months_.size())
-        links.showOrdersOfMonth(months_[index].year, months_[index].month);
+void Overview::openMonth(int index, OverviewLinks& links, bool previousYear) const {
+    const auto& months = previousYear ? previous_ : months_;
+    if (index >= 0 && index < months.size())
+        links.showOrdersOfMonth(months[index].year, months[index].month);
 }
 
 void Overview::openBucket(int index, OverviewLinks& links) const {

@@ -58,7 +58,8 @@ public:
 
     // A click on a bar: the month's orders, a bucket's invoices, a carrier's invoices due. An
     // index out of range opens nothing.
-    void openMonth(int index, OverviewLinks& links) const;
+    // The month of the line of the year before with `previousYear`.
+    void openMonth(int index, OverviewLinks& links, bool previousYear = false) const;
     void openBucket(int index, OverviewLinks& links) const;
     void openPayable(int index, OverviewLinks& links) const;
 

@@ -21,6 +21,7 @@
 #include "partners/ui/wire.h"
 #include "payments/ui/wire.h"
 #include "payments/ui/wireBalances.h"
+#include "payments/ui/wireOverview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     // "/ES" as the first argument opens the payment-order listing's template in the editor.
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
     wireBalances(form, session, form);
+    wireOverview(form, session, form);
     wireDocuments(form, session, form);
 
     const Startup::OpenedConnection opened = opening.get();

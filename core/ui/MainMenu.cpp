@@ -31,6 +31,7 @@ void buildMainMenu(QMainWindow& main) {
     addItem(m, "TiskFaktury", QStringLiteral("Tisk fakrury"));
     addItem(m, "TiskOpravnyDD", QStringLiteral("Tisk opravný DD"));
     addItem(m, "PrijataFaktura", QStringLiteral("Přijatá faktura"));
+    addItem(m, "Prehled", QStringLiteral("Přehled"));
 
     m = main.menuBar()->addMenu(QStringLiteral("Číselníky"));
     addItem(m, "KurzMeny", QStringLiteral("Kurz, měny"));

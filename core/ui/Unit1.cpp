@@ -210,6 +210,19 @@ void TForm1::reloadAndMoveTo(const QString& cisloc) {
     moveToCisloc(cisloc);
 }
 
+void TForm1::showMonth(int year, int month) {
+    setYearQuietly(year);
+    {
+        const QSignalBlocker day(CheckBox1);
+        const QSignalBlocker forMonth(CheckBox2mesic);
+        CheckBox1->setChecked(false);
+        CheckBox2mesic->setChecked(true);
+    }
+    list_.month = month;
+    CheckBox2mesic->setText(QStringLiteral("pro měsíc ") + QString::number(month));
+    UdelejSQL();
+}
+
 void TForm1::setYearQuietly(int year) {
     const QSignalBlocker quiet(RxSpinEdit1);
     RxSpinEdit1->setRange(std::min(RxSpinEdit1->minimum(), year), std::max(RxSpinEdit1->maximum(), year));

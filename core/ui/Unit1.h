@@ -43,6 +43,8 @@ public:
     // An order that the rebuilt list does not hold because it is of another year (a new order
     // while an earlier year is listed) brings the list to the order's year.
     void reloadAndMoveTo(const QString& cisloc) override;
+    // "pro měsíc" ticked with that month, "pro den" cleared, the year set; the list rebuilt.
+    void showMonth(int year, int month) override;
     // Runs the action once the list has been painted for the first time (or a second after it
     // was asked for, when it is not painted): work the first screen does not need.
     void afterFirstPaint(std::function<void()> action);

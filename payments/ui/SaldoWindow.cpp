@@ -175,6 +175,11 @@ void SaldoWindow::showEvent(QShowEvent* e) {
 void SaldoWindow::FormShow() {
     quiet_ = true;
     storage_->restore(IniFile(session_.programFolder + QStringLiteral("dorva.ini")));
+    if (presetOn_) {
+        CheckBox2->setChecked(false);
+        CheckBox3->setChecked(false);
+        ComboBox1->setCurrentIndex(SaldoStore::Unpaid);
+    }
     UdelejSQL();
     if (QFile::exists(layoutFile()))
         ColumnLayout::apply(*DBGrid1->horizontalHeader(), designedColumns(),
@@ -200,7 +205,8 @@ void SaldoWindow::fitOnce(QTableView& grid, bool& fitted) {
 void SaldoWindow::done(int r) {
     guarded(session_.dialogs, [this] {
         IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
-        const Result<void> stored = storage_->store(ini);
+        // A preset opening keeps the dates the user stored.
+        const Result<void> stored = presetOn_ ? Result<void>::ok() : storage_->store(ini);
         storage_->storePlacement(ini);
         ini.save();
         if (!stored)
@@ -223,7 +229,8 @@ void SaldoWindow::UdelejSQL() {
     s.from = DateEdit1->date();
     s.toOn = CheckBox3->isChecked();
     s.to = DateEdit2->date();
-    s.gridFilter = gridFilter_;
+    s.gridFilter = preset_;
+    s.gridFilter.append(gridFilter_);
     filtrTXT_ = store_.condition(s);
     spoctiZ();
     quiet_ = false;
@@ -231,6 +238,12 @@ void SaldoWindow::UdelejSQL() {
     model_->load(store_.listStatement(filtrTXT_, sortField_, sortDescending_));
     if (model_->rowCount() > 0)
         DBGrid1->setCurrentIndex(model_->index(0, std::max(0, DBGrid1->currentIndex().column())));
+}
+
+void SaldoWindow::preset(const RowCondition& condition, const QString& title) {
+    preset_ = condition;
+    presetOn_ = true;
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + title);
 }
 
 void SaldoWindow::reloadList() {

@@ -37,6 +37,11 @@ public:
     // The key of the current invoice (CFAKT / CISLOC) and its id; empty without a current row.
     QVariant currentField(const QString& field) const;
     bool moveToKey(const QString& field, const QString& value);
+    // Opens on some invoices only (the overview's bar): the choice "jen neuhrazené", no dates
+    // ticked and `condition` besides the grid filter, named in the title. The stored dates stay
+    // as they were for the next plain opening. Called before the window is shown.
+    void preset(const RowCondition& condition, const QString& title);
+    const RowCondition& presetCondition() const { return preset_; }
 
     QWidget* Panel1 = nullptr;
     QCheckBox* CheckBox2 = nullptr; // "od data"
@@ -95,6 +100,8 @@ private:
     FormStorage* storage_ = nullptr;
     SaldoQueryModel* model_ = nullptr;
     RowCondition gridFilter_;
+    RowCondition preset_;
+    bool presetOn_ = false;
     RowCondition filtrTXT_;
     QString sortField_;
     bool sortDescending_ = false;

@@ -1,0 +1,52 @@
+#include "payments/ui/wireOverview.h"
+
+#include "core/OrderListHost.h"
+#include "core/Overview.h"
+#include "core/Session.h"
+#include "core/ui/MenuActions.h"
+#include "core/ui/OnFirstUse.h"
+#include "core/ui/TFhledat.h"
+#include "core/ui/TFprehled.h"
+#include "payments/ui/TFsaldo.h"
+
+#include <QMainWindow>
+
+namespace {
+
+// The lists the overview opens: the main window's order list, the balances over the overview.
+class MainOverviewLinks : public OverviewLinks {
+public:
+    MainOverviewLinks(Session& session, OrderListHost& list, Picker& picker, QWidget* parent)
+        : session_(session), list_(list), picker_(picker), parent_(parent) {}
+
+    void showOrdersOfMonth(int year, int month) override { list_.showMonth(year, month); }
+    void showReceivables(const RowCondition& dueDates, const QString& title) override {
+        TFsaldo w(session_, picker_, parent_);
+        w.preset(dueDates, title);
+        w.exec();
+    }
+    void showPayables(const RowCondition& condition, const QString& title) override {
+        TFsaldoP w(session_, picker_, parent_);
+        w.preset(condition, title);
+        w.exec();
+    }
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+private:
+    Session& session_;
+    OrderListHost& list_;
+    Picker& picker_;
+    QWidget* parent_;
+};
+
+} // namespace
+
+void wireOverview(QMainWindow& main, Session& session, OrderListHost& list) {
+    const auto hledat = onFirstUse<TFhledat>([&] { return new TFhledat(session, &main); });
+    wireAction(main, QStringLiteral("Prehled"), session.dialogs, [&main, &session, &list, hledat] {
+        MainOverviewLinks links(session, list, *hledat, &main);
+        TFprehled w(session, links, &main);
+        links.setParent(&w);
+        w.exec();
+    });
+}
