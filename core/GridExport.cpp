@@ -75,6 +75,15 @@ QString csvAmount(const CzechFormat::Decimal& d) {
     return d.rescaled(2).toPlain().replace(QChar('.'), QChar(','));
 }
 
+// The characters of the amount as the sheet shows it ("-1 234 567,89").
+int amountWidth(const CzechFormat::Decimal& d) {
+    qint64 whole = d.rescaled(2).units / 100;
+    int digits = 1;
+    for (whole = whole < 0 ? -whole : whole; whole >= 10; whole /= 10)
+        ++digits;
+    return digits + (digits - 1) / 3 + 3 + (d.units < 0 ? 1 : 0);
+}
+
 QString columnLetters(int column) {
     QString s;
     for (int c = column + 1; c > 0; c = (c - 1) / 26)
@@ -97,13 +106,25 @@ bool cancelled(const Progress* progress) {
 
 // ---- CSV -------------------------------------------------------------------------------------
 
-QString csvField(const QString& text) {
-    static const QRegularExpression special(QStringLiteral("[;\"\r\n]"));
-    if (!text.contains(special))
-        return text;
-    QString q = text;
-    q.replace(QChar('"'), QStringLiteral("\"\""));
-    return QChar('"') + q + QChar('"');
+// Appends the field, in quotes with its quotes doubled where it holds ";", a quote or a line break.
+void appendCsvField(QString& line, const QString& text) {
+    bool quote = false;
+    for (QChar c : text)
+        if (c == u';' || c == u'"' || c == u'\r' || c == u'\n') {
+            quote = true;
+            break;
+        }
+    if (!quote) {
+        line += text;
+        return;
+    }
+    line += u'"';
+    for (QChar c : text) {
+        if (c == u'"')
+            line += u'"';
+        line += c;
+    }
+    line += u'"';
 }
 
 QString csvValue(const Column& column, const QVariant& v) {
@@ -133,44 +154,41 @@ bool writeCsv(Format format, const QString& path, Rows& rows, Progress* progress
     if (!file.open(QIODevice::WriteOnly))
         refuseFile(path, file.errorString());
     const bool cp1250 = format == Format::CsvCp1250;
-    QByteArray buffer;
-    if (!cp1250)
-        buffer.append("\xEF\xBB\xBF");
-    auto line = [&](const QStringList& fields, qint64 row) {
-        QString text;
-        for (int c = 0; c < fields.size(); ++c) {
-            if (cp1250)
-                checkCp1250(fields[c], row, columns[c]);
-            if (c)
-                text += QChar(';');
-            text += csvField(fields[c]);
-        }
-        text += QStringLiteral("\r\n");
-        buffer.append(cp1250 ? toCp1250(text) : text.toUtf8());
-        if (buffer.size() >= (1 << 16)) {
-            if (file.write(buffer) != buffer.size())
-                refuseFile(path, file.errorString());
-            buffer.clear();
-        }
+    if (!cp1250 && file.write("\xEF\xBB\xBF") != 3)
+        refuseFile(path, file.errorString());
+    // Lines gather in a text that is encoded and written every 64 KiB or so.
+    QString text;
+    auto flush = [&] {
+        const QByteArray bytes = cp1250 ? toCp1250(text) : text.toUtf8();
+        if (file.write(bytes) != bytes.size())
+            refuseFile(path, file.errorString());
+        text.clear();
     };
-    QStringList titles;
-    for (const Column& c : columns)
-        titles << c.title;
-    line(titles, 1);
+    auto field = [&](int c, const QString& value, qint64 row) {
+        if (cp1250)
+            checkCp1250(value, row, columns[c]);
+        if (c)
+            text += u';';
+        appendCsvField(text, value);
+    };
+    for (int c = 0; c < columns.size(); ++c)
+        field(c, columns[c].title, 1);
+    text += QStringLiteral("\r\n");
     QVariantList values;
-    QStringList fields;
     for (qint64 row = 2; rows.next(values); ++row) {
         if (cancelled(progress)) {
             file.cancelWriting();
             return false;
         }
-        fields.clear();
         for (int c = 0; c < columns.size(); ++c)
-            fields << csvValue(columns[c], values.value(c));
-        line(fields, row);
+            field(c, csvValue(columns[c], values.value(c)), row);
+        text += QStringLiteral("\r\n");
+        if (text.size() >= (1 << 16))
+            flush();
         tick(progress);
     }
-    if (file.write(buffer) != buffer.size() || !file.commit())
+    flush();
+    if (!file.commit())
         refuseFile(path, file.errorString());
     return true;
 }
@@ -286,7 +304,7 @@ bool writeXlsx(const QString& path, const QString& sheetTitle, Rows& rows, Progr
                 if (const auto d = amountOf(v)) {
                     sums[c] = sums[c] + *d;
                     file.check(worksheet_write_number(sheet, row, col, toDouble(*d), amount));
-                    widen(c, CzechFormat::number(*d, 2).size());
+                    widen(c, amountWidth(*d));
                     continue;
                 }
             } else if (columns[c].kind == Kind::Date) {
@@ -316,7 +334,7 @@ bool writeXlsx(const QString& path, const QString& sheetTitle, Rows& rows, Progr
                 QStringLiteral("=SUM(%1%2:%1%3)").arg(letters).arg(2).arg(last + 1).toUtf8();
             file.check(worksheet_write_formula_num(sheet, row, lxw_col_t(c), formula.constData(), sumAmount,
                                                    toDouble(sums[c])));
-            widen(c, CzechFormat::number(sums[c], 2).size());
+            widen(c, amountWidth(sums[c]));
         }
     }
     for (int c = 0; c < columns.size(); ++c)

@@ -35,6 +35,7 @@ bool OrderListRows::readPage() {
         after = list_.keyOf(last_);
     started_ = true;
     const OrderList::Statement s = list_.pageStatement(condition_, after, pageSize_);
+    page_ = QSqlQuery(); // the page read is freed before the next one arrives
     page_ = db_.exec(s.sql, s.binds);
     fieldCount_ = page_.record().count();
     readInPage_ = 0;

@@ -10,13 +10,14 @@ class Db;
 class OrderListModel;
 
 // The whole order list for an export: every row the list's condition selects, in its sort, read
-// in pages by the sort key (as the grid reads them) so that memory stays flat at any row count.
+// in pages by the sort key (as the grid reads them) so that memory stays flat at any row count
+// (the client holds one page; each page is a statement of its own, so pages are large).
 // The columns are grid columns of OrderListModel (by index), in the order given.
 class OrderListRows : public GridExport::Rows {
 public:
     // `db` is the connection of the thread that reads; `list` gives the statements only.
     OrderListRows(Db& db, const OrderList& list, RowCondition condition, QList<int> gridColumns,
-                  QStringList titles, int pageSize = 5000);
+                  QStringList titles, int pageSize = 50000);
 
     QList<GridExport::Column> columns() const override { return columns_; }
     bool next(QVariantList& row) override;
