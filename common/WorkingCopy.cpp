@@ -85,14 +85,14 @@ QList<SqlStatement> WorkingCopy::invoiceLines(const QString& cfakt, bool orderMa
     return out;
 }
 
-QList<SqlStatement> WorkingCopy::paymentsToOrder(const QDate& dueBy) const {
+QList<SqlStatement> WorkingCopy::paymentsToOrder(const QDate& dueBy, const QString& currency) const {
     const QString t = sqlTable(QStringLiteral("pri"));
     return {drop(QStringLiteral("pri")),
             {QStringLiteral("CREATE TABLE ") + t + QStringLiteral(" LIKE pri_fakt"), {}},
             {QStringLiteral("INSERT INTO ") + t +
                  QStringLiteral(
-                     " SELECT * FROM pri_fakt WHERE NCSD - UHRADA > 0 AND MENA = 'CZK' AND SPLATNOST <= ?"),
-             {dueBy}}};
+                     " SELECT * FROM pri_fakt WHERE NCSD - UHRADA > 0 AND MENA = ? AND SPLATNOST <= ?"),
+             {currency, dueBy}}};
 }
 
 QList<SqlStatement> WorkingCopy::orderedAmounts() const {

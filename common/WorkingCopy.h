@@ -65,8 +65,9 @@ public:
 
     // --- Payments ----------------------------------------------------------------------------
     // "pri": received invoices to pay, LIKE pri_fakt, filled with the rows still to pay
-    // (NCSD - UHRADA > 0) in CZK that fall due on or before dueBy.
-    QList<SqlStatement> paymentsToOrder(const QDate& dueBy) const;
+    // (NCSD - UHRADA > 0) in `currency` that fall due on or before dueBy.
+    QList<SqlStatement> paymentsToOrder(const QDate& dueBy,
+                                        const QString& currency = QStringLiteral("CZK")) const;
     // "pri2": per received invoice (PORCIS) the sum CA2 of the payment-order amounts not yet
     // paid (saldo_prikaz rows without DATUMUHR).
     QList<SqlStatement> orderedAmounts() const;

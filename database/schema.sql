@@ -446,9 +446,25 @@ CREATE TABLE saldo_prikaz (
   KOD_BANKY    CHAR(4)       NULL DEFAULT '',
   UCET         VARCHAR(30)   NULL DEFAULT '',
   DATUMUHR     DATE          NULL DEFAULT NULL,
+  IBAN         VARCHAR(34)   NULL DEFAULT '',  -- the payee's IBAN and BIC of a payment in EUR
+  BIC          VARCHAR(11)   NULL DEFAULT '',
   PRIMARY KEY (id),
   KEY PORCIS (PORCIS),
   KEY PRIKAZCISLO (PRIKAZCISLO)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- The SEPA file (pain.001) of a payment-order batch in EUR: its message id, stored with the batch
+-- in the batch's transaction, and the file once it is written (SOUBOR, ZAPSANO).
+CREATE TABLE saldo_prikaz_sepa (
+  PRIKAZCISLO  INT(11)       NOT NULL,
+  MSGID        VARCHAR(35)   NOT NULL,
+  POCET        INT(11)       NOT NULL DEFAULT 0,
+  CASTKA       DECIMAL(15,2) NOT NULL DEFAULT 0,
+  VYTVORENO    DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  SOUBOR       VARCHAR(255)  NULL DEFAULT NULL,
+  ZAPSANO      DATETIME      NULL DEFAULT NULL,
+  PRIMARY KEY (PRIKAZCISLO),
+  UNIQUE KEY MSGID (MSGID)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
 -- Stored documents: typ 1 order PDF, 2 issued-invoice PDF, 3 delivery note.
@@ -544,4 +560,4 @@ CREATE TABLE schema_verze (
   provedeno  DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
   PRIMARY KEY (verze)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
-INSERT INTO schema_verze (verze, krok) VALUES (5, '005_prehled');
+INSERT INTO schema_verze (verze, krok) VALUES (6, '006_sepa');

@@ -1,5 +1,7 @@
 #include "invoicing/BankAccount.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace {
@@ -91,4 +93,39 @@ Result<QString> czechIban(const QString& accountText) {
         return Result<QString>::fail(a.error());
     const QString bban = a->bban();
     return Result<QString>::ok(QStringLiteral("CZ") + czechIbanCheckDigits(bban) + bban);
+}
+
+Result<QString> parseIban(const QString& text, const QString& owner) {
+    QString iban = text.toUpper();
+    iban.remove(u' ');
+    if (iban.isEmpty())
+        return Result<QString>::fail(owner + QStringLiteral(" nemá IBAN."));
+    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}$"));
+    if (!form.match(iban).hasMatch())
+        return Result<QString>::fail(QStringLiteral("IBAN ") + text.trimmed() + QStringLiteral(" (") + owner +
+                                     QStringLiteral(") nemá tvar IBAN: kód země, dvě kontrolní číslice a "
+                                                    "11 až 30 písmen nebo číslic."));
+    // The country and check digits moved to the end, letters as 10..35, the remainder by 97
+    // taken digit by digit.
+    const QString moved = iban.mid(4) + iban.left(4);
+    int rest = 0;
+    for (QChar c : moved) {
+        const int v = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
+        rest = v >= 10 ? (rest * 100 + v) % 97 : (rest * 10 + v) % 97;
+    }
+    if (rest != 1)
+        return Result<QString>::fail(QStringLiteral("IBAN ") + text.trimmed() + QStringLiteral(" (") + owner +
+                                     QStringLiteral(") není platný (kontrolní číslice nesouhlasí)."));
+    return Result<QString>::ok(iban);
+}
+
+Result<QString> parseBic(const QString& text, const QString& owner) {
+    QString bic = text.toUpper();
+    bic.remove(u' ');
+    static const QRegularExpression form(QStringLiteral("^[A-Z]{6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3})?$"));
+    if (!form.match(bic).hasMatch())
+        return Result<QString>::fail(QStringLiteral("BIC ") + text.trimmed() + QStringLiteral(" (") + owner +
+                                     QStringLiteral(") není platný: 8 nebo 11 písmen a číslic "
+                                                    "(např. KOMBCZPP)."));
+    return Result<QString>::ok(bic);
 }

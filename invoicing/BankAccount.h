@@ -30,3 +30,12 @@ QString czechIbanCheckDigits(const QString& bban);
 
 // "CZ", the check digits and the BBAN, without blanks; refused as parseCzechAccount() refuses.
 Result<QString> czechIban(const QString& accountText);
+
+// An international account number (ISO 13616) as typed: blanks removed, letters upper-cased;
+// refused with a Czech message naming `owner` when it is empty, not of the IBAN's form (country,
+// two check digits, 11 to 30 letters or digits) or fails the modulo-97 check.
+Result<QString> parseIban(const QString& text, const QString& owner);
+
+// A bank's identifier (BIC, ISO 9362) as typed: blanks removed, upper-cased, 8 or 11 characters
+// of the pattern the payment messages allow; refused with a Czech message naming `owner`.
+Result<QString> parseBic(const QString& text, const QString& owner);

@@ -10,6 +10,11 @@ struct BankSettings {
     QString currency = QStringLiteral("CZK");           // key Mena
     QString account = QStringLiteral("208-6613095841"); // key Ucet: prefix "-" number, or the number
     QString bankCode = QStringLiteral("0100");          // key KodBanky
+    // The firm's EUR account (the EUR row of faktbu): a batch in EUR is a SEPA file.
+    QString iban;
+    QString bic;
+
+    bool isEur() const { return currency == QLatin1String("EUR"); }
 
     static BankSettings fromIni(const IniFile& ini);
     // The bank line of the listing: name, two blanks, account "/" bank code.

@@ -2,6 +2,8 @@
 
 #include "common/CzechPlural.h"
 #include "common/Refusal.h"
+#include "invoicing/BankAccount.h"
+#include "payments/SepaWriter.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -11,13 +13,14 @@
 PaymentOrderStore::PaymentOrderStore(Db& db, const QString& cisloPC)
     : db_(db), tables_(cisloPC), t_(tables_.sqlTable(QStringLiteral("pri"))) {}
 
-void PaymentOrderStore::rebuild(const QDate& dueBy, bool keepEntered) {
+void PaymentOrderStore::rebuild(const QDate& dueBy, bool keepEntered, const QString& currency) {
+    currency_ = currency;
     const QString pri2 = tables_.sqlTable(QStringLiteral("pri2"));
     const QString pri9 = tables_.sqlTable(QStringLiteral("pri9"));
     QList<SqlStatement> s;
     if (keepEntered)
         s += tables_.enteredAmounts();
-    s += tables_.paymentsToOrder(dueBy);
+    s += tables_.paymentsToOrder(dueBy, currency);
     s += tables_.orderedAmounts();
     s +=
         {QStringLiteral("UPDATE ") + t_ + QStringLiteral(" p LEFT JOIN ") + pri2 +
@@ -33,7 +36,45 @@ void PaymentOrderStore::rebuild(const QDate& dueBy, bool keepEntered) {
     db_.batch(s);
 }
 
+namespace {
+// The payee's IBAN and BIC of a listed row p: the invoice's pair when it has an IBAN, else the
+// pair of the carrier's address book row d (never the IBAN of one and the BIC of the other).
+const QString kPayeeIban =
+    QStringLiteral("UPPER(REPLACE(IF(TRIM(IFNULL(p.IBAN, '')) <> '', p.IBAN, IFNULL(d.IBAN, '')), ' ', ''))");
+const QString kPayeeBic = QStringLiteral(
+    "UPPER(REPLACE(IF(TRIM(IFNULL(p.IBAN, '')) <> '', IFNULL(p.BIC, ''), IFNULL(d.BIC, '')), ' ', ''))");
+} // namespace
+
+std::optional<BankSettings> PaymentOrderStore::eurBank() {
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT BANKA, UCET, IBAN, BIC FROM faktbu WHERE MENA = 'EUR' "
+                                          "ORDER BY id LIMIT 1"));
+    if (!q.next())
+        return std::nullopt;
+    BankSettings b;
+    b.name = q.value(0).toString().trimmed();
+    if (b.name.isEmpty())
+        b.name = QStringLiteral("EUR");
+    b.currency = QStringLiteral("EUR");
+    // "prefix-number/bank code": the account part and the code, as a batch row keeps them.
+    const QString ucet = q.value(1).toString().trimmed();
+    b.account = ucet.section(u'/', 0, 0).trimmed().left(17);
+    b.bankCode = ucet.section(u'/', 1, 1).trimmed().left(4);
+    b.iban = q.value(2).toString();
+    b.bic = q.value(3).toString();
+    return b;
+}
+
 void PaymentOrderStore::requireAccount(int id) {
+    if (currency_ == QLatin1String("EUR")) {
+        QSqlQuery q =
+            db_.exec(QStringLiteral("SELECT p.D_ADRESA, ") + kPayeeIban + QStringLiteral(" FROM ") + t_ +
+                         QStringLiteral(" p LEFT JOIN dopravce d ON d.id = p.D_id WHERE p.id = ?"),
+                     {id});
+        if (q.next() && q.value(1).toString().isEmpty())
+            throw Refusal(QStringLiteral("Nelze. Dopravce ") + q.value(0).toString().trimmed() +
+                          QStringLiteral(" nemá IBAN (platba v EUR)."));
+        return;
+    }
     const QVariant ucet = db_.scalar(
         QStringLiteral("SELECT TRIM(IFNULL(UCET, '')) FROM ") + t_ + QStringLiteral(" WHERE id = ?"), {id});
     if (ucet.toString().isEmpty())
@@ -196,6 +237,30 @@ PaymentOrderStore::Batch PaymentOrderStore::writeBatch(const BankSettings& bank,
     return batch;
 }
 
+void PaymentOrderStore::requireIbans(const BankSettings& bank) {
+    if (Result<QString> own = parseIban(bank.iban, QStringLiteral("Vlastní účet v EUR")); !own)
+        throw Refusal(own.error() + QStringLiteral("\rDoplňte ho v okně Kurz, měny. Nic nebylo zapsáno."));
+    if (!bank.bic.trimmed().isEmpty())
+        if (Result<QString> bic = parseBic(bank.bic, QStringLiteral("Vlastní účet v EUR")); !bic)
+            throw Refusal(bic.error() +
+                          QStringLiteral("\rOpravte ho v okně Kurz, měny. Nic nebylo zapsáno."));
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT p.D_ADRESA, p.CFAKT, ") + kPayeeIban +
+                           QStringLiteral(", ") + kPayeeBic + QStringLiteral(" FROM ") + t_ +
+                           QStringLiteral(" p LEFT JOIN dopravce d ON d.id = p.D_id WHERE p.PC > 0 "
+                                          "ORDER BY p.SPLATNOST, p.D_ADRESA, p.id"));
+    while (q.next()) {
+        const QString carrier = QStringLiteral("Dopravce ") + q.value(0).toString().trimmed() +
+                                QStringLiteral(" (faktura ") + q.value(1).toString() + u')';
+        if (Result<QString> iban = parseIban(q.value(2).toString(), carrier); !iban)
+            throw Refusal(iban.error() +
+                          QStringLiteral("\rPlatba v EUR potřebuje IBAN příjemce: doplňte ho "
+                                         "u faktury nebo v adresáři dopravců. Nic nebylo zapsáno."));
+        if (!q.value(3).toString().isEmpty())
+            if (Result<QString> bic = parseBic(q.value(3).toString(), carrier); !bic)
+                throw Refusal(bic.error() + QStringLiteral("\rNic nebylo zapsáno."));
+    }
+}
+
 PaymentOrderStore::Batch PaymentOrderStore::writeBatchOnce(const BankSettings& bank, const QDate& payDate) {
     // Run again from the start when it loses to another workstation's transaction.
     return retryOnConflict(db_, [&] {
@@ -208,18 +273,32 @@ PaymentOrderStore::Batch PaymentOrderStore::writeBatchOnce(const BankSettings& b
         batch.notes = holdToWhatIsDue(toWrite);
         if (toWrite == 0)
             return batch; // nothing stored, the working list as it was
+        if (bank.isEur())
+            requireIbans(bank);
         db_.exec(QStringLiteral("INSERT INTO cisdokl (ROK, TYPD, CISLO0, CISLOPC, KLIC_ZAPISU) "
                                 "VALUES (0, 'PRIK', ?, ?, ?)"),
                  {start, tables_.cisloPC(), key_.text()});
         batch.number = db_.scalar(QStringLiteral("SELECT @CisDo")).toInt();
-        db_.exec(QStringLiteral(
-                     "INSERT INTO saldo_prikaz (PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, "
-                     "BUCET, BKOD_BANKY, PRIKAZDATUM, PRIKAZCISLO, KOD_BANKY, UCET) "
-                     "SELECT CAST(CISLOC AS UNSIGNED), D_ADRESA, UCET, CFAKT, PC, MENA, ?, ?, ?, NOW(), ?, "
-                     "RIGHT(TRIM(UCET), 4), TRIM(LEFT(TRIM(UCET), GREATEST(CHAR_LENGTH(TRIM(UCET)) - 5, 0))) "
-                     "FROM ") +
-                     t_ + QStringLiteral(" WHERE PC > 0 ORDER BY SPLATNOST, D_ADRESA, id"),
-                 {payDate, bank.account, bank.bankCode, batch.number});
+        db_.exec(
+            QStringLiteral(
+                "INSERT INTO saldo_prikaz (PORCIS, DODAVATEL, CISLOUCTU, VS, CASTKA, MENA, ZAPLATIT, "
+                "BUCET, BKOD_BANKY, PRIKAZDATUM, PRIKAZCISLO, KOD_BANKY, UCET, IBAN, BIC) "
+                "SELECT CAST(p.CISLOC AS UNSIGNED), p.D_ADRESA, p.UCET, p.CFAKT, p.PC, p.MENA, ?, ?, ?, "
+                "NOW(), "
+                "?, RIGHT(TRIM(p.UCET), 4), "
+                "TRIM(LEFT(TRIM(p.UCET), GREATEST(CHAR_LENGTH(TRIM(p.UCET)) - 5, 0))), ") +
+                (bank.isEur() ? kPayeeIban + QStringLiteral(", ") + kPayeeBic : QStringLiteral("'', ''")) +
+                QStringLiteral(" FROM ") + t_ +
+                QStringLiteral(" p LEFT JOIN dopravce d ON d.id = p.D_id WHERE p.PC > 0 "
+                               "ORDER BY p.SPLATNOST, p.D_ADRESA, p.id"),
+            {payDate, bank.account, bank.bankCode, batch.number});
+        if (bank.isEur())
+            // The message of the batch's SEPA file, named once with the batch: written again, the
+            // file is the same message, never a second order to the bank.
+            db_.exec(QStringLiteral("INSERT INTO saldo_prikaz_sepa (PRIKAZCISLO, MSGID, POCET, CASTKA) "
+                                    "SELECT ?, ?, COUNT(*), SUM(CASTKA) FROM saldo_prikaz "
+                                    "WHERE PRIKAZCISLO = ? AND CASTKA > 0"),
+                     {batch.number, SepaWriter::msgId(batch.number), batch.number});
         tx.commit();
         return batch;
     });
@@ -239,6 +318,7 @@ void PaymentOrderStore::deleteBatch(int n) {
                           czechCount(paid, {"platbu", "platby", "plateb"}) +
                           QStringLiteral(".\rPo smazání by se uhrazené faktury jevily jako neuhrazené."));
         db_.exec(QStringLiteral("DELETE FROM saldo_prikaz WHERE PRIKAZCISLO = ?"), {n});
+        db_.exec(QStringLiteral("DELETE FROM saldo_prikaz_sepa WHERE PRIKAZCISLO = ?"), {n});
         tx.commit();
     });
 }

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // All SQL of the payment-order window: this workstation's list of received invoices to pay
 // ("tmp" + code + "pri"), the amounts entered in it, and the numbered batches of saldo_prikaz.
@@ -21,13 +22,18 @@ public:
     // The list's table name, for the grid's model.
     QString table() const { return tables_.table(QStringLiteral("pri")); }
 
-    // Builds the list anew: the invoices in CZK due on or before dueBy that are neither paid nor
-    // covered by pending orders. With keepEntered the amounts entered so far stay on the
-    // invoices that are still listed; without it every PC is 0.
-    void rebuild(const QDate& dueBy, bool keepEntered);
+    // Builds the list anew: the invoices in `currency` (CZK or EUR) due on or before dueBy that
+    // are neither paid nor covered by pending orders. With keepEntered the amounts entered so far
+    // stay on the invoices that are still listed; without it every PC is 0.
+    void rebuild(const QDate& dueBy, bool keepEntered, const QString& currency = QStringLiteral("CZK"));
+
+    // The firm's EUR account for payment orders: the EUR row of faktbu (bank name, IBAN, BIC, and
+    // its Czech account split into account and bank code); nullopt without an EUR row.
+    std::optional<BankSettings> eurBank();
 
     // Sets the amount to pay now ("PC") or still to pay ("NC") of the listed row with this id.
-    // Refused (Refusal "Nelze. Není bankovní účet") when the supplier has no account.
+    // Refused (Refusal "Nelze. Není bankovní účet") when the supplier has no account; in a list
+    // in EUR when neither the invoice nor the carrier's address book row has an IBAN.
     void setAmount(int id, const QString& column, Money value);
     // F5: the amount to pay now becomes what is still to pay, on the rows of this order key.
     // Refused as setAmount() when the row has no account.
@@ -55,6 +61,10 @@ public:
     // The batch's numbering row carries the batch's key (writeOnce()), kept until a write
     // succeeds: written again after a failure, the batch is stored at most once, and the number
     // of the batch written before is returned (key().foundWritten(), no notes).
+    // A batch in EUR (bank.isEur()) stores each payee's IBAN and BIC (the invoice's, else the
+    // carrier's address book row's) and, in the same transaction, the SEPA message of the batch
+    // (saldo_prikaz_sepa); it is refused (Refusal naming the carrier, nothing stored) when a payee
+    // has no valid IBAN or an invalid BIC, or the firm's EUR account has no valid IBAN.
     Batch writeBatch(const BankSettings& bank, const QDate& payDate);
     const WriteKey& key() const { return key_; }
     // Deletes batch n in one transaction. Refused with a Czech message naming the batch when the
@@ -67,12 +77,14 @@ public:
 
 private:
     void requireAccount(int id);
+    void requireIbans(const BankSettings& bank);
     QStringList holdToWhatIsDue(int& toWrite);
     Batch writeBatchOnce(const BankSettings& bank, const QDate& payDate);
 
     Db& db_;
     WorkingCopy tables_;
-    QString t_; // the list's quoted name
+    QString t_;                                // the list's quoted name
+    QString currency_ = QStringLiteral("CZK"); // of the list as last built
     WriteKey key_;
     bool keyUsed_ = false; // a write under key_ has ended: the next batch gets a new key
 };

@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev libxlsxwriter-dev
   mariadb-server mariadb-client galera-4 rsync lsof
-  poppler-utils fonts-dejavu-core
+  poppler-utils fonts-dejavu-core libxml2-utils
   libqrencode-dev zbar-tools
   python3 python3-aiosmtpd python3-stdnum python3-openpyxl
   wkhtmltopdf

@@ -3,6 +3,9 @@
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "payments/BankOrderFiles.h"
+#include "payments/SepaOrderFile.h"
+
+#include <QDir>
 
 #include <QLabel>
 #include <QTimer>
@@ -32,12 +35,27 @@ void TFaboKPC::setStartDelay(int ms) {
 void TFaboKPC::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     written_ = false;
+    writtenFile_.clear();
     Timer1->start();
 }
 
 void TFaboKPC::Timer1Timer() {
     Timer1->stop();
     guarded(session_.dialogs, [this] {
+        SepaOrderFile sepa(session_.db);
+        if (sepa.isSepaBatch(cipri)) {
+            const Result<QString> r = sepa.write(cipri, bankFolder, firmName);
+            if (!r) {
+                session_.dialogs.showError(r.error(), QStringLiteral("Příkaz k úhradě"));
+                return;
+            }
+            written_ = true;
+            writtenFile_ = *r;
+            session_.dialogs.showInfo(QStringLiteral("Soubor SEPA pro banku: ") +
+                                          QDir::toNativeSeparators(*r),
+                                      QStringLiteral("Příkaz k úhradě"));
+            return;
+        }
         BankOrderFiles files(session_.db);
         const Result<QString> r =
             files.write(cipri, session_.programFolder, jmSoub, session_.clock.today(), firmName);
@@ -46,6 +64,7 @@ void TFaboKPC::Timer1Timer() {
             return;
         }
         written_ = true;
+        writtenFile_ = *r;
         session_.dialogs.showInfo(QStringLiteral("abo.kpc"), QStringLiteral("Příkaz k úhradě"));
     });
     // Closed also after a failure, which the user has been told: the batch stays stored and its

@@ -169,6 +169,8 @@ TFprikaz::TFprikaz(Session& session, Picker& picker, TFaboKPC& bankFiles, bool d
     on(Button5, &TFprikaz::Button5Click);
     on(Button6, &TFprikaz::Button6Click);
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(session_.dialogs, [this] { ComboBox1Change(); }); });
     connect(DateEdit1, &QDateEdit::dateChanged, this,
             [this] { guarded(session_.dialogs, [this] { DateEdit1Change(); }); });
 }
@@ -186,10 +188,21 @@ void TFprikaz::FormShow() {
     const IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
     bankFolder_ = DorvaIni::documentFolder(ini, DorvaIni::Folder::BankOrders);
     Label9->setText(bankFolder_);
-    bank_ = BankSettings::fromIni(ini);
+    // The bank of dorva.ini (CZK, ABO files) and the firm's EUR account (SEPA files).
+    banks_ = {BankSettings::fromIni(ini)};
+    if (const std::optional<BankSettings> eur = store_.eurBank(); eur && !banks_.first().isEur())
+        banks_.append(*eur);
     bankFiles_.firmName = firmName(ini);
-    ComboBox1->clear();
-    ComboBox1->addItem(bank_.name);
+    {
+        const QSignalBlocker quietBank(ComboBox1);
+        ComboBox1->clear();
+        for (const BankSettings& b : banks_)
+            ComboBox1->addItem(b.isEur() && b.name != banks_.first().name
+                                   ? b.name + QStringLiteral(" (EUR, SEPA)")
+                                   : b.name);
+        ComboBox1->setCurrentIndex(0);
+    }
+    bank_ = banks_.first();
     Label3->setText(bank_.currency);
     Label7->setText(bank_.currency);
     Label5->setText(QStringLiteral("0"));
@@ -212,8 +225,20 @@ void TFprikaz::DateEdit1Change() {
     rebuild();
 }
 
+void TFprikaz::ComboBox1Change() {
+    const int i = ComboBox1->currentIndex();
+    if (i < 0 || i >= banks_.size())
+        return;
+    bank_ = banks_[i];
+    Label3->setText(bank_.currency);
+    Label7->setText(bank_.currency);
+    // Amounts entered in one currency mean nothing in the other.
+    keepEntered_ = false;
+    rebuild();
+}
+
 void TFprikaz::rebuild() {
-    store_.rebuild(DateEdit1->date(), keepEntered_);
+    store_.rebuild(DateEdit1->date(), keepEntered_, bank_.currency);
     model_->reload();
     keepEntered_ = true;
 }
@@ -291,6 +316,7 @@ void TFprikaz::Button2Click() {
         session_.dialogs.askWithButtons(kCaption, batch.notes.join(u'\r'), MsgType::Warning, mbOK, {});
     bankFiles_.cipri = batch.number;
     bankFiles_.kodBa = bank_.bankCode;
+    bankFiles_.bankFolder = bankFolder_;
     bankFiles_.jmSoub = PaymentOrder::bankFileBaseName(bankFolder_, bank_.bankCode, session_.clock.now());
     bankFiles_.exec();
     // Found written under its key after a broken connection, the batch is told as such.

@@ -25,6 +25,7 @@ public:
 
     void FormShow();
     void DateEdit1Change(); // the due-date limit: rebuild the list
+    void ComboBox1Change(); // the bank: CZK (ABO files) or the EUR account (SEPA file)
     void Button1Click();    // "opis"
     void Button2Click();    // "soubor pro banku"
     void Button4Click();    // "smazat poslední dávku č. "
@@ -83,6 +84,7 @@ private:
     bool designMode_;
     PaymentOrderStore store_;
     PaymentOrderModel* model_ = nullptr;
+    QList<BankSettings> banks_;
     BankSettings bank_;
     QString bankFolder_;
     bool keepEntered_ = false;

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void listingPreview();
     void batchForTheBank();
     void batchHeldToWhatOthersLeft();
+    void eurBatchAsSepaFile();
     void deleteLastBatch();
     void sortSearchLayout();
 };
@@ -217,6 +218,55 @@ void TstPrikaz::batchForTheBank() {
     f.t.dialogs.answer(mrCancel);
     f.w.Button2->click();
     QCOMPARE(f.w.store().lastBatch(), 3);
+    f.w.reject();
+}
+
+// The firm's EUR account as the second bank: the list holds the invoices in EUR, and the batch
+// is written as its SEPA file into the bank folder, named to the user, with no ABO file.
+void TstPrikaz::eurBatchAsSepaFile() {
+    Fixture f(u"tfprikaz_sepa"_s);
+    f.t.session.db.exec(u"INSERT INTO faktbu (BANKA, UCET, IBAN, BIC, MENA, KURZ) VALUES ('KB EUR', "
+                        "'43-1234560217/0100', 'CZ7601000000431234560217', 'KOMBCZPP', 'EUR', 25)"_s);
+    f.w.show();
+    QCOMPARE(f.w.ComboBox1->count(), 2);
+    QCOMPARE(f.w.ComboBox1->itemText(1), u"KB EUR (EUR, SEPA)"_s);
+    f.w.ComboBox1->setCurrentIndex(1);
+    QCOMPARE(f.w.Label3->text(), u"EUR"_s);
+    QCOMPARE(f.w.Label7->text(), u"EUR"_s);
+    QCOMPARE(f.w.model()->rowCount(), 1);
+    QVERIFY(f.rowOf(u"202400005"_s) >= 0);
+    // Without an IBAN the amount is refused with the carrier's name.
+    f.t.dialogs.clear();
+    f.w.model()->setData(f.cell(u"202400005"_s, u"PC"_s), u"5000"_s);
+    QCOMPARE(f.t.dialogs.calls().size(), 1);
+    QCOMPARE(f.t.dialogs.calls().first().text, u"Nelze. Dopravce Euro s.r.o. nemá IBAN (platba v EUR)."_s);
+    f.t.session.db.exec(u"UPDATE pri_fakt SET IBAN = 'DE89370400440532013000' WHERE CISLOC = '202400005'"_s);
+    f.w.ComboBox1->setCurrentIndex(0);
+    f.w.ComboBox1->setCurrentIndex(1);
+    f.w.model()->setData(f.cell(u"202400005"_s, u"PC"_s), u"5000"_s);
+    f.w.DateEdit2->setDate(QDate(2024, 6, 17));
+    f.t.dialogs.clear();
+    f.t.dialogs.answer(mrOk);
+    f.w.Button2->click();
+    const QString file = f.bank.filePath(u"PRIKAZ3.xml"_s);
+    QStringList texts;
+    for (const auto& c : f.t.dialogs.calls())
+        texts << c.text;
+    QCOMPARE(texts,
+             (QStringList{u"počet 1 částka 5\u00a0000,00  EUR\rdatum 17.6.2024\rbanka KB EUR"_s,
+                          u"Soubor SEPA pro banku: "_s + QDir::toNativeSeparators(file), u"zapsano"_s}));
+    QCOMPARE(f.abo.writtenFile(), file);
+    QCOMPARE(QDir(f.bank.path()).entryList(QDir::Files), QStringList{u"PRIKAZ3.xml"_s});
+    QFile xml(file);
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    const QByteArray doc = xml.readAll();
+    QVERIFY(doc.contains("<MsgId>PRIKAZ3</MsgId>"));
+    QVERIFY(doc.contains("<InstdAmt Ccy=\"EUR\">5000.00</InstdAmt>"));
+    QVERIFY(doc.contains("<IBAN>DE89370400440532013000</IBAN>"));
+    QVERIFY(doc.contains("<Ustrd>V5</Ustrd>"));
+    // The list of EUR invoices starts again: the invoice is covered now.
+    QCOMPARE(f.w.Label3->text(), u"EUR"_s);
+    QCOMPARE(f.rowOf(u"202400005"_s), -1);
     f.w.reject();
 }
 
