@@ -11,8 +11,10 @@ fail() { echo "CHYBA: $*" >&2; exit 1; }
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack selhal"; }
 deb=$(ls "$work"/out/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libqt6sql6-mysql libcurl4 mariadb-client; do
-  [[ ", $depends," == *", $p,"* ]] || fail "závislost $p chybí: $depends"
+# Every library the programs link comes with a declared package (dpkg-shlibdeps), and the ones
+# loaded at run time are named.
+for p in libqt6widgets6 libqt6sql6 libqt6pdf6 libqrencode4 libqt6sql6-mysql libcurl4 mariadb-client; do
+  [[ ", $depends," =~ ,\ $p[\ ,] ]] || fail "závislost $p chybí: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"
 [ -x "$work/control/postinst" ] || fail "postinst chybí"
