@@ -7,12 +7,15 @@
 #include <QScreen>
 #include <QWidget>
 
+QSize fittedToScreen(const QWidget& window, QSize designed) {
+    static const QSize frame(16, 48);
+    return designed.boundedTo(window.screen()->availableGeometry().size() - frame);
+}
+
 KeptPlacement::KeptPlacement(QWidget* window, const QString& section, const QString& iniPath, QSize designed)
     : QObject(window), window_(window), iniPath_(iniPath), storage_(new FormStorage(section, window)) {
-    if (!storage_->restorePlacement(IniFile(iniPath_))) {
-        const QSize area = window->screen()->availableGeometry().size();
-        window->resize(designed.boundedTo(area));
-    }
+    if (!storage_->restorePlacement(IniFile(iniPath_)))
+        window->resize(fittedToScreen(*window, designed));
     window->installEventFilter(this);
 }
 

@@ -5,6 +5,7 @@
 #include "common/ui/FormStorage.h"
 #include "common/ui/GridColumns.h"
 #include "common/ui/Guard.h"
+#include "common/ui/KeptPlacement.h"
 #include "core/PickList.h"
 #include "core/Session.h"
 #include "core/ui/GridExportMenu.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -31,10 +31,8 @@ AddressBookWindow::AddressBookWindow(Session& session, Picker& picker, AddressBo
     setSizeGripEnabled(true);
     // The size the user left it in, else the designed size as far as the screen allows.
     storage_ = new FormStorage(QStringLiteral("T") + objectName, this);
-    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini")))) {
-        const QRect area = screen()->availableGeometry();
-        resize(std::min(area.width(), 1200), std::min(area.height(), 650));
-    }
+    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini"))))
+        resize(fittedToScreen(*this, QSize(1200, 650)));
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -6,6 +6,7 @@
 #include "common/ui/FormStorage.h"
 #include "common/ui/GridColumns.h"
 #include "common/ui/Guard.h"
+#include "common/ui/KeptPlacement.h"
 #include "core/Session.h"
 #include "core/ui/ColumnLayoutHeader.h"
 #include "core/ui/GridExportMenu.h"
@@ -21,7 +22,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTableView>
@@ -131,10 +131,8 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
     DateEdit1->setDate(session.clock.today());
     DateEdit2->setDate(session.clock.today());
     // The size the user left it in, else as much of the screen as the grid can use.
-    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini")))) {
-        const QRect area = screen()->availableGeometry();
-        resize(std::min(area.width(), 1600), std::min(area.height(), 900));
-    }
+    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini"))))
+        resize(fittedToScreen(*this, QSize(1600, 900)));
 
     const auto run = [this](auto f) { return [this, f] { guarded(session_.dialogs, [f] { f(); }); }; };
     connect(CheckBox2, &QCheckBox::clicked, this, run([this] { UdelejSQL(); }));
