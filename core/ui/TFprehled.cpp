@@ -111,6 +111,10 @@ TFprehled::TFprehled(Session& session, OverviewLinks& links, QWidget* parent)
     connect(ButtonTisk, &QPushButton::clicked, this, run([this] { ButtonTiskClick(); }));
     connect(ButtonPdf, &QPushButton::clicked, this, run([this] { ButtonPdfClick(); }));
     connect(ButtonZavrit, &QPushButton::clicked, this, &QDialog::reject);
+    // Changing a year or a month chooses that kind of period.
+    connect(SpinRok, &QSpinBox::valueChanged, RadioRok, [this] { RadioRok->setChecked(true); });
+    for (QDateEdit* e : {DateOd, DateDo})
+        connect(e, &QDateEdit::dateChanged, RadioObdobi, [this] { RadioObdobi->setChecked(true); });
     // Enter or a double click on a table row does what a click on its bar does.
     connect(Tables[0], &QTableWidget::activated, this,
             run([this] { monthClicked(Tables[0]->currentRow()); }));
