@@ -4,6 +4,7 @@
 #include "common/CzechFormat.h"
 #include "common/Db.h"
 #include "common/DorvaIni.h"
+#include "common/FirmCheck.h"
 #include "common/IniFile.h"
 #include "common/Refusal.h"
 #include "common/WriteKey.h"
@@ -142,7 +143,17 @@ EmailSettings Reminders::mailAccount() const {
     return account;
 }
 
+void Reminders::requireFirm() const {
+    // The reminder names its creditor: without the firm's name and IČO the print program refuses it.
+    const QString missing = FirmCheck::missingForDocument(
+        DorvaIni::firmDetails(IniFile(session_.programFolder + QStringLiteral("dorva.ini"))),
+        QStringLiteral("Upomínku"));
+    if (!missing.isEmpty())
+        throw Refusal(missing);
+}
+
 Reminders::Outcome Reminders::send(const PayerKey& payer, int level, Way way, WriteKey& key) {
+    requireFirm();
     Outcome out;
     const bool email = way == Way::Email;
     const EmailSettings account = email ? mailAccount() : EmailSettings();
@@ -209,8 +220,9 @@ Reminders::Summary Reminders::sendAll(int level, const std::function<void(int, i
                         [&](const OverdueInvoice& i) { return i.payer == p && i.lastLevel <= level; }))
             due.push_back(p);
     Summary sum;
-    // Without a server nothing can go: said once, before any payer.
+    // Without a server or the firm's details nothing can go: said once, before any payer.
     mailAccount();
+    requireFirm();
     for (size_t n = 0; n < due.size(); ++n) {
         const PayerKey& p = due[n];
         const QString who = p.name.isEmpty() ? p.ico : p.name;

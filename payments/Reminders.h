@@ -67,6 +67,8 @@ private:
     QString makePdf(int reminderId);
     // email.ini's account; refused without a server or with a sender that is no plain address.
     EmailSettings mailAccount() const;
+    // Refused without the firm's name and IČO in dorva.ini.
+    void requireFirm() const;
 
     Session& session_;
     Sender sender_;

@@ -237,6 +237,25 @@ private Q_SLOTS:
         QCOMPARE(f.rows(u"upominky"_s), 1);
     }
 
+    // Without the firm's details no reminder is made: said before anything is written.
+    void refusedWithoutFirm() {
+        Fixture f;
+        IniFile ini(f.t.file(u"dorva.ini"_s));
+        ini.writeString(u"Firma"_s, u"ICO"_s, QString());
+        QVERIFY(ini.save());
+        Reminders r(f.t.session, f.sender());
+        r.reload();
+        WriteKey key;
+        try {
+            r.send(kAlfa, 1, Reminders::Way::Pdf, key);
+            QFAIL("sent without the firm's IČO");
+        } catch (const Refusal& e) {
+            QVERIFY2(e.text().contains(u"IČO"_s), qPrintable(e.text()));
+        }
+        QCOMPARE(f.rows(u"upominky"_s), 0);
+        QVERIFY(f.t.processes.runs.isEmpty());
+    }
+
     // Without a mail server the batch says so once and sends nothing.
     void batchWithoutServerRefused() {
         Fixture f;
