@@ -69,7 +69,95 @@ int reportProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t
     return 1; // makes curl abort with CURLE_ABORTED_BY_CALLBACK
 }
 
+struct MemorySink {
+    QByteArray data;
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
+size_t keepBody(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<MemorySink*>(user);
+    const qint64 total = qint64(size) * qint64(count);
+    if (sink->limit > 0 && total > sink->limit - sink->data.size()) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->data.append(data, total);
+    return size_t(total);
+}
+
 } // namespace
+
+HttpPostResult httpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
+                        const QList<QByteArray>& extraHeaders, const HttpFetchOptions& options) {
+    using Failure = HttpFetchResult::Failure;
+    HttpPostResult result;
+    if (!isHttpsUrl(url)) {
+        result.failure = Failure::NotHttps;
+        return result;
+    }
+    const CurlLibrary* lib = CurlLibrary::get();
+    if (!lib)
+        return result;
+    std::unique_ptr<CURL, CurlDeleter> curl(lib->easyInit(), CurlDeleter{lib});
+    if (!curl)
+        return result;
+
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray agent = options.userAgent.toUtf8();
+    const QByteArray caFile = options.caFile.toLocal8Bit();
+    std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter{lib});
+    QList<QByteArray> lines{"Content-Type: " + contentType, "Cache-Control: no-cache", "Expect:"};
+    lines += extraHeaders;
+    for (const QByteArray& line : lines) {
+        curl_slist* list = lib->slistAppend(headers.get(), line.constData());
+        if (!list)
+            return result;
+        headers.release();
+        headers.reset(list);
+    }
+    MemorySink sink{{}, options.maxBytes, false};
+
+    CURL* h = curl.get();
+    lib->easySetopt(h, CURLOPT_URL, urlBytes.constData());
+    lib->easySetopt(h, CURLOPT_POST, 1L);
+    lib->easySetopt(h, CURLOPT_POSTFIELDS, body.constData());
+    lib->easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    lib->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    lib->easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        lib->easySetopt(h, CURLOPT_CAINFO, caFile.constData());
+    if (!agent.isEmpty())
+        lib->easySetopt(h, CURLOPT_USERAGENT, agent.constData());
+    lib->easySetopt(h, CURLOPT_HTTPHEADER, headers.get());
+    lib->easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    lib->easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    lib->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    if (options.timeoutSeconds > 0)
+        lib->easySetopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
+    lib->easySetopt(h, CURLOPT_WRITEFUNCTION, &keepBody);
+    lib->easySetopt(h, CURLOPT_WRITEDATA, &sink);
+    if (options.maxBytes > 0)
+        lib->easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+
+    const CURLcode rc = lib->easyPerform(h);
+    if (rc != CURLE_OK) {
+        result.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+        result.failure =
+            (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) ? Failure::TooLarge : Failure::Failed;
+        return result;
+    }
+    lib->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+    if (options.only200 && result.status != 200)
+        return result;
+    result.body = std::move(sink.data);
+    result.failure = Failure::None;
+    return result;
+}
 
 HttpFetchResult httpFetch(const QString& url, const QString& path, const HttpFetchOptions& options) {
     using Failure = HttpFetchResult::Failure;
@@ -124,6 +212,8 @@ HttpFetchResult httpFetch(const QString& url, const QString& path, const HttpFet
     lib->easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     lib->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     lib->easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    if (options.timeoutSeconds > 0)
+        lib->easySetopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
     lib->easySetopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
     lib->easySetopt(h, CURLOPT_WRITEDATA, &sink);
     // A body announced longer than the limit is refused before any of it arrives.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -23,6 +25,9 @@ struct HttpFetchOptions {
     // Called while the transfer runs (at least about once a second, and as data arrives) with the
     // bytes received so far and the announced total (0 while unknown); returning false stops it.
     std::function<bool(qint64 received, qint64 total)> progress = {};
+    // The most seconds the whole exchange may take, 0 for no limit beyond the stall rule: a web
+    // service asked while the user waits gives up after this time.
+    long timeoutSeconds = 0;
 };
 
 struct HttpFetchResult {
@@ -48,3 +53,19 @@ HttpFetchResult httpFetch(const QString& url, const QString& path, const HttpFet
 
 // The same, answering only whether it succeeded.
 bool httpFetchToFile(const QString& url, const QString& path, const HttpFetchOptions& options);
+
+// Answer of an HTTPS POST, kept in memory.
+struct HttpPostResult {
+    HttpFetchResult::Failure failure = HttpFetchResult::Failure::Failed;
+    bool timedOut = false; // failed because options.timeoutSeconds passed
+    long status = 0;       // the HTTP status when an answer came
+    QByteArray body;       // the answer's body (any status), at most options.maxBytes
+    bool ok() const { return failure == HttpFetchResult::Failure::None; }
+};
+
+// Sends body with a POST (same rules as httpFetch: HTTPS only, verified certificate, proxy from
+// the environment, no redirects followed) with the given Content-Type and extra header lines
+// ("SOAPAction: x"), and keeps the answer in memory. Any status counts as an answer unless
+// options.only200; options.digest and options.progress are not used.
+HttpPostResult httpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
+                        const QList<QByteArray>& headers, const HttpFetchOptions& options);

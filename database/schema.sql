@@ -134,6 +134,7 @@ CREATE TABLE dopravce (
   UCET     VARCHAR(30)  NULL DEFAULT '',
   IBAN     VARCHAR(29)  NULL DEFAULT '',
   BIC      VARCHAR(15)  NULL DEFAULT '',
+  DIC      VARCHAR(14)  NULL DEFAULT '',
   PRIMARY KEY (id),
   KEY RAAL (RAAL),
   KEY ADRESA (ADRESA)
@@ -467,6 +468,37 @@ CREATE TABLE saldo_prikaz_sepa (
   UNIQUE KEY MSGID (MSGID)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
+-- Answers of the VAT register (reliability of a payer and its published accounts), one row per
+-- DIČ and day checked; the newest row is the one used when the register cannot be reached.
+-- STATUS: ANO (unreliable), NE (reliable), NENALEZEN (not a VAT payer); UCTY: the published
+-- accounts, one per line, as prefix-number/bank code or IBAN.
+CREATE TABLE registr_dph (
+  id         INT(11)      NOT NULL AUTO_INCREMENT,
+  DIC        VARCHAR(14)  NOT NULL DEFAULT '',
+  DEN        DATE         NOT NULL,
+  STATUS     VARCHAR(10)  NOT NULL DEFAULT '',
+  UCTY       TEXT         NULL,
+  OVERENO    DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (id),
+  UNIQUE KEY DIC_DEN (DIC, DEN)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- The answer to "Zaplatit přesto?" for a carrier of a payment-order batch that the VAT register
+-- check warned about: who (workstation and user), when, the reason shown and the answer.
+CREATE TABLE prikaz_dph_souhlas (
+  id           INT(11)      NOT NULL AUTO_INCREMENT,
+  PRIKAZCISLO  INT(11)      NOT NULL DEFAULT 0,
+  DIC          VARCHAR(14)  NOT NULL DEFAULT '',
+  DODAVATEL    VARCHAR(90)  NULL DEFAULT '',
+  DUVOD        VARCHAR(255) NOT NULL DEFAULT '',
+  ZAPLATIT     CHAR(1)      NOT NULL DEFAULT 'N',
+  STANICE      VARCHAR(8)   NOT NULL DEFAULT '',
+  UZIVATEL     VARCHAR(64)  NOT NULL DEFAULT '',
+  KDY          DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (id),
+  KEY PRIKAZCISLO (PRIKAZCISLO)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
 -- Stored documents: typ 1 order PDF, 2 issued-invoice PDF, 3 delivery note.
 CREATE TABLE doklady (
   id            INT(11)      NOT NULL AUTO_INCREMENT,
@@ -560,4 +592,4 @@ CREATE TABLE schema_verze (
   provedeno  DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
   PRIMARY KEY (verze)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
-INSERT INTO schema_verze (verze, krok) VALUES (6, '006_sepa');
+INSERT INTO schema_verze (verze, krok) VALUES (7, '007_registr_dph');

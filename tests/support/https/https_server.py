@@ -7,7 +7,7 @@ Usage:
 
 Listens on --host (default 127.0.0.1) and --port (default 0 = any free port) and prints
 the port it listens on as the first line of standard output ("PORT <n>"), then serves GET
-requests until it is killed.
+and POST requests until it is killed (a POST is answered as a GET of the same target).
 
 --root FOLDER  serves the file FOLDER/<request path> (the query is ignored); a missing
                file is answered with 404 and the body "not found".
@@ -19,11 +19,12 @@ requests until it is killed.
                then against the path alone; "*" matches any request. <file> is the body
                (relative to the folder of MAPFILE unless absolute); "-" gives an empty
                body; "=><url>" answers with the status and "Location: <url>" (a redirect);
-               "~<file>" sends the file in chunks of 64 KiB without announcing its length.
+               "~<file>" sends the file in chunks of 64 KiB without announcing its length;
+               "!<seconds>:<file>" waits that long before answering (a slow peer).
                A request without a rule is answered with 404 and "not found".
 --plain        serves plain HTTP (certificate and key are not used).
 --log LOGFILE  appends one JSON object per request: {"target": ..., "headers": {...}}
-               (header names in lower case).
+               (header names in lower case), a POST also with its "body" (decoded as UTF-8).
 
 Every answer is sent with Content-Length and Content-Type application/octet-stream
 unless the file name ends in .json (application/json) or .html (text/html).
@@ -38,6 +39,7 @@ import os
 import ssl
 import sys
 import threading
+import time
 from urllib.parse import urlsplit
 
 from parent_watch import end_with_parent
@@ -65,6 +67,10 @@ def read_map(map_file):
             if len(parts) != 3:
                 continue
             status, path, name = parts
+            delay = ""
+            if name.startswith("!"):
+                delay, _, name = name.partition(":")
+                delay += ":"
             chunked = name.startswith("~")
             if chunked:
                 name = name[1:]
@@ -72,6 +78,7 @@ def read_map(map_file):
                 name = os.path.join(base, name)
             if chunked:
                 name = "~" + name
+            name = delay + name
             rules.append((int(status), path, name))
     return rules
 
@@ -83,12 +90,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         pass
 
-    def _write_log(self):
+    def _write_log(self, body=None):
         log = self.server.options.log
         if not log:
             return
         entry = {"target": self.path,
                  "headers": {k.lower(): v for k, v in self.headers.items()}}
+        if body is not None:
+            entry["body"] = body.decode("utf-8", "replace")
         with _log_lock:
             with open(log, "a", encoding="utf-8") as f:
                 f.write(json.dumps(entry, ensure_ascii=False) + "\n")
@@ -137,13 +146,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return status, name
         return None
 
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        body = self.rfile.read(length) if length > 0 else b""
+        self._write_log(body)
+        self._serve()
+
     def do_GET(self):
         self._write_log()
+        self._serve()
+
+    def _serve(self):
         found = self._resolve()
         if found is None:
             self._answer(404, b"not found", "text/plain")
             return
         status, name = found
+        if name.startswith("!"):
+            delay, _, name = name[1:].partition(":")
+            time.sleep(float(delay))
         if name == "-":
             self._answer(status, b"", "application/octet-stream")
             return

@@ -1,0 +1,50 @@
+#include "partners/VatRegisterStore.h"
+
+#include "common/Db.h"
+
+#include <QSqlQuery>
+
+void VatRegisterStore::remember(const VatPayerStatus& status, const QDateTime& at) {
+    db_.exec(
+        QStringLiteral("INSERT INTO registr_dph (DIC, DEN, STATUS, UCTY, OVERENO) VALUES (?, ?, ?, ?, ?) "
+                       "ON DUPLICATE KEY UPDATE STATUS = VALUES(STATUS), UCTY = VALUES(UCTY), "
+                       "OVERENO = VALUES(OVERENO)"),
+        {status.dic, at.date(), status.status, status.accounts.join(u'\n'), at});
+}
+
+std::optional<VatRegisterStore::Cached> VatRegisterStore::read(const QString& sql,
+                                                               const QVariantList& binds) {
+    QSqlQuery q = db_.exec(sql, binds);
+    if (!q.next())
+        return std::nullopt;
+    Cached c;
+    c.status.dic = q.value(0).toString();
+    c.status.status = q.value(1).toString();
+    const QString accounts = q.value(2).toString();
+    if (!accounts.isEmpty())
+        c.status.accounts = accounts.split(u'\n');
+    c.checkedAt = q.value(3).toDateTime();
+    return c;
+}
+
+std::optional<VatRegisterStore::Cached> VatRegisterStore::ofDay(const QString& dic, const QDate& day) {
+    return read(
+        QStringLiteral("SELECT DIC, STATUS, UCTY, OVERENO FROM registr_dph WHERE DIC = ? AND DEN = ?"),
+        {dic, day});
+}
+
+std::optional<VatRegisterStore::Cached> VatRegisterStore::newest(const QString& dic) {
+    return read(QStringLiteral("SELECT DIC, STATUS, UCTY, OVERENO FROM registr_dph WHERE DIC = ? "
+                               "ORDER BY DEN DESC LIMIT 1"),
+                {dic});
+}
+
+void VatRegisterStore::recordConsents(int batch, const QList<Consent>& consents, const QString& station,
+                                      const QString& user) {
+    for (const Consent& c : consents)
+        db_.exec(
+            QStringLiteral("INSERT INTO prikaz_dph_souhlas (PRIKAZCISLO, DIC, DODAVATEL, DUVOD, ZAPLATIT, "
+                           "STANICE, UZIVATEL, KDY) VALUES (?, ?, ?, ?, ?, ?, ?, NOW())"),
+            {batch, c.dic, c.supplier.left(90), c.reason.left(255),
+             c.pay ? QStringLiteral("A") : QStringLiteral("N"), station.left(8), user.left(64)});
+}
