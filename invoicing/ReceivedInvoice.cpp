@@ -81,10 +81,17 @@ std::optional<QString> rateText(const QString& typed) {
 std::optional<Problem> checkForWrite(const ReceivedInvoice& r) {
     if (r.cfakt.trimmed().isEmpty())
         return Problem{QStringLiteral("Není vyplněn VS"), Problem::Field::Vs};
-    if (r.ucet.trimmed().isEmpty())
-        return Problem{QStringLiteral("Není vyplněn účet"), Problem::Field::Account};
-    if (const Result<CzechAccount> a = parseCzechAccount(r.ucet); !a)
-        return Problem{a.error(), Problem::Field::Account};
+    if (r.ucet.trimmed().isEmpty() && r.mena == QLatin1String("EUR") && !r.iban.trimmed().isEmpty()) {
+        // A carrier abroad paid in EUR has no Czech account: its IBAN is checked instead.
+        if (const Result<QString> i = parseIban(r.iban, QStringLiteral("Dopravce ") + r.dAdresa.trimmed());
+            !i)
+            return Problem{i.error(), Problem::Field::Account};
+    } else {
+        if (r.ucet.trimmed().isEmpty())
+            return Problem{QStringLiteral("Není vyplněn účet"), Problem::Field::Account};
+        if (const Result<CzechAccount> a = parseCzechAccount(r.ucet); !a)
+            return Problem{a.error(), Problem::Field::Account};
+    }
     if (!r.kurz.isEmpty() && !rateText(r.kurz))
         return Problem{QStringLiteral("Kurz ") + r.kurz + QStringLiteral(" není kladné číslo."),
                        Problem::Field::Rate};

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void amounts();
     void checksBeforeWrite_data();
     void checksBeforeWrite();
+    void eurInvoiceWithIbanOnly();
     void carrierChosenOrDetached();
     void newInvoiceFromOrder();
     void writeStoresAccountAtCarrier();
@@ -249,6 +250,27 @@ void TstReceivedInvoice::commandQuestions() {
     // An order without a recorded invoice opens on a new row.
     QVERIFY(c.prepare(u"202400015"_s));
     QCOMPARE(c.store().load().cisloc, u"202400015"_s);
+}
+
+// An invoice in EUR of a carrier abroad: no Czech account, its IBAN checked by modulo 97 instead.
+void TstReceivedInvoice::eurInvoiceWithIbanOnly() {
+    ReceivedInvoice r;
+    r.cfakt = u"RE-17"_s;
+    r.mena = u"EUR"_s;
+    r.dAdresa = u"Müller GmbH"_s;
+    r.iban = u"DE89 3704 0044 0532 0130 00"_s;
+    QVERIFY(!checkForWrite(r));
+    r.iban = u"DE88370400440532013000"_s;
+    const std::optional<Problem> bad = checkForWrite(r);
+    QVERIFY(bad);
+    QCOMPARE(
+        bad->message,
+        u"IBAN DE88370400440532013000 (Dopravce Müller GmbH) není platný (kontrolní číslice nesouhlasí)."_s);
+    QCOMPARE(bad->field, Problem::Field::Account);
+    // In CZK the Czech account stays required.
+    r.iban = u"DE89370400440532013000"_s;
+    r.mena = u"CZK"_s;
+    QCOMPARE(checkForWrite(r)->message, u"Není vyplněn účet"_s);
 }
 
 QTEST_GUILESS_MAIN(TstReceivedInvoice)
