@@ -419,6 +419,15 @@ QString suffix(Format format) {
     return format == Format::Xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
 }
 
+Format formatFor(const QString& path, Format chosen) {
+    const QString typed = QFileInfo(path).suffix().toLower();
+    if (typed == QLatin1String("xlsx"))
+        return Format::Xlsx;
+    if (typed == QLatin1String("csv") && chosen == Format::Xlsx)
+        return Format::CsvUtf8;
+    return chosen;
+}
+
 QString filterText(Format format) {
     switch (format) {
     case Format::Xlsx:

@@ -92,5 +92,8 @@ QString sheetName(const QString& title);
 // The file name's extension and the save dialog's filter of each format.
 QString suffix(Format format);
 QString filterText(Format format);
+// The format of a file name chosen in the save dialog with `chosen` as its type: a typed
+// extension decides (".xlsx" an XLSX file, ".csv" a CSV file, UTF-8 unless Windows-1250 was chosen).
+Format formatFor(const QString& path, Format chosen);
 
 } // namespace GridExport

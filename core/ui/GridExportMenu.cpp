@@ -148,7 +148,8 @@ void chooseAndExport(QTableView& grid, Session& session, GridExport::Format pref
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     const QString path = dialog->selectedFiles().first();
-    const Format format = formats.value(int(filters.indexOf(dialog->selectedNameFilter())), preferred);
+    const Format format = GridExport::formatFor(
+        path, formats.value(int(filters.indexOf(dialog->selectedNameFilter())), preferred));
     lastFolder() = QFileInfo(path).absolutePath();
     exportTo(grid, session, format, path);
 }

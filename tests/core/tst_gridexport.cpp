@@ -277,6 +277,15 @@ private Q_SLOTS:
         QCOMPARE(lines[2][3].toString(), u"25,125"_s);
     }
 
+    // The extension typed in the save dialog decides over the type chosen in its list.
+    void formatOfTheChosenName() {
+        using F = Format;
+        QCOMPARE(GridExport::formatFor(u"/x/saldo.xlsx"_s, F::CsvCp1250), F::Xlsx);
+        QCOMPARE(GridExport::formatFor(u"/x/saldo.CSV"_s, F::Xlsx), F::CsvUtf8);
+        QCOMPARE(GridExport::formatFor(u"/x/saldo.csv"_s, F::CsvCp1250), F::CsvCp1250);
+        QCOMPARE(GridExport::formatFor(u"/x/saldo.txt"_s, F::CsvUtf8), F::CsvUtf8);
+    }
+
     void sheetNames_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
