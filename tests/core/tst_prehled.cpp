@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -93,9 +94,14 @@ void TstPrehled::chartsAndTablesNamed() {
     QCOMPARE(w.Tables[1]->item(10, 1)->text(), u"3\u00a0000,00"_s);
     QCOMPARE(w.Tables[2]->item(4, 2)->text(), u"30\u00a0000,00"_s);
     QCOMPARE(w.Tables[3]->item(0, 0)->text(), u"Dopravce B"_s);
-    // The bars carry the same amounts.
+    // The bars carry the same amounts, and say them on hover.
     auto* ageing = qobject_cast<QAbstractBarSeries*>(w.Charts[2]->chart()->series().first());
     QCOMPARE(ageing->barSets().first()->at(3), 3255.56);
+    Q_EMIT ageing->barSets().first()->hovered(true, 3);
+    QCOMPARE(QToolTip::text(), u"61–90 dní po splatnosti: 3\u00a0255,56 CZK, faktur: 3"_s);
+    auto* months = qobject_cast<QAbstractBarSeries*>(w.Charts[0]->chart()->series().first());
+    Q_EMIT months->barSets().at(1)->hovered(true, 0);
+    QCOMPARE(QToolTip::text(), u"1/2024: provize 15,25 CZK"_s);
 }
 
 void TstPrehled::barClickOpensFilteredList() {
