@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace SepaWriter {
 
 namespace {
@@ -13,8 +15,24 @@ constexpr int kNameLength = 70; // the scheme's limit for names
 constexpr int kRemittanceLength = 140;
 
 bool inSepaSet(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           QStringLiteral("/-?:().,'+ ").contains(c);
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+        return true;
+    switch (c.unicode()) {
+    case u'/':
+    case u'-':
+    case u'?':
+    case u':':
+    case u'(':
+    case u')':
+    case u'.':
+    case u',':
+    case u'\'':
+    case u'+':
+    case u' ':
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString amountText(Money m) {
@@ -36,6 +54,8 @@ QString endToEndId(int batch, int n) {
 }
 
 QString sepaText(const QString& text, int maxLength) {
+    if (std::all_of(text.begin(), text.end(), inSepaSet))
+        return text.simplified().left(maxLength).trimmed();
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
@@ -121,8 +141,6 @@ Result<QByteArray> document(const SepaOrder& order) {
     QByteArray out;
     out.reserve(600 + checked.size() * 520);
     QXmlStreamWriter w(&out);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(1);
     w.writeStartDocument();
     w.writeDefaultNamespace(QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.001.001.03"));
     w.writeStartElement(QStringLiteral("Document"));
