@@ -5,6 +5,7 @@
 #include "common/Refusal.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
+#include "core/ui/GridExportMenu.h"
 #include "payments/ReminderStore.h"
 #include "payments/RepoRateFetch.h"
 
@@ -36,6 +37,7 @@ TFreposazby::TFreposazby(Session& session, ReminderStore& store, QWidget* parent
     StringGrid1->setAccessibleName(QStringLiteral("repo sazby"));
     StringGrid1->setHorizontalHeaderLabels({QStringLiteral("platí od"), QStringLiteral("sazba %")});
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridExportMenu::install(*StringGrid1, session_);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setStretchLastSection(true);

@@ -5,6 +5,7 @@
 #include "common/WriteKey.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
+#include "core/ui/GridExportMenu.h"
 #include "payments/ReminderListModel.h"
 #include "payments/ui/TFreposazby.h"
 
@@ -73,6 +74,7 @@ TFupominky::TFupominky(Session& session, Reminders::Sender sender, QWidget* pare
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("faktury po splatnosti"));
     DBGrid1->setModel(proxy_);
+    GridExportMenu::install(*DBGrid1, session_);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

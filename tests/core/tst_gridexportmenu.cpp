@@ -10,9 +10,12 @@
 #include "invoicing/ui/TFucty.h"
 #include "partners/ui/TFadresar.h"
 #include "partners/ui/TFadresarDOPR.h"
+#include "payments/ReminderStore.h"
 #include "payments/ui/TFaboKPC.h"
 #include "payments/ui/TFprikaz.h"
+#include "payments/ui/TFreposazby.h"
 #include "payments/ui/TFsaldo.h"
+#include "payments/ui/TFupominky.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,6 +131,15 @@ private Q_SLOTS:
         {
             TFucty w(t.session);
             checkItems(w, "DBGrid1");
+        }
+        {
+            TFupominky w(t.session);
+            checkItems(w, "DBGrid1");
+        }
+        {
+            ReminderStore store(t.session);
+            TFreposazby w(t.session, store);
+            checkItems(w, "StringGrid1");
         }
         QCOMPARE(t.dialogs.callsOf(ScriptedDialogs::Kind::ShowError).size(), 0);
     }
