@@ -8,6 +8,7 @@
 #include "payments/ui/TFupominky.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -45,6 +46,12 @@ private Q_SLOTS:
                  (QStringList{u"250100001"_s, u"250100002"_s, u"250100005"_s, u"250100006"_s}));
         QCOMPARE(column(*w.DBGrid1, ReminderListModel::Left)[1], u"2 000,00"_s.replace(u' ', QChar(0xA0)));
         QCOMPARE(w.ComboBox1->accessibleName(), u"úroveň"_s);
+        // Exported as every grid: both items, Ctrl+E.
+        QStringList items;
+        for (QAction* a : w.DBGrid1->actions())
+            items << a->text() + u' ' + a->shortcut().toString();
+        QVERIFY2(items.contains(u"Export do Excelu… Ctrl+E"_s) && items.contains(u"Export do CSV… "_s),
+                 qPrintable(items.join(u", ")));
         // Sorted by the amount left, by value and not by text.
         w.DBGrid1->sortByColumn(ReminderListModel::Left, Qt::AscendingOrder);
         QCOMPARE(column(*w.DBGrid1, ReminderListModel::Cfakt),
