@@ -4,6 +4,7 @@
 #include "common/Db.h"
 #include "common/Money.h"
 
+#include <QColor>
 #include <QDate>
 #include <QFont>
 #include <QHash>
@@ -37,6 +38,7 @@ PaymentOrderModel::PaymentOrderModel(Db& db, QString table, QObject* parent)
 
 void PaymentOrderModel::reload(const QString& orderField, bool descending) {
     amounts_.clear();
+    warnings_.clear(); // the list's rows may be new ones under the same ids
     orderField_ = fields().contains(orderField) ? orderField : QString();
     descending_ = descending;
     const QString order = orderField_.isEmpty() ? QStringLiteral("SPLATNOST, D_ADRESA, id")
@@ -113,7 +115,19 @@ QVariant PaymentOrderModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::TextAlignmentRole && amount)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if ((role == Qt::ForegroundRole || role == Qt::ToolTipRole) && !warnings_.isEmpty()) {
+        const auto w = warnings_.constFind(idAt(index.row()));
+        if (w != warnings_.constEnd())
+            return role == Qt::ForegroundRole ? QVariant(QColor(Qt::red)) : QVariant(*w);
+    }
     return QSqlQueryModel::data(index, role);
+}
+
+void PaymentOrderModel::setWarnings(QHash<int, QString> reasons) {
+    warnings_ = std::move(reasons);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ForegroundRole, Qt::ToolTipRole});
 }
 
 bool PaymentOrderModel::setData(const QModelIndex& index, const QVariant& value, int role) {

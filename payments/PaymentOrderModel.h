@@ -33,6 +33,9 @@ public:
     // changes only these), so that the grid keeps its current row, its focus and its editor.
     void refreshAmounts();
     int idAt(int row) const;
+    // Rows the VAT register check warned of, by id with the reason: shown in red, the reason as
+    // their tooltip. Empty: none.
+    void setWarnings(QHash<int, QString> reasons);
     int rowOfId(int id) const;
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -48,6 +51,7 @@ private:
     QString orderField_;
     bool descending_ = false;
     AmountSetter setter_;
+    QHash<int, QString> warnings_;
     // The amounts read since the last reload, by id: NC and PC as decimal text.
     QHash<int, std::pair<QVariant, QVariant>> amounts_;
 };

@@ -223,12 +223,14 @@ QStringList PaymentOrderStore::holdToWhatIsDue(int& toWrite) {
     return notes;
 }
 
-PaymentOrderStore::Batch PaymentOrderStore::writeBatch(const BankSettings& bank, const QDate& payDate) {
+PaymentOrderStore::Batch PaymentOrderStore::writeBatch(const BankSettings& bank, const QDate& payDate,
+                                                       const std::function<void(int batch)>& alsoStore) {
     if (keyUsed_)
         key_.renew();
     keyUsed_ = false;
     Batch batch;
-    writeOnce(db_, key_, QStringLiteral("cisdokl"), [&] { batch = writeBatchOnce(bank, payDate); });
+    writeOnce(db_, key_, QStringLiteral("cisdokl"),
+              [&] { batch = writeBatchOnce(bank, payDate, alsoStore); });
     keyUsed_ = true;
     if (key_.foundWritten())
         batch = {db_.scalar(QStringLiteral("SELECT CISLO FROM cisdokl WHERE KLIC_ZAPISU = ?"), {key_.text()})
@@ -261,7 +263,8 @@ void PaymentOrderStore::requireIbans(const BankSettings& bank) {
     }
 }
 
-PaymentOrderStore::Batch PaymentOrderStore::writeBatchOnce(const BankSettings& bank, const QDate& payDate) {
+PaymentOrderStore::Batch PaymentOrderStore::writeBatchOnce(const BankSettings& bank, const QDate& payDate,
+                                                           const std::function<void(int batch)>& alsoStore) {
     // Run again from the start when it loses to another workstation's transaction.
     return retryOnConflict(db_, [&] {
         // The series starts after the batches stored before it was numbered; afterwards the
@@ -299,6 +302,8 @@ PaymentOrderStore::Batch PaymentOrderStore::writeBatchOnce(const BankSettings& b
                                     "SELECT ?, ?, COUNT(*), SUM(CASTKA) FROM saldo_prikaz "
                                     "WHERE PRIKAZCISLO = ? AND CASTKA > 0"),
                      {batch.number, SepaWriter::msgId(batch.number), batch.number});
+        if (alsoStore)
+            alsoStore(batch.number);
         tx.commit();
         return batch;
     });

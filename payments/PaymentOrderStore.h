@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // All SQL of the payment-order window: this workstation's list of received invoices to pay
@@ -65,7 +66,10 @@ public:
     // carrier's address book row's) and, in the same transaction, the SEPA message of the batch
     // (saldo_prikaz_sepa); it is refused (Refusal naming the carrier, nothing stored) when a payee
     // has no valid IBAN or an invalid BIC, or the firm's EUR account has no valid IBAN.
-    Batch writeBatch(const BankSettings& bank, const QDate& payDate);
+    // alsoStore, when given, runs inside the batch's transaction with its number (what belongs
+    // to the batch and must be stored with it or not at all).
+    Batch writeBatch(const BankSettings& bank, const QDate& payDate,
+                     const std::function<void(int batch)>& alsoStore = {});
     const WriteKey& key() const { return key_; }
     // Deletes batch n in one transaction. Refused with a Czech message naming the batch when the
     // bank has already paid any of its payments (DATUMUHR set).
@@ -79,7 +83,8 @@ private:
     void requireAccount(int id);
     void requireIbans(const BankSettings& bank);
     QStringList holdToWhatIsDue(int& toWrite);
-    Batch writeBatchOnce(const BankSettings& bank, const QDate& payDate);
+    Batch writeBatchOnce(const BankSettings& bank, const QDate& payDate,
+                         const std::function<void(int batch)>& alsoStore);
 
     Db& db_;
     WorkingCopy tables_;

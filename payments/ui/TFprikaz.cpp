@@ -4,12 +4,15 @@
 #include "common/DorvaIni.h"
 #include "common/IniFile.h"
 #include "common/Refusal.h"
+#include "common/WorkingCopy.h"
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/Guard.h"
 #include "common/ui/KeptPlacement.h"
 #include "core/Session.h"
 #include "core/ui/ColumnLayoutHeader.h"
 #include "core/ui/GridExportMenu.h"
+#include "partners/VatRegisterCheck.h"
+#include "payments/BatchVatCheck.h"
 #include "payments/PaymentOrder.h"
 #include "payments/PaymentOrderModel.h"
 #include "payments/ui/TFaboKPC.h"
@@ -295,12 +298,28 @@ void TFprikaz::Button1Click() {
 void TFprikaz::Button2Click() {
     if (!payDateAccepted())
         return;
+    // The domestic carriers the VAT register warns of: shown red, each asked about; an answer
+    // No leaves the carrier out, the answers are stored with the batch.
+    BatchVatCheck vat(session_.db, WorkingCopy(session_.cisloPC).sqlTable(QStringLiteral("pri")));
+    VatRegisterCheck register_(
+        session_.db, session_.clock,
+        VatServiceSettings::fromIni(session_.programFolder, QStringLiteral("RegistrDPH")));
+    const QList<BatchVatCheck::Warning> warnings = vat.warnings(register_);
+    model_->setWarnings(BatchVatCheck::reasonsById(warnings));
+    const QList<VatRegisterStore::Consent> consents = vat.ask(session_.dialogs, kCaption, warnings);
+    if (!warnings.isEmpty()) {
+        model_->refreshAmounts();
+        spoctiZ();
+    }
     const PaymentOrderStore::Totals t = store_.totals();
     const QString question = PaymentOrder::confirmationText(t.count, t.sum, bank_.currency,
                                                             CzechFormat::date(DateEdit2->date()), bank_.name);
     if (session_.dialogs.askWithButtons(kCaption, question, MsgType::Information, mbOKCancel, {}) != mrOk)
         return;
-    const PaymentOrderStore::Batch batch = store_.writeBatch(bank_, DateEdit2->date());
+    const PaymentOrderStore::Batch batch = store_.writeBatch(bank_, DateEdit2->date(), [&](int number) {
+        VatRegisterStore(session_.db)
+            .recordConsents(number, consents, session_.cisloPC, BatchVatCheck::currentUser());
+    });
     if (batch.number == 0) {
         // Other workstations ordered or the bank paid everything meanwhile: nothing stored, the
         // list shows what is left now.
