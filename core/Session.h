@@ -8,7 +8,7 @@
 
 // What every window, store and command of the main program works with: the one connection, this
 // workstation's code, the message boxes, child processes, the clock and the program folder. Built
-// once in core/main.cpp (in tests by TestSession) and passed by reference; nobody else owns the
+// once in app/main.cpp (in tests by TestSession) and passed by reference; nobody else owns the
 // connection.
 struct Session {
     Db& db;

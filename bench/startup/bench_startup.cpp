@@ -1,4 +1,4 @@
-// Start-up to a painted order list: dorva (as core/main.cpp builds it) beside a minimal Qt
+// Start-up to a painted order list: dorva (as app/main.cpp builds it) beside a minimal Qt
 // program with one QMYSQL connection and one table view, over the same first page of the list
 // and, for reference, over the whole year read as the list read it before paging. Time from
 // the process start to the first paint with rows, and the peak memory of each.

@@ -1,4 +1,4 @@
-// The program side of the start-up benchmark: core/main.cpp itself, built with
+// The program side of the start-up benchmark: app/main.cpp itself, built with
 // DORVA_STARTUP_PROBE, which hands the main window here before showing it; the program ends at
 // the first paint of its order list with rows. Run from a program folder with a dorva.ini.
 #include "core/ui/Unit1.h"

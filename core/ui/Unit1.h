@@ -27,7 +27,7 @@ struct Session;
 
 // The main window: the list of orders of one year (day, month), their stops, the sums, the
 // refresh and the print of the list, and the menu from which every other window is reached.
-// The menu's commands are connected by each subsystem's wiring (core/main.cpp); other windows
+// The menu's commands are connected by each subsystem's wiring (app/main.cpp); other windows
 // see the list through OrderListHost only.
 class TForm1 : public QMainWindow, public OrderListHost {
     Q_OBJECT

@@ -26,9 +26,7 @@ public:
     InvoicingWiring(QMainWindow& main, Session& session, OrderListHost& list, Picker& picker)
         : QObject(&main), generation(session, picker),
           gfaktury(onFirstUse<TFgfaktury>([&session, &main] { return new TFgfaktury(session, &main); })),
-          commands(session, list, generation, [this](InvoiceGeneration& g) { gfaktury->run(g); }) {
-        setObjectName(QStringLiteral("InvoicingWiring"));
-    }
+          commands(session, list, generation, [this](InvoiceGeneration& g) { gfaktury->run(g); }) {}
 
     InvoiceGeneration generation;
     OnFirstUse<TFgfaktury> gfaktury; // made on the first run of a command
@@ -37,20 +35,7 @@ public:
 
 } // namespace
 
-InvoiceFromOrder invoiceFromOrder(QMainWindow& main) {
-    // Only InvoicingWiring carries this object name.
-    auto* w = static_cast<InvoicingWiring*>(
-        main.findChild<QObject*>(QStringLiteral("InvoicingWiring"), Qt::FindDirectChildrenOnly));
-    if (!w)
-        return {};
-    return [w](OrderEditor& editor) {
-        // The invoice is made from the order as it is being edited.
-        editor.postHeader();
-        return w->commands.fromOrder();
-    };
-}
-
-void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
+InvoicingLinks wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
     // The windows are made on the first run of their command.
     auto* hledat = new PickerOnFirstUse(session, &main);
     auto* invoicing = new InvoicingWiring(main, session, list, *hledat);
@@ -85,4 +70,10 @@ void wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
         tiskoprdd->opcifa = InvoicePrinting(session).invoiceOf(list.currentCisloc());
         tiskoprdd->exec();
     });
+    return {[invoicing](OrderEditor& editor) {
+                // The invoice is made from the order as it is being edited.
+                editor.postHeader();
+                return invoicing->commands.fromOrder();
+            },
+            [invoicing] { invoicing->commands.opravaFaktury(); }};
 }

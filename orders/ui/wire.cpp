@@ -4,14 +4,12 @@
 #include "core/ui/MenuActions.h"
 #include "core/ui/OnFirstUse.h"
 #include "core/ui/TFhledat.h"
-#include "invoicing/ui/wire.h"
 #include "orders/OrderCommands.h"
 #include "orders/OrderEditor.h"
 #include "orders/OrderStore.h"
 #include "orders/ui/PayerBookLink.h"
 #include "orders/ui/TFvstup.h"
 
-#include <QAction>
 #include <QMainWindow>
 
 namespace {
@@ -19,15 +17,14 @@ namespace {
 // What lives for the whole run: the working tables' store, the editor, its window, the commands.
 class OrdersWiring : public QObject {
 public:
-    OrdersWiring(QMainWindow& main, Session& session, OrderListHost& list)
+    OrdersWiring(QMainWindow& main, Session& session, OrderListHost& list, InvoiceFromOrder invoiceFromOrder)
         : QObject(&main), store(session.db, session.cisloPC), hledat(new TFhledat(session, &main)),
           editor(session, store, *hledat), vstup(new TFvstup(session, editor, &main)),
           commands(session, list, editor, [this](OrderEditor&) { vstup->run(); }) {
         // "nový" / "opravit" of the payer open the payer address book over the editor and take
-        // the payer it saved; "Vytvořit fakturu" goes to the invoice window of wireInvoicing()
-        // (disabled when that is not wired).
+        // the payer it saved; "Vytvořit fakturu" goes to the invoice window (disabled without one).
         editor.setPayerBook(payerBookOver(vstup, session));
-        editor.setInvoiceFromOrder(invoiceFromOrder(main));
+        editor.setInvoiceFromOrder(std::move(invoiceFromOrder));
     }
 
     OrderStore store;
@@ -39,17 +36,19 @@ public:
 
 } // namespace
 
-void wireOrders(QMainWindow& main, Session& session, OrderListHost& list) {
+void wireOrders(QMainWindow& main, Session& session, OrderListHost& list, InvoiceFromOrder invoiceFromOrder,
+                std::function<void()> opravaFaktury) {
     // The editor and its window are made on the first run of one of the commands.
-    const auto w = onFirstUse<OrdersWiring>([&] { return new OrdersWiring(main, session, list); });
+    const auto w = onFirstUse<OrdersWiring>([&main, &session, &list, invoiceFromOrder] {
+        return new OrdersWiring(main, session, list, invoiceFromOrder);
+    });
     wireAction(main, QStringLiteral("NovyDoklad"), session.dialogs, [w] { w->commands.novyDoklad(); });
     wireAction(main, QStringLiteral("KopieDokladu"), session.dialogs, [w] { w->commands.kopieDokladu(); });
     wireAction(main, QStringLiteral("OpravaDokladu"), session.dialogs, [w] { w->commands.opravaDokladu(); });
-    wireAction(main, QStringLiteral("OpravaNCPC"), session.dialogs, [w, &main] {
-        // The written prices go on into the invoice correction, once that command is wired.
-        if (w->commands.opravaNCPC())
-            if (auto* a = main.findChild<QAction*>(QStringLiteral("OpravaFaktury"));
-                a && a->property("wired").toBool())
-                a->trigger();
-    });
+    wireAction(main, QStringLiteral("OpravaNCPC"), session.dialogs,
+               [w, opravaFaktury = std::move(opravaFaktury)] {
+                   // The written prices go on into the invoice correction.
+                   if (w->commands.opravaNCPC() && opravaFaktury)
+                       opravaFaktury();
+               });
 }

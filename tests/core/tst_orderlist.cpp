@@ -392,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(broken.dialogs.last().text.contains("Subquery returns more than 1 row"));
     }
 
-    // The program opens its connection as core/main.cpp does; an unreachable server is reported
+    // The program opens its connection as app/main.cpp does; an unreachable server is reported
     // once and the window opens with an empty list.
     void unreachableServerOpensAnEmptyList() {
         ConnectionSettings s = t->db.settings();

@@ -581,14 +581,13 @@ void TstGfaktury::rateShownToThreePlaces() {
 void TstGfaktury::menuCommandsWired() {
     Fixture f(u"gfaktury_wire"_s);
     QMainWindow main;
-    QVERIFY(!invoiceFromOrder(main));
     for (const char* name : {"GeneraceFaktury", "OpravaFaktury"}) {
         auto* a = main.menuBar()->addAction(QString::fromLatin1(name));
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(false);
     }
-    wireInvoicing(main, f.t.session, f.list);
-    QVERIFY(invoiceFromOrder(main));
+    const InvoicingLinks links = wireInvoicing(main, f.t.session, f.list);
+    QVERIFY(links.fromOrder && links.opravaFaktury);
     auto* oprava = main.findChild<QAction*>(u"OpravaFaktury"_s);
     QVERIFY(oprava->isEnabled() && main.findChild<QAction*>(u"GeneraceFaktury"_s)->isEnabled());
     f.list.cisloc = u"202400001"_s;
@@ -604,10 +603,10 @@ void TstGfaktury::menuCommandsWired() {
 void TstGfaktury::editorButtonInvoicesEditedOrder() {
     Fixture f(u"gfaktury_hook"_s);
     QMainWindow main;
-    wireInvoicing(main, f.t.session, f.list);
+    const InvoicingLinks links = wireInvoicing(main, f.t.session, f.list);
     OrderStore orders(f.t.session.db, f.t.session.cisloPC);
     OrderEditor editor(f.t.session, orders, f.picker);
-    editor.setInvoiceFromOrder(invoiceFromOrder(main));
+    editor.setInvoiceFromOrder(links.fromOrder);
     orders.prepareCopyOf(u"202400001"_s);
     editor.begin(1, Money(), Money::fromWhole(1000), Money(), QString(), true);
     QVERIFY(editor.fakturaEnabled);

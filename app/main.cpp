@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
     // Every subsystem connects its own commands of the main menu, one call each:
     //     wireX(form, session, form);    with #include "X/ui/wire.h"
     wireCore(form, session, form);
-    wireInvoicing(form, session, form);
-    wireOrders(form, session, form);
+    // What one subsystem uses of another is handed over here.
+    const InvoicingLinks invoicing = wireInvoicing(form, session, form);
+    wireOrders(form, session, form, invoicing.fromOrder, invoicing.opravaFaktury);
     wirePartners(form, session);
     // "/ES" as the first argument opens the payment-order listing's template in the editor.
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
