@@ -2,7 +2,9 @@
 
 #include "common/CzechFormat.h"
 #include "common/Dialogs.h"
+#include "common/IniFile.h"
 #include "common/ui/CzechFileDialog.h"
+#include "common/ui/FormStorage.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "core/ui/OverviewCharts.h"
@@ -123,8 +125,21 @@ TFprehled::TFprehled(Session& session, OverviewLinks& links, QWidget* parent)
     connect(Tables[3], &QTableWidget::activated, this,
             run([this] { payableClicked(Tables[3]->currentRow()); }));
 
-    const QRect area = screen()->availableGeometry();
-    resize(std::min(area.width(), 1400), std::min(area.height(), 900));
+    // The size and place the user left it in, else as much of the screen as the charts can use.
+    storage_ = new FormStorage(QStringLiteral("TFprehled"), this);
+    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini")))) {
+        const QRect area = screen()->availableGeometry();
+        resize(std::min(area.width(), 1400), std::min(area.height(), 900));
+    }
+}
+
+void TFprehled::done(int r) {
+    guarded(session_.dialogs, [this] {
+        IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
+        storage_->storePlacement(ini);
+        ini.save();
+    });
+    QDialog::done(r);
 }
 
 TFprehled::~TFprehled() = default;

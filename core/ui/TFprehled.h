@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class FormStorage;
 class QChart;
 class QChartView;
 class QDateEdit;
@@ -54,6 +55,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void done(int r) override;
 
 private:
     void redraw();
@@ -63,5 +65,6 @@ private:
     Session& session_;
     OverviewLinks& links_;
     Overview overview_;
+    FormStorage* storage_ = nullptr;
     bool shown_ = false;
 };
