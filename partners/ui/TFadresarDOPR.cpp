@@ -1,6 +1,8 @@
 #include "partners/ui/TFadresarDOPR.h"
 
+#include "common/Dialogs.h"
 #include "core/PickList.h"
+#include "core/Session.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +16,8 @@ QList<AddressBookWindow::Column> carrierColumns() {
             {QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), 250},
             {QStringLiteral("UCET"), QStringLiteral("UCET"), 200},
             {QStringLiteral("IBAN"), QStringLiteral("IBAN"), 200},
-            {QStringLiteral("BIC"), QStringLiteral("BIC"), 140}};
+            {QStringLiteral("BIC"), QStringLiteral("BIC"), 140},
+            {QStringLiteral("DIC"), QStringLiteral("DIČ"), 120}};
 }
 } // namespace
 
@@ -39,6 +42,7 @@ TFadresarDOPR::TFadresarDOPR(Session& session, Picker& picker, QWidget* parent)
     addField(QStringLiteral("UCET"), QStringLiteral("účet"));
     addField(QStringLiteral("IBAN"), QStringLiteral("IBAN"));
     addField(QStringLiteral("BIC"), QStringLiteral("BIC"));
+    addField(QStringLiteral("DIC"), QStringLiteral("DIČ"));
     finishPanel();
 }
 
@@ -60,4 +64,34 @@ void TFadresarDOPR::DBGrid1TitleClick(int column) {
     const QString id = picker_.pick({15, QStringLiteral("    vyhledat dopravce v ") + c.title, c.field, {}});
     if (!id.isEmpty())
         moveToId(id.toInt());
+}
+
+void TFadresarDOPR::afterSave(int id) {
+    const auto& vies = carriers_.viesCheck();
+    if (!vies)
+        return;
+    const QString caption = QStringLiteral("Ověření DIČ ve VIES");
+    if (!vies->answer) {
+        session_.dialogs.showInfo(QStringLiteral("Dopravce je zapsán, DIČ %1 ale nebylo ověřeno: %2")
+                                      .arg(vies->dic, vies->answer.error()),
+                                  caption);
+        return;
+    }
+    if (!vies->answer->valid) {
+        session_.dialogs.askWithButtons(
+            caption, QStringLiteral("Dopravce je zapsán, DIČ %1 ale podle VIES není platné.").arg(vies->dic),
+            MsgType::Warning, mbOK, {});
+        return;
+    }
+    const QString offered = vies->offeredAddress();
+    if (offered.isEmpty() || offered == vies->typedAddress.trimmed())
+        return;
+    // The register's name and address offered beside the typed ones.
+    const QString text = QStringLiteral("DIČ %1 je podle VIES platné.\r\rVIES uvádí:\r%2\r\rZadáno:\r%3\r\r"
+                                        "Převzít název a adresu z VIES?")
+                             .arg(vies->dic, offered, vies->typedAddress);
+    if (session_.dialogs.askYesNo(text, caption) != mrYes)
+        return;
+    carriers_.takeViesAddress(id);
+    showRows(carriers_.rowOf(id));
 }

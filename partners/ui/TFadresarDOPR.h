@@ -21,6 +21,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // An EU carrier's DIČ checked with VIES: its name and address offered beside the typed ones.
+    void afterSave(int id) override;
 
 private:
     CarrierBook carriers_;
