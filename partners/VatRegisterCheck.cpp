@@ -91,3 +91,22 @@ QString VatRegisterCheck::warning(const VatVerdict& verdict, const QString& acco
     }
     return {};
 }
+
+VatRegisterCheck::Notice VatRegisterCheck::notice(const VatVerdict& verdict, const QString& account,
+                                                  const QString& iban, Money amountCzk) const {
+    if (verdict.dic.isEmpty())
+        return {};
+    if (const QString w = warning(verdict, account, iban, amountCzk); !w.isEmpty())
+        return {w, true};
+    if (!verdict.known)
+        return {QStringLiteral("%1: neověřeno (%2)").arg(verdict.dic, verdict.serviceError), false};
+    QString state;
+    if (verdict.status.status == QLatin1String("NENALEZEN"))
+        state = QStringLiteral("není v registru plátců DPH");
+    else
+        state =
+            QStringLiteral("spolehlivý plátce DPH, účet ") +
+            (isPublishedAccount(account, iban, verdict.status.accounts) ? QStringLiteral("zveřejněn")
+                                                                        : QStringLiteral("není zveřejněn"));
+    return {QStringLiteral("%1: %2 (%3)").arg(verdict.dic, state, verdict.stateText()), false};
+}

@@ -43,6 +43,15 @@ public:
     QString warning(const VatVerdict& verdict, const QString& account, const QString& iban,
                     Money amountCzk) const;
 
+    // The line a window shows for a carrier's DIČ: the warning (warn = true, shown red), else
+    // the state of the payer and of the account; empty when the DIČ is no Czech one.
+    struct Notice {
+        QString text;
+        bool warn = false;
+    };
+    Notice notice(const VatVerdict& verdict, const QString& account, const QString& iban,
+                  Money amountCzk) const;
+
     qint64 limitCzk() const;
 
 private:

@@ -48,3 +48,9 @@ void VatRegisterStore::recordConsents(int batch, const QList<Consent>& consents,
             {batch, c.dic, c.supplier.left(90), c.reason.left(255),
              c.pay ? QStringLiteral("A") : QStringLiteral("N"), station.left(8), user.left(64)});
 }
+
+QString VatRegisterStore::carrierDic(int id) {
+    if (id <= 0)
+        return {};
+    return db_.scalar(QStringLiteral("SELECT DIC FROM dopravce WHERE id = ?"), {id}).toString().trimmed();
+}

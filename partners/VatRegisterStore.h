@@ -38,6 +38,9 @@ public:
     void recordConsents(int batch, const QList<Consent>& consents, const QString& station,
                         const QString& user);
 
+    // The DIČ of a carrier of the address book (dopravce), empty for none or no such carrier.
+    QString carrierDic(int id);
+
 private:
     std::optional<Cached> read(const QString& sql, const QVariantList& binds);
     Db& db_;

@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "invoicing/BankAccount.h"
 #include "invoicing/ReceivedInvoiceStore.h"
+#include "partners/VatRegisterStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,6 +95,11 @@ TFprifak::TFprifak(Session& session, Picker& picker, QWidget* parent)
     DBEdit12 = edit("DBEdit12");
     DBEdit16 = edit("DBEdit16");
     line(QStringLiteral("IBAN"), {DBEdit12, DBEdit16}, {QStringLiteral("IBAN účtu"), QStringLiteral("BIC")});
+    LabelDph = new QLabel(this);
+    LabelDph->setObjectName(QStringLiteral("LabelDph"));
+    LabelDph->setAccessibleName(QStringLiteral("registr DPH"));
+    LabelDph->setWordWrap(true);
+    grid->addWidget(LabelDph, row++, 0, 1, 2);
     CheckBox1 = new QCheckBox(QStringLiteral("účet zkontrolován"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     grid->addWidget(CheckBox1, row++, 0, 1, 2);
@@ -121,6 +127,11 @@ TFprifak::TFprifak(Session& session, Picker& picker, QWidget* parent)
                     {DBEdit12, QStringLiteral("IBAN")},
                     {DBEdit16, QStringLiteral("BIC")}});
     connect(ComboBox1, &QComboBox::activated, this, run(&TFprifak::ComboBox1Change));
+    // Another account: is that one published?
+    connect(DBEdit10, &QLineEdit::editingFinished, this,
+            [this] { guarded(session_.dialogs, [this] { showVat(false); }); });
+    connect(DBEdit12, &QLineEdit::editingFinished, this,
+            [this] { guarded(session_.dialogs, [this] { showVat(false); }); });
     connect(DBDateEdit2, &QDateEdit::dateChanged, this, run(&TFprifak::dueDateChange));
     connect(RxSpinEdit1, &QSpinBox::valueChanged, this, run(&TFprifak::dueDateChange));
     connect(Button1, &QPushButton::clicked, this, run(&TFprifak::Button1Click));
@@ -168,11 +179,28 @@ void TFprifak::showRow() {
     DBEdit16->setText(row_.bic);
     CheckBox1->setText(confirmationCaption(row_));
     showAmounts();
+    showVat(true);
+}
+
+void TFprifak::showVat(bool ask) {
+    VatRegisterCheck check(session_.db, session_.clock,
+                           VatServiceSettings::fromIni(session_.programFolder, QStringLiteral("RegistrDPH")));
+    if (ask) {
+        const QString dic = normalizedCzechDic(VatRegisterStore(session_.db).carrierDic(row_.dId));
+        vat_ = dic.isEmpty() ? VatVerdict{} : check.check(dic);
+    }
+    const Money rate = Money::parse(row_.kurz).value_or(Money::fromWhole(1));
+    const Money czk = Money::fromUnits(row_.ncsd.units() * rate.units() / Money::kScale);
+    const VatRegisterCheck::Notice n = check.notice(vat_, DBEdit10->text(), DBEdit12->text(), czk);
+    LabelDph->setText(n.text);
+    LabelDph->setStyleSheet(n.warn ? QStringLiteral("color: red") : QString());
 }
 
 void TFprifak::showAmounts() {
     DBEdit11->setText(row_.nc.toCzech(2));
     DBEdit17->setText(row_.ncsd.toCzech(2));
+    if (LabelDph && !vat_.dic.isEmpty())
+        showVat(false);
 }
 
 bool TFprifak::vat21() const {
@@ -200,6 +228,8 @@ void TFprifak::Button16Click() {
 
 void TFprifak::DBEdit3Edited() {
     typeCarrierName(row_, DBEdit3->text());
+    vat_ = {};
+    LabelDph->clear();
     DBEdit1->clear();
     DBEdit2->setText(QStringLiteral("0"));
     DBEdit10->clear();

@@ -1,5 +1,6 @@
 #pragma once
 #include "invoicing/ReceivedInvoice.h"
+#include "partners/VatRegisterCheck.h"
 
 #include <QDialog>
 
@@ -7,6 +8,7 @@ class Picker;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -60,6 +62,7 @@ public:
     QPushButton* Button1 = nullptr;   // IBAN
     QLineEdit* DBEdit12 = nullptr;    // IBAN
     QLineEdit* DBEdit16 = nullptr;    // BIC
+    QLabel* LabelDph = nullptr;       // the carrier in the VAT register, red with a warning
     QCheckBox* CheckBox1 = nullptr;
     QPushButton* Button3 = nullptr; // zapsat fakturu
     QPushButton* Button4 = nullptr; // zpět
@@ -67,6 +70,9 @@ public:
 private:
     void showRow();
     void showAmounts();
+    // The carrier's line of the VAT register check; ask: the carrier may have changed, look it
+    // up (once a day from the register) before the line is made.
+    void showVat(bool ask);
     void takeEdits();
     Money amountOf(QLineEdit* edit) const;
     bool vat21() const;
@@ -75,5 +81,6 @@ private:
     Picker& picker_;
     ReceivedInvoiceStore* store_ = nullptr;
     ReceivedInvoice row_;
+    VatVerdict vat_; // the carrier's answer of the VAT register
     bool written_ = false;
 };
