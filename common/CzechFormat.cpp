@@ -1,6 +1,7 @@
 #include "common/CzechFormat.h"
 
 #include "common/Money.h"
+#include "common/ValueKind.h"
 
 #include <QRegularExpression>
 
@@ -62,14 +63,10 @@ std::optional<Decimal> Decimal::parse(const QString& text) {
 std::optional<Decimal> Decimal::fromVariant(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return std::nullopt;
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
+    switch (valueKindOf(value.metaType())) {
+    case ValueKind::Integer:
         return Decimal{value.toLongLong(), 0};
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Decimal:
         // Only computed values come as doubles; the database's decimals come as text.
         return parse(QString::number(value.toDouble(), 'f', 4));
     default:

@@ -1,5 +1,7 @@
 #include "common/Money.h"
 
+#include "common/ValueKind.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -99,15 +101,10 @@ std::optional<Money> Money::parse(const QString& text) {
 std::optional<Money> Money::fromVariant(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return Money();
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    switch (valueKindOf(value.metaType())) {
+    case ValueKind::Integer:
         return fromWhole(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: {
+    case ValueKind::Decimal: {
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;

@@ -6,27 +6,6 @@
 #include <QDateTime>
 #include <QFile>
 
-FilterColumn::Kind FilterColumn::kindOf(QMetaType type) {
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Kind::Integer;
-    case QMetaType::QDate:
-        return Kind::Date;
-    case QMetaType::QDateTime:
-        return Kind::DateTime;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Kind::Decimal;
-    default:
-        return Kind::Text;
-    }
-}
-
 GridFilter::GridFilter(QString historyBase, std::function<QStringList()> columns)
     : historyBase_(std::move(historyBase)), columns_(std::move(columns)) {
     fragment_.setSpacedOperators(true);

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Result.h"
 #include "common/RowCondition.h"
+#include "common/ValueKind.h"
 
 #include <QMetaType>
 #include <QString>
@@ -11,13 +12,13 @@
 
 // One column of a list grid as the grid filter sees it.
 struct FilterColumn {
-    enum class Kind { Integer, Date, DateTime, Decimal, Text };
+    using Kind = ValueKind;
     QString field; // the grid's own field (a column of the listed table); empty: not filterable
     QString title; // the column title as the grid shows it
     Kind kind = Kind::Text;
 
     // The kind of a field by the type its value arrives in.
-    static Kind kindOf(QMetaType type);
+    static Kind kindOf(QMetaType type) { return valueKindOf(type); }
 };
 
 // The grid filter of a list window (filtrSQL1, textFiltr, znakSQL1) with its history files,

@@ -8,33 +8,6 @@
 
 using ReportFormat::Decimal;
 
-namespace {
-
-ReportDataset::Kind kindOf(QMetaType type) {
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-        return ReportDataset::Kind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ReportDataset::Kind::Decimal;
-    case QMetaType::QDate:
-        return ReportDataset::Kind::Date;
-    case QMetaType::QDateTime:
-        return ReportDataset::Kind::DateTime;
-    default:
-        return ReportDataset::Kind::Text;
-    }
-}
-
-} // namespace
-
 ReportDataset::ReportDataset(const QString& name, const QStringList& columns, const QList<Kind>& kinds)
     : name_(name), kinds_(kinds) {
     for (const QString& c : columns)
@@ -47,7 +20,7 @@ ReportDataset ReportDataset::fromQuery(const QString& name, QSqlQuery& query) {
     QList<Kind> kinds;
     for (int i = 0; i < rec.count(); ++i) {
         cols << rec.fieldName(i);
-        kinds << kindOf(rec.field(i).metaType());
+        kinds << valueKindOf(rec.field(i).metaType());
     }
     ReportDataset ds(name, cols, kinds);
     while (query.next()) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/ValueKind.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -13,7 +15,7 @@ class QSqlQuery;
 // read once. Column names are matched case-insensitively and offered in lower case.
 class ReportDataset {
 public:
-    enum class Kind { Text, Integer, Decimal, Date, DateTime };
+    using Kind = ValueKind;
 
     ReportDataset() = default;
     ReportDataset(const QString& name, const QStringList& columns, const QList<Kind>& kinds);
