@@ -30,7 +30,8 @@ Result<void> readSoap(const QByteArray& xml, const QString& service, bool femini
             if (text.isEmpty())
                 text = QStringLiteral("bez popisu");
             return Result<void>::fail(
-                QStringLiteral("%1 odpověděl%2 chybou: %3").arg(service, a, text.left(200)));
+                QStringLiteral("%1 odpověděl%2 chybou: %3").arg(service, a, text.left(200)),
+                Failure::Refused);
         }
         if (const Result<void> done = element(r); !done)
             return done;

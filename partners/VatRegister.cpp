@@ -114,10 +114,11 @@ Result<QList<VatPayerStatus>> parseVatRegisterAnswer(const QByteArray& xml) {
         if (name == QLatin1String("status") && a.hasAttribute(QStringLiteral("statusCode"))) {
             sawStatus = true;
             if (a.value(QStringLiteral("statusCode")) != QLatin1String("0"))
-                return Result<void>::fail(
-                    QStringLiteral("%1 odpověděl chybou: %2 (kód %3)")
-                        .arg(kService, a.value(QStringLiteral("statusText")).toString().left(200),
-                             a.value(QStringLiteral("statusCode")).toString().left(10)));
+                return Result<void>::fail(QStringLiteral("%1 odpověděl chybou: %2 (kód %3)")
+                                              .arg(kService,
+                                                   a.value(QStringLiteral("statusText")).toString().left(200),
+                                                   a.value(QStringLiteral("statusCode")).toString().left(10)),
+                                          Failure::Refused);
         } else if (name == QLatin1String("statusPlatceDPH")) {
             VatPayerStatus p;
             p.dic = normalizedCzechDic(QStringLiteral("CZ") + a.value(QStringLiteral("dic")).toString());
@@ -142,7 +143,7 @@ Result<QList<VatPayerStatus>> parseVatRegisterAnswer(const QByteArray& xml) {
         return Result<void>::ok();
     });
     if (!read)
-        return Result<QList<VatPayerStatus>>::fail(read.error());
+        return Result<QList<VatPayerStatus>>::fail(read);
     if (!sawStatus)
         return Result<QList<VatPayerStatus>>::fail(
             QStringLiteral("%1 poslal odpověď, které program nerozumí.").arg(kService));
@@ -166,13 +167,15 @@ Result<QList<VatPayerStatus>> askVatRegister(const VatServiceSettings& settings,
         if (!answer.ok())
             return Result<QList<VatPayerStatus>>::fail(
                 answer.timedOut ? QStringLiteral("%1 neodpověděl včas.").arg(kService)
-                                : QStringLiteral("%1 není dostupný.").arg(kService));
+                                : QStringLiteral("%1 není dostupný.").arg(kService),
+                Failure::Io);
         const Result<QList<VatPayerStatus>> parsed = parseVatRegisterAnswer(answer.body);
         if (!parsed) {
             // A SOAP fault comes with status 500 and says why; other error pages do not.
-            if (answer.status != 200 && !parsed.error().contains(QStringLiteral("odpověděl chybou")))
+            if (answer.status != 200 && parsed.kind() != Failure::Refused)
                 return Result<QList<VatPayerStatus>>::fail(
-                    QStringLiteral("%1 odpověděl chybou (HTTP %2).").arg(kService).arg(answer.status));
+                    QStringLiteral("%1 odpověděl chybou (HTTP %2).").arg(kService).arg(answer.status),
+                    Failure::Refused);
             return parsed;
         }
         all += *parsed;

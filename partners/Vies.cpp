@@ -66,7 +66,7 @@ Result<ViesAnswer> parseViesAnswer(const QByteArray& xml) {
         const QString marker = QStringLiteral("odpověděla chybou: ");
         if (const qsizetype at = message.indexOf(marker); at >= 0)
             message = message.left(at + marker.size()) + faultText(message.mid(at + marker.size()));
-        return Result<ViesAnswer>::fail(message);
+        return Result<ViesAnswer>::fail(message, read.kind());
     }
     if (!sawValid)
         return Result<ViesAnswer>::fail(
@@ -90,10 +90,11 @@ Result<ViesAnswer> askVies(const VatServiceSettings& settings, const EuVatNumber
         return Result<ViesAnswer>::fail(QStringLiteral("Adresa služby VIES musí začínat https://."));
     if (!answer.ok())
         return Result<ViesAnswer>::fail(answer.timedOut ? QStringLiteral("Služba VIES neodpověděla včas.")
-                                                        : QStringLiteral("Služba VIES není dostupná."));
+                                                        : QStringLiteral("Služba VIES není dostupná."),
+                                        Failure::Io);
     const Result<ViesAnswer> parsed = parseViesAnswer(answer.body);
-    if (!parsed && answer.status != 200 && !parsed.error().contains(QStringLiteral("odpověděl")))
+    if (!parsed && answer.status != 200 && parsed.kind() != Failure::Refused)
         return Result<ViesAnswer>::fail(
-            QStringLiteral("Služba VIES odpověděla chybou (HTTP %1).").arg(answer.status));
+            QStringLiteral("Služba VIES odpověděla chybou (HTTP %1).").arg(answer.status), Failure::Refused);
     return parsed;
 }
