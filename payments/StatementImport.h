@@ -4,6 +4,7 @@
 #include "common/WorkingCopy.h"
 #include "common/WriteKey.h"
 #include "payments/GpcReader.h"
+#include "payments/StatementLoader.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -29,19 +30,18 @@ public:
     const WorkingCopy& tables() const { return tables_; }
     QString workTable() const { return tables_.table(QStringLiteral("vyp")); }
 
-    // Reads the file, recreates the working table (in the server's memory unless the statement is
-    // very long), refuses an unreadable file or one that is not a GPC statement (working table
-    // left empty) and a statement booked before (the message of duplicateMessage()), then fills
-    // the working table and matches its credits; a long statement in two halves at once, the
-    // second on a connection of its own (see kSplitItems).
+    // Reads the file and loads it into the working table (StatementLoader), refuses an unreadable
+    // file or one that is not a GPC statement (working table left empty) and a statement booked
+    // before (kind Failure::Conflict, the message of duplicateMessage()), then matches the items
+    // taken back by the bank.
     Result<GpcStatement> load(const QString& path);
 
     // Books the working table: the statement's key into saldo_vypisy (so the same statement can
     // be booked only once, also by two workstations at the same moment), its items into
     // saldo_vypis, the matched payments into saldo_b, supplier payments into saldo_b_dod and the
     // paid marks of payment orders, all in one transaction. Fails with the duplicate message
-    // (nothing written) when the statement was booked meanwhile, and with a request to load it
-    // again when the working table no longer holds its items; a DbError rolls everything back.
+    // (Failure::Conflict, nothing written) when the statement was booked meanwhile, and with a request to
+    // load it again when the working table no longer holds its items; a DbError rolls everything back.
     Result<void> book(const GpcStatement& statement);
     // The booking's key (writeOnce(), a new one with every load()): booked again after a failure,
     // the statement is booked at most once; key().foundWritten() says that it had been booked.
@@ -58,13 +58,11 @@ public:
 
     // Whether load() may fill the working table by LOAD DATA LOCAL (so by default); off, it fills
     // it by multi-row statements, as it does when the client library or the server refuses.
-    void setBulkLoad(bool on) { bulkLoad_ = on; }
+    void setBulkLoad(bool on) { loader_.setBulkLoad(on); }
     // Whether the last load() filled the working table by LOAD DATA LOCAL.
-    bool loadedInBulk() const { return loadedInBulk_; }
+    bool loadedInBulk() const { return loader_.loadedInBulk(); }
 
 private:
-    void recreate(qsizetype items);
-    void match();
     void matchReversals();
     // The working rows the booking writes, counted in one pass.
     struct WorkRows {
@@ -82,8 +80,7 @@ private:
 
     Db& db_;
     WorkingCopy tables_;
-    bool bulkLoad_ = true;
-    bool loadedInBulk_ = false;
+    StatementLoader loader_; // over tables_
     WriteKey key_;
 };
 

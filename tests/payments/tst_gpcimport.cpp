@@ -667,6 +667,7 @@ void TstGpcImport::secondImportRefused() {
     StatementImport imp(db, t.session.cisloPC);
     const Result<GpcStatement> again = imp.load(path);
     QVERIFY(!again.ok() && again.error().contains(u"byl již zpracován"_s));
+    QVERIFY(again.kind() == Failure::Conflict);
 }
 
 void TstGpcImport::twoWorkstationsBookOnce() {
@@ -696,8 +697,10 @@ void TstGpcImport::twoWorkstationsBookOnce() {
                 std::lock_guard<std::mutex> g(m);
                 if (r)
                     ++booked;
-                else
+                else if (r.kind() == Failure::Conflict)
                     refused << r.error();
+                else
+                    errors << r.error();
                 db.connection().close();
             } catch (const DbError& e) {
                 std::lock_guard<std::mutex> g(m);
