@@ -41,28 +41,40 @@ Money Reminder::total() const {
 
 ReminderStore::ReminderStore(Session& session) : session_(session) {}
 
-std::vector<OverdueInvoice> ReminderStore::overdue(const QDate& asOf) {
+QStringList ReminderStore::overdueColumns() {
+    return {QStringLiteral("CFAKT"), QStringLiteral("ODB1"),      QStringLiteral("ICO"),
+            QStringLiteral("MENA"),  QStringLiteral("VYSTAVENI"), QStringLiteral("SPLATNOST"),
+            QStringLiteral("ZAOK"),  QStringLiteral("UHRADA"),    QStringLiteral("ZBYVA")};
+}
+
+std::vector<OverdueInvoice> ReminderStore::overdue(const QDate& asOf, const RowCondition& gridFilter) {
+    // The list as a derived table, so the grid filter names its columns (ZBYVA among them) without
+    // clashing with the reminders' join.
+    QVariantList binds{asOf};
+    binds += gridFilter.binds();
     QSqlQuery q = session_.db.exec(
-        QStringLiteral(
-            "SELECT f.CFAKT, IFNULL(f.ICO, ''), IFNULL(f.ODB1, ''), f.MENA, f.VYSTAVENI, f.SPLATNOST, "
-            "f.ZAOK, f.UHRADA, f.ZAOK - f.UHRADA, IFNULL(s.UROVEN, 0), s.DATUM FROM fakt f ") +
-            kLastSent +
-            QStringLiteral("WHERE f.SPLATNOST < ? AND f.ZAOK - f.UHRADA > 0 "
-                           "ORDER BY f.ODB1, f.ICO, f.MENA, f.SPLATNOST, f.CFAKT"),
-        {asOf});
+        QStringLiteral("SELECT x.id, x.CFAKT, x.ICO, x.ODB1, x.MENA, x.VYSTAVENI, x.SPLATNOST, x.ZAOK, "
+                       "x.UHRADA, x.ZBYVA, x.UROVEN_POSL, x.DATUM_POSL FROM (SELECT f.id, f.CFAKT, "
+                       "IFNULL(f.ICO, '') AS ICO, IFNULL(f.ODB1, '') AS ODB1, f.MENA, f.VYSTAVENI, "
+                       "f.SPLATNOST, f.ZAOK, f.UHRADA, f.ZAOK - f.UHRADA AS ZBYVA, "
+                       "IFNULL(s.UROVEN, 0) AS UROVEN_POSL, s.DATUM AS DATUM_POSL FROM fakt f ") +
+            kLastSent + QStringLiteral("WHERE f.SPLATNOST < ? AND f.ZAOK - f.UHRADA > 0) x") +
+            gridFilter.whereSql() + QStringLiteral(" ORDER BY x.ODB1, x.ICO, x.MENA, x.SPLATNOST, x.CFAKT"),
+        binds);
     std::vector<OverdueInvoice> list;
     while (q.next()) {
         OverdueInvoice i;
-        i.cfakt = q.value(0).toString();
-        i.payer = {q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toString()};
-        i.issued = q.value(4).toDate();
-        i.due = q.value(5).toDate();
-        i.total = money(q.value(6));
-        i.paid = money(q.value(7));
-        i.left = money(q.value(8));
+        i.id = q.value(0).toInt();
+        i.cfakt = q.value(1).toString();
+        i.payer = {q.value(2).toString().trimmed(), q.value(3).toString(), q.value(4).toString()};
+        i.issued = q.value(5).toDate();
+        i.due = q.value(6).toDate();
+        i.total = money(q.value(7));
+        i.paid = money(q.value(8));
+        i.left = money(q.value(9));
         i.daysOverdue = LateInterest::daysOverdue(i.due, asOf);
-        i.lastLevel = q.value(9).toInt();
-        i.lastDate = q.value(10).toDate();
+        i.lastLevel = q.value(10).toInt();
+        i.lastDate = q.value(11).toDate();
         list.push_back(i);
     }
     return list;

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/Money.h"
+#include "common/RowCondition.h"
 #include "payments/LateInterest.h"
 
 #include <QDate>
@@ -33,6 +34,7 @@ struct ReminderSettings {
 
 // An issued invoice past its due date and not paid in full, as the list shows it.
 struct OverdueInvoice {
+    int id = 0; // fakt.id
     QString cfakt;
     PayerKey payer;
     QDate issued;
@@ -78,8 +80,12 @@ public:
     explicit ReminderStore(Session& session);
 
     // Every issued invoice due before `asOf` with an amount left, oldest due first within a payer,
-    // with the level and date of its last reminder sent.
-    std::vector<OverdueInvoice> overdue(const QDate& asOf);
+    // with the level and date of its last reminder sent. gridFilter narrows the list; its columns
+    // are those of overdueColumns().
+    std::vector<OverdueInvoice> overdue(const QDate& asOf, const RowCondition& gridFilter = {});
+    // The columns of the overdue list a grid filter may name: fakt's own (CFAKT, ODB1, ICO, MENA,
+    // VYSTAVENI, SPLATNOST, ZAOK, UHRADA) and ZBYVA, the amount left.
+    static QStringList overdueColumns();
 
     std::vector<RepoRate> repoRates();
     // A repo rate valid from `from` (the row of that date replaced); refused for a rate outside

@@ -71,9 +71,9 @@ QDate Reminders::today() const {
     return session_.clock.today();
 }
 
-void Reminders::reload() {
+void Reminders::reload(const RowCondition& gridFilter) {
     settings_ = ReminderSettings::read(session_.programFolder);
-    invoices_ = store_.overdue(today());
+    invoices_ = store_.overdue(today(), gridFilter);
 }
 
 std::vector<PayerKey> Reminders::payers() const {

@@ -23,7 +23,8 @@ public:
     // sender defaults to sendKeepingEventsProcessed.
     explicit Reminders(Session& session, Sender sender = {});
 
-    void reload();
+    // The overdue list again, narrowed by the grid filter.
+    void reload(const RowCondition& gridFilter = {});
     QDate today() const;
     const std::vector<OverdueInvoice>& invoices() const { return invoices_; }
     // The payers of the list, each once, in the list's order.

@@ -22,6 +22,25 @@
 
 namespace {
 
+struct GridField {
+    int column;
+    const char* field;
+    FilterColumn::Kind kind;
+};
+
+// The grid's columns as the filter and the column search see them: the fields of the list's query.
+constexpr GridField kFields[] = {
+    {ReminderListModel::Cfakt, "CFAKT", FilterColumn::Kind::Text},
+    {ReminderListModel::Payer, "ODB1", FilterColumn::Kind::Text},
+    {ReminderListModel::Ico, "ICO", FilterColumn::Kind::Text},
+    {ReminderListModel::Currency, "MENA", FilterColumn::Kind::Text},
+    {ReminderListModel::Issued, "VYSTAVENI", FilterColumn::Kind::Date},
+    {ReminderListModel::Due, "SPLATNOST", FilterColumn::Kind::Date},
+    {ReminderListModel::Total, "ZAOK", FilterColumn::Kind::Decimal},
+    {ReminderListModel::Paid, "UHRADA", FilterColumn::Kind::Decimal},
+    {ReminderListModel::Left, "ZBYVA", FilterColumn::Kind::Decimal},
+};
+
 QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -31,7 +50,7 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
 
 } // namespace
 
-TFupominky::TFupominky(Session& session, Reminders::Sender sender, QWidget* parent)
+TFupominky::TFupominky(Session& session, Picker& picker, Reminders::Sender sender, QWidget* parent)
     : QDialog(parent), session_(session), reminders_(session, std::move(sender)) {
     setObjectName(QStringLiteral("Fupominky"));
     setWindowTitle(QStringLiteral("Upomínky"));
@@ -63,6 +82,10 @@ TFupominky::TFupominky(Session& session, Reminders::Sender sender, QWidget* pare
     for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5})
         top->addWidget(b);
     layout->addLayout(top);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->hide();
+    layout->addWidget(Label2);
 
     model_ = new ReminderListModel(this);
     proxy_ = new QSortFilterProxyModel(this);
@@ -74,17 +97,26 @@ TFupominky::TFupominky(Session& session, Reminders::Sender sender, QWidget* pare
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("faktury po splatnosti"));
     DBGrid1->setModel(proxy_);
-    GridExportMenu::install(*DBGrid1, session_);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSortingEnabled(true);
+    // A click on a column title searches in the column, as in every list; the menu sorts.
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
     DBGrid1->sortByColumn(-1, Qt::AscendingOrder);
     DBGrid1->verticalHeader()->hide();
     layout->addWidget(DBGrid1, 1);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(Label1);
+
+    GridFilterSetup setup;
+    setup.grid = DBGrid1;
+    setup.label = Label2;
+    setup.historyBase = session_.programFolder + QStringLiteral("upominky");
+    setup.columns = [] { return ReminderStore::overdueColumns(); };
+    setup.pickMode = 12;
+    PopupMenu1 = new GridFilterMenu(setup, *this, picker, session_.dialogs, this);
+    GridExportMenu::install(*DBGrid1, session_, PopupMenu1->menu());
 
     const auto guard = [this](void (TFupominky::*action)()) {
         return [this, action] { guarded(session_.dialogs, [this, action] { (this->*action)(); }); };
@@ -113,7 +145,7 @@ void TFupominky::UdelejSQL() {
     const QString cfakt = DBGrid1->currentIndex().isValid()
                               ? model_->invoice(proxy_->mapToSource(DBGrid1->currentIndex()).row()).cfakt
                               : QString();
-    reminders_.reload();
+    reminders_.reload(gridFilter_);
     model_->setInvoices(reminders_.invoices());
     DBGrid1->resizeColumnsToContents();
     for (int r = 0; r < proxy_->rowCount(); ++r)
@@ -201,4 +233,80 @@ void TFupominky::Button3Click() {
 void TFupominky::Button4Click() {
     TFreposazby w(session_, reminders_.store(), this);
     w.exec();
+}
+
+int TFupominky::columnOf(const QString& field) const {
+    for (const GridField& f : kFields)
+        if (field == QLatin1String(f.field))
+            return f.column;
+    return -1;
+}
+
+FilterColumn TFupominky::filterColumn(int column) const {
+    for (const GridField& f : kFields)
+        if (f.column == column)
+            return {QLatin1String(f.field), model_->headerData(column, Qt::Horizontal).toString(), f.kind};
+    return {};
+}
+
+QVariant TFupominky::currentValue(const QString& field) const {
+    const QModelIndex current = DBGrid1->currentIndex();
+    if (!current.isValid())
+        return {};
+    const OverdueInvoice& i = model_->invoice(proxy_->mapToSource(current).row());
+    switch (columnOf(field)) {
+    case ReminderListModel::Cfakt:
+        return i.cfakt;
+    case ReminderListModel::Payer:
+        return i.payer.name;
+    case ReminderListModel::Ico:
+        return i.payer.ico;
+    case ReminderListModel::Currency:
+        return i.payer.currency;
+    case ReminderListModel::Issued:
+        return i.issued;
+    case ReminderListModel::Due:
+        return i.due;
+    case ReminderListModel::Total:
+        return i.total.toString(2);
+    case ReminderListModel::Paid:
+        return i.paid.toString(2);
+    case ReminderListModel::Left:
+        return i.left.toString(2);
+    }
+    return {};
+}
+
+void TFupominky::filterChanged(const RowCondition& fragment) {
+    gridFilter_ = fragment;
+    UdelejSQL();
+    showCount();
+}
+
+void TFupominky::sortBy(const QString& field, bool descending) {
+    const int column = columnOf(field);
+    if (column >= 0)
+        DBGrid1->sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+RowCondition TFupominky::searchCondition() const {
+    // The issued invoices the list can show: overdue, not paid in full, within the grid filter
+    // (its amount left is no column of fakt and is left out here).
+    RowCondition c;
+    c.addDate(QStringLiteral("SPLATNOST"), RowCondition::Op::Lt, reminders_.today());
+    c.addColumn(QStringLiteral("UHRADA"), RowCondition::Op::Lt, QStringLiteral("ZAOK"), true);
+    for (RowCondition::Term t : gridFilter_.terms())
+        if (t.column != QLatin1String("ZBYVA")) {
+            t.joiner = QStringLiteral("AND");
+            c.addTerm(t);
+        }
+    return c;
+}
+
+void TFupominky::moveToId(const QString& id) {
+    for (int r = 0; r < proxy_->rowCount(); ++r)
+        if (QString::number(model_->invoice(proxy_->mapToSource(proxy_->index(r, 0)).row()).id) == id) {
+            DBGrid1->setCurrentIndex(proxy_->index(r, std::max(0, DBGrid1->currentIndex().column())));
+            return;
+        }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/GridFilterMenu.h"
 #include "payments/Reminders.h"
 
 #include <QDialog>
@@ -14,11 +15,12 @@ struct Session;
 
 // "Upomínky": the issued invoices past their due date and not paid in full, and the reminders of
 // the chosen level: for the current row's payer as a PDF ("PDF") or by e-mail ("odeslat e-mailem"),
-// or by e-mail to every payer at once ("odeslat všem"). The work is done by Reminders.
-class TFupominky : public QDialog {
+// or by e-mail to every payer at once ("odeslat všem"). The work is done by Reminders. The grid
+// has the shared sort, column search and grid filter; "odeslat všem" goes to the payers listed.
+class TFupominky : public QDialog, private GridFilterHost {
     Q_OBJECT
 public:
-    explicit TFupominky(Session& session, Reminders::Sender sender = {}, QWidget* parent = nullptr);
+    TFupominky(Session& session, Picker& picker, Reminders::Sender sender = {}, QWidget* parent = nullptr);
 
     void UdelejSQL();    // the list again
     void Button1Click(); // "PDF"
@@ -36,6 +38,8 @@ public:
     QPushButton* Button5 = nullptr; // "zpět"
     QTableView* DBGrid1 = nullptr;
     QLabel* Label1 = nullptr; // what was done last, and the count
+    QLabel* Label2 = nullptr; // "filtr: ..." while a grid filter is shown
+    GridFilterMenu* PopupMenu1 = nullptr;
 
     Reminders& reminders() { return reminders_; }
 
@@ -43,6 +47,17 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // GridFilterHost: the columns read from fakt (and the amount left); the days overdue and the
+    // last reminder are not filtered.
+    FilterColumn filterColumn(int column) const override;
+    QVariant currentValue(const QString& field) const override;
+    void filterChanged(const RowCondition& fragment) override;
+    void sortBy(const QString& field, bool descending) override;
+    RowCondition searchCondition() const override;
+    void setQuiet(bool) override {}
+    void moveToId(const QString& id) override;
+    int columnOf(const QString& field) const;
+
     // The payer of the current row; refused without one.
     PayerKey currentPayer() const;
     void sendCurrent(Reminders::Way way);
@@ -52,4 +67,5 @@ private:
     Reminders reminders_;
     ReminderListModel* model_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
+    RowCondition gridFilter_;
 };

@@ -19,7 +19,8 @@ void wirePayments(QMainWindow& main, Session& session, OrderListHost&, bool desi
     });
     wireAction(main, QStringLiteral("PrikazKUhrade"), session.dialogs, [prikaz] { prikaz->exec(); });
     wireAction(main, QStringLiteral("Upominky"), session.dialogs, [&main, &session] {
-        TFupominky w(session, {}, &main);
+        TFhledat hledat(session, &main);
+        TFupominky w(session, hledat, {}, &main);
         w.exec();
     });
 }

@@ -133,7 +133,7 @@ private Q_SLOTS:
             checkItems(w, "DBGrid1");
         }
         {
-            TFupominky w(t.session);
+            TFupominky w(t.session, picker);
             checkItems(w, "DBGrid1");
         }
         {
