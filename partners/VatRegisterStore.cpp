@@ -5,6 +5,12 @@
 #include <QSqlQuery>
 
 void VatRegisterStore::remember(const VatPayerStatus& status, const QDateTime& at) {
+    // Two workstations may keep the same day's answer at once: the unique key makes it one row,
+    // and a conflict (a cluster's 1213) is run again.
+    retryOnConflict(db_, [&] { rememberOnce(status, at); });
+}
+
+void VatRegisterStore::rememberOnce(const VatPayerStatus& status, const QDateTime& at) {
     db_.exec(
         QStringLiteral("INSERT INTO registr_dph (DIC, DEN, STATUS, UCTY, OVERENO) VALUES (?, ?, ?, ?, ?) "
                        "ON DUPLICATE KEY UPDATE STATUS = VALUES(STATUS), UCTY = VALUES(UCTY), "

@@ -42,6 +42,7 @@ public:
     QString carrierDic(int id);
 
 private:
+    void rememberOnce(const VatPayerStatus& status, const QDateTime& at);
     std::optional<Cached> read(const QString& sql, const QVariantList& binds);
     Db& db_;
 };
