@@ -6,6 +6,7 @@
 #include "orders/OrderCommands.h"
 #include "orders/ui/TFnabmail.h"
 #include "orders/ui/TFvstup.h"
+#include "orders/ui/wire.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -13,6 +14,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQueryModel>
@@ -56,6 +59,38 @@ class TstVstup : public QObject {
     };
 
 private Q_SLOTS:
+    // "Oprava NC, PC" of the menu: the invoice correction handed to wireOrders() follows a
+    // written price correction, and nothing else.
+    void priceCorrectionGoesOnToTheInvoice() {
+        TestSession t(u"vstup_wire"_s, QDateTime(QDate(2024, 6, 14), QTime(10, 30, 5)));
+        loadFixture(t);
+        QMainWindow main;
+        QAction* action = main.menuBar()->addAction(u"Oprava NC, PC"_s);
+        action->setObjectName(u"OpravaNCPC"_s);
+        FakeOrderList list;
+        list.cisloc = u"202400004"_s;
+        int corrections = 0;
+        wireOrders(main, t.session, list, {}, [&] { ++corrections; });
+        for (const bool write : {false, true}) {
+            QTimer::singleShot(0, &main, [&] {
+                auto* w = qobject_cast<TFvstup*>(QApplication::activeModalWidget());
+                if (!w)
+                    return;
+                if (!write) {
+                    w->done(QDialog::Rejected);
+                    return;
+                }
+                w->EditPC->setText(u"8100,50"_s);
+                QTest::mouseClick(w->ButtonOpravitNCPC, Qt::LeftButton);
+            });
+            action->trigger();
+            QCOMPARE(corrections, write ? 1 : 0);
+        }
+        QCOMPARE(
+            t.db.db().scalar(u"SELECT CAST(PC AS CHAR) FROM obj WHERE CISLOC = '202400004'"_s).toString(),
+            u"8100.50"_s);
+    }
+
     void newOrderTypedIn() {
         Rig r(u"vstup_new"_s);
         r.e.picker.answers << u"7"_s;
