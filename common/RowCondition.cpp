@@ -676,6 +676,14 @@ QString RowCondition::termsText() const {
 QString RowCondition::termSql(const Term& t, QVariantList* binds) {
     if (t.isTrue)
         return QStringLiteral("TRUE");
+    // "obsahuje" takes no account of letter case, as a user searching for a name expects (the
+    // columns compare case-sensitively).
+    if (t.op == Op::Like && t.rhsKind == Term::Rhs::Text) {
+        if (binds)
+            binds->append(QVariant(likeSqlPattern(t.text)));
+        return QStringLiteral("LOWER(") + sqlIdentifier(t.column) +
+               QStringLiteral(") LIKE LOWER(?) ESCAPE '!'");
+    }
     QString s = t.month ? QStringLiteral("MONTH(") + sqlIdentifier(t.column) + u')' : sqlIdentifier(t.column);
     s += u' ' + opSql(t.op) + u' ';
     switch (t.rhsKind) {
@@ -688,12 +696,6 @@ QString RowCondition::termSql(const Term& t, QVariantList* binds) {
             binds->append(QVariant::fromValue<qlonglong>(t.integer));
         break;
     case Term::Rhs::Text:
-        if (t.op == Op::Like) {
-            s += QStringLiteral("? ESCAPE '!'");
-            if (binds)
-                binds->append(QVariant(likeSqlPattern(t.text)));
-            break;
-        }
         s += u'?';
         if (binds)
             binds->append(QVariant(t.text));

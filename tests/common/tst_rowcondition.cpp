@@ -97,7 +97,8 @@ void TestRowCondition::acceptedForms_data() {
     QTest::newRow("like, escaped wildcards")
         << "obj"
         << " where rok=2021 and CISLOFAKT LIKE '%50\\%\\_a!b\\\\%'"
-        << " WHERE `rok` = ? AND `CISLOFAKT` LIKE ? ESCAPE '!'" << QVariantList{2021LL, "%50!%!_a!!b\\%"};
+        << " WHERE `rok` = ? AND LOWER(`CISLOFAKT`) LIKE LOWER(?) ESCAPE '!'"
+        << QVariantList{2021LL, "%50!%!_a!!b\\%"};
     QTest::newRow("empty literal") << "obj"
                                    << " where CISLOFAKT=''"
                                    << " WHERE `CISLOFAKT` = ?" << QVariantList{""};
@@ -330,7 +331,7 @@ void TestRowCondition::runsOnServer() {
         " (2,'230100224','2023-04-02',100,0,'CZK'), (3,'O''Brien','2023-04-05',50,0,'EUR'),"
         " (4,'240100001','2023-04-06',1,1,'CZK');"
         "CREATE TABLE vzor (id INT PRIMARY KEY, T VARCHAR(10));"
-        "INSERT INTO vzor VALUES (5,'5%_x!'), (6,'5a_x!'), (7,'5%bx!'), (8,'5\\\\x');"));
+        "INSERT INTO vzor VALUES (5,'5%_x!'), (6,'5a_x!'), (7,'5%bx!'), (8,'5\\\\x'), (9,'Žďár GmbH');"));
     const QStringList columns{"id", "CFAKT", "VYSTAVENI", "ZAOK", "UHRADA", "MENA"};
 
     const auto ids = [&](const QString& text, const QString& table = QStringLiteral("fakt")) -> QString {
@@ -360,6 +361,9 @@ void TestRowCondition::runsOnServer() {
     QCOMPARE(ids(" where T LIKE '5_\\_x%'", vzor), QStringLiteral("5,6"));
     QCOMPARE(ids(" where T LIKE '%x!%'", vzor), QStringLiteral("5,6,7"));
     QCOMPARE(ids(" where T LIKE '%\\\\x'", vzor), QStringLiteral("8"));
+    // Letter case does not matter, Czech letters included.
+    QCOMPARE(ids(" where T LIKE '%gmbh'", vzor), QStringLiteral("9"));
+    QCOMPARE(ids(" where T LIKE 'ŽĎÁR%'", vzor), QStringLiteral("9"));
     QCOMPARE(ids(" where CFAKT like '2301%' and ZAOK >= 100"), QStringLiteral("1,2"));
 }
 

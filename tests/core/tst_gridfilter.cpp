@@ -99,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(f.add(platce, Op::Eq, u"B"_s, u"B"_s));
         QVERIFY(f.undoLast());
         QCOMPARE(f.filtrSQL1(), sql);
-        QCOMPARE(f.fragment().termsSql(), u" AND `CISOBJ` > ? AND `D_ADRESA` LIKE ? ESCAPE '!'"_s);
+        QCOMPARE(f.fragment().termsSql(),
+                 u" AND `CISOBJ` > ? AND LOWER(`D_ADRESA`) LIKE LOWER(?) ESCAPE '!'"_s);
 
         const QString before = f.filtrSQL1();
         QVERIFY(!f.add(cislo, Op::Like, 12, u"12"_s));
