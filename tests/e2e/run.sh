@@ -116,6 +116,12 @@ wait_for 30 "the accessibility bus" \
 
 export E2E_BIN="$bin" E2E_OUT="$out" E2E_SOURCE="$source_dir"
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PYTHONDONTWRITEBYTECODE=1
+# Under the sanitizer build the leak reports need whole stacks: the quick unwinder stops inside
+# Qt's libraries, and the suppression of the accessibility bridge's kept key event (a leak inside
+# libQt6Gui) names frames further up.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 # The locale of a fresh Debian, which has no Czech one: the programs set their Czech formats
 # themselves.
 export LANG=C.UTF-8
