@@ -86,6 +86,60 @@ size_t keepBody(char* data, size_t size, size_t count, void* user) {
     return size_t(total);
 }
 
+// One request's handle with the settings both transfers share: HTTPS only, the peer and its
+// name verified (against an extra CA bundle when one is given), the header lines, compressed
+// answers accepted, and the connect, stall and overall time-outs and the size limit.
+class Transfer {
+public:
+    Transfer(const CurlLibrary* lib, const QString& url, const HttpFetchOptions& options)
+        : lib_(lib), curl_(lib->easyInit(), CurlDeleter{lib}), headers_(nullptr, SlistDeleter{lib}),
+          url_(url.toUtf8()), agent_(options.userAgent.toUtf8()), caFile_(options.caFile.toLocal8Bit()) {}
+
+    CURL* handle() const { return curl_.get(); }
+
+    // False when the handle or a header line could not be made.
+    bool prepare(const QList<QByteArray>& headerLines, const HttpFetchOptions& options) {
+        CURL* h = curl_.get();
+        if (!h)
+            return false;
+        for (const QByteArray& line : headerLines) {
+            curl_slist* list = lib_->slistAppend(headers_.get(), line.constData());
+            if (!list)
+                return false;
+            headers_.release();
+            headers_.reset(list);
+        }
+        lib_->easySetopt(h, CURLOPT_URL, url_.constData());
+        lib_->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+        lib_->easySetopt(h, CURLOPT_PROTOCOLS_STR, "https");
+        lib_->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        lib_->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile_.isEmpty())
+            lib_->easySetopt(h, CURLOPT_CAINFO, caFile_.constData());
+        if (!agent_.isEmpty())
+            lib_->easySetopt(h, CURLOPT_USERAGENT, agent_.constData());
+        lib_->easySetopt(h, CURLOPT_HTTPHEADER, headers_.get());
+        lib_->easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
+        lib_->easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        lib_->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        lib_->easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+        if (options.timeoutSeconds > 0)
+            lib_->easySetopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
+        // A body announced longer than the limit is refused before any of it arrives.
+        if (options.maxBytes > 0)
+            lib_->easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+        return true;
+    }
+
+private:
+    const CurlLibrary* lib_;
+    std::unique_ptr<CURL, CurlDeleter> curl_;
+    std::unique_ptr<curl_slist, SlistDeleter> headers_;
+    QByteArray url_;
+    QByteArray agent_;
+    QByteArray caFile_;
+};
+
 } // namespace
 
 HttpPostResult httpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
@@ -99,50 +153,20 @@ HttpPostResult httpPost(const QString& url, const QByteArray& body, const QByteA
     const CurlLibrary* lib = CurlLibrary::get();
     if (!lib)
         return result;
-    std::unique_ptr<CURL, CurlDeleter> curl(lib->easyInit(), CurlDeleter{lib});
-    if (!curl)
-        return result;
-
-    const QByteArray urlBytes = url.toUtf8();
-    const QByteArray agent = options.userAgent.toUtf8();
-    const QByteArray caFile = options.caFile.toLocal8Bit();
-    std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter{lib});
     QList<QByteArray> lines{"Content-Type: " + contentType, "Cache-Control: no-cache", "Expect:"};
     lines += extraHeaders;
-    for (const QByteArray& line : lines) {
-        curl_slist* list = lib->slistAppend(headers.get(), line.constData());
-        if (!list)
-            return result;
-        headers.release();
-        headers.reset(list);
-    }
+    Transfer transfer(lib, url, options);
+    if (!transfer.prepare(lines, options))
+        return result;
     MemorySink sink{{}, options.maxBytes, false};
 
-    CURL* h = curl.get();
-    lib->easySetopt(h, CURLOPT_URL, urlBytes.constData());
+    CURL* h = transfer.handle();
     lib->easySetopt(h, CURLOPT_POST, 1L);
     lib->easySetopt(h, CURLOPT_POSTFIELDS, body.constData());
     lib->easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    lib->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
-    lib->easySetopt(h, CURLOPT_PROTOCOLS_STR, "https");
     lib->easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    lib->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    lib->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty())
-        lib->easySetopt(h, CURLOPT_CAINFO, caFile.constData());
-    if (!agent.isEmpty())
-        lib->easySetopt(h, CURLOPT_USERAGENT, agent.constData());
-    lib->easySetopt(h, CURLOPT_HTTPHEADER, headers.get());
-    lib->easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    lib->easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    lib->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    lib->easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    if (options.timeoutSeconds > 0)
-        lib->easySetopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
     lib->easySetopt(h, CURLOPT_WRITEFUNCTION, &keepBody);
     lib->easySetopt(h, CURLOPT_WRITEDATA, &sink);
-    if (options.maxBytes > 0)
-        lib->easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
 
     const CURLcode rc = lib->easyPerform(h);
     if (rc != CURLE_OK) {
@@ -167,8 +191,8 @@ HttpFetchResult httpFetch(const QString& url, const QString& path, const HttpFet
     const CurlLibrary* lib = CurlLibrary::get();
     if (!lib)
         return failed(Failure::Failed);
-    std::unique_ptr<CURL, CurlDeleter> curl(lib->easyInit(), CurlDeleter{lib});
-    if (!curl)
+    Transfer transfer(lib, url, options);
+    if (!transfer.prepare({"Cache-Control: no-cache", "Pragma: no-cache"}, options))
         return failed(Failure::Failed);
 
     QSaveFile file(path);
@@ -176,49 +200,15 @@ HttpFetchResult httpFetch(const QString& url, const QString& path, const HttpFet
         return failed(Failure::Failed);
     Sink sink{&file, &options};
 
-    const QByteArray urlBytes = url.toUtf8();
-    const QByteArray agent = options.userAgent.toUtf8();
-    const QByteArray caFile = options.caFile.toLocal8Bit();
-
-    std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter{lib});
-    {
-        curl_slist* list = lib->slistAppend(nullptr, "Cache-Control: no-cache");
-        if (list) {
-            headers.reset(list);
-            list = lib->slistAppend(list, "Pragma: no-cache");
-        }
-        if (!list)
-            return failed(Failure::Failed);
-    }
-
-    CURL* h = curl.get();
-    lib->easySetopt(h, CURLOPT_URL, urlBytes.constData());
+    CURL* h = transfer.handle();
     lib->easySetopt(h, CURLOPT_HTTPGET, 1L);
-    lib->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
-    lib->easySetopt(h, CURLOPT_PROTOCOLS_STR, "https");
     // Redirects are followed to HTTPS only (curl compares the scheme of a Location without
     // regard to case), so a secure address is never left for plain HTTP.
     lib->easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     lib->easySetopt(h, CURLOPT_MAXREDIRS, 10L);
     lib->easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    lib->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    lib->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty())
-        lib->easySetopt(h, CURLOPT_CAINFO, caFile.constData());
-    if (!agent.isEmpty())
-        lib->easySetopt(h, CURLOPT_USERAGENT, agent.constData());
-    lib->easySetopt(h, CURLOPT_HTTPHEADER, headers.get());
-    lib->easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    lib->easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    lib->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    lib->easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    if (options.timeoutSeconds > 0)
-        lib->easySetopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
     lib->easySetopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
     lib->easySetopt(h, CURLOPT_WRITEDATA, &sink);
-    // A body announced longer than the limit is refused before any of it arrives.
-    if (options.maxBytes > 0)
-        lib->easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
     if (options.progress) {
         lib->easySetopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
         lib->easySetopt(h, CURLOPT_XFERINFODATA, &sink);
