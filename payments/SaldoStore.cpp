@@ -1,7 +1,6 @@
 #include "payments/SaldoStore.h"
 
-#include <QHash>
-#include <QLocale>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 SaldoStore::SaldoStore(Db& db, Kind kind) : db_(db), kind_(kind) {}
@@ -16,60 +15,19 @@ QString SaldoStore::dateColumn() const {
     return kind_ == Kind::Issued ? QStringLiteral("VYSTAVENI") : QStringLiteral("DATUM");
 }
 
-RowCondition SaldoStore::condition(const Selection& s) const {
-    RowCondition c;
-    switch (s.choice) {
-    case All:
-        c.addTrue();
-        break;
-    case Unpaid:
-        c.addColumn(QStringLiteral("UHRADA"), RowCondition::Op::Ne, amountColumn());
-        break;
-    case Paid:
-        c.addColumn(QStringLiteral("UHRADA"), RowCondition::Op::Eq, amountColumn());
-        break;
-    }
-    if (s.fromOn && s.from.isValid())
-        c.addDate(dateColumn(), RowCondition::Op::Ge, s.from);
-    if (s.toOn && s.to.isValid())
-        c.addDate(dateColumn(), RowCondition::Op::Le, s.to);
-    c.append(s.gridFilter);
-    return c;
-}
-
-RowCondition SaldoStore::printCondition(const RowCondition& condition, const QStringList& marked) const {
-    RowCondition c = condition;
-    if (kind_ == Kind::Issued)
-        c.setSelection(QStringLiteral("cfakt"), QStringLiteral("9"), QStringLiteral("CFAKT"), marked);
-    else
-        c.setSelection(QStringLiteral("id"), QStringLiteral("0"), QStringLiteral("id"), marked);
-    return c;
-}
-
-QString SaldoStore::printJob(bool shortForm) const {
-    if (kind_ == Kind::Received)
-        return QStringLiteral("/SEST3");
-    return shortForm ? QStringLiteral("/SEST4") : QStringLiteral("/SEST2");
-}
-
 SaldoStore::Totals SaldoStore::totals(const RowCondition& condition) {
     const QString a = sqlIdentifier(amountColumn());
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT CAST(COALESCE(SUM(IF(MENA = 'CZK', ") + a +
-                               QStringLiteral(", 0)), 0) AS CHAR), CAST(COALESCE(SUM(IF(MENA = 'EUR', ") + a +
-                               QStringLiteral(", 0)), 0) AS CHAR) FROM ") + table() + condition.whereSql(),
-                           condition.binds());
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT CAST(COALESCE(SUM(IF(MENA = 'CZK', ") + a +
+                     QStringLiteral(", 0)), 0) AS CHAR) AS czk, CAST(COALESCE(SUM(IF(MENA = 'EUR', ") + a +
+                     QStringLiteral(", 0)), 0) AS CHAR) AS eur FROM ") + table() + condition.whereSql(),
+                 condition.binds());
     Totals t;
     if (q.next()) {
-        t.czk = Money::fromVariant(q.value(0)).value_or(Money());
-        t.eur = Money::fromVariant(q.value(1)).value_or(Money());
+        t.czk = Money::fromVariant(q.value(QStringLiteral("czk"))).value_or(Money());
+        t.eur = Money::fromVariant(q.value(QStringLiteral("eur"))).value_or(Money());
     }
     return t;
-}
-
-QString SaldoStore::totalsCaption(const Totals& t) {
-    const QLocale cz(QLocale::Czech);
-    auto whole = [&](Money m) { return cz.toString(roundHalfAway(m).units() / Money::kScale); };
-    return whole(t.czk) + QStringLiteral(" CZK  ") + whole(t.eur) + QStringLiteral(" EUR");
 }
 
 QStringList SaldoStore::columns() {
@@ -118,45 +76,6 @@ QStringList SaldoStore::gridFields() const {
             QStringLiteral("NCSD"),    QStringLiteral("MENA"),     QStringLiteral("PRIKAZANO"),
             QStringLiteral("UHRADA"),  QStringLiteral("DATUMUHR"), QStringLiteral("SPLATNOST"),
             QStringLiteral("UCET"),    QStringLiteral("IBAN"),     QStringLiteral("BIC")};
-}
-
-QString SaldoStore::title(const QString& field) const {
-    if (kind_ == Kind::Received) {
-        static const QHash<QString, QString> received{
-            {QStringLiteral("CFAKTVF"), QStringLiteral("vydaná fa")},
-            {QStringLiteral("CISOBJ"), QStringLiteral("Objed.")},
-            {QStringLiteral("CFAKT"), QStringLiteral("VS")},
-            {QStringLiteral("NCSD"), QStringLiteral("částka")},
-            {QStringLiteral("MENA"), QStringLiteral("měna")},
-            {QStringLiteral("PRIKAZANO"), QStringLiteral("v příkazu")},
-        };
-        return received.value(field, field);
-    }
-    static const QHash<QString, QString> titles{
-        {QStringLiteral("ODBPSC"), QStringLiteral("PSČ")},
-        {QStringLiteral("SUMA_ZV"), QStringLiteral("základ")},
-        {QStringLiteral("SUMA_DPHV"), QStringLiteral("dph")},
-        {QStringLiteral("SUMA_FA"), QStringLiteral("suma Fa")},
-        {QStringLiteral("ZAOK"), QStringLiteral("zaokrouhleno")},
-        {QStringLiteral("MENA"), QStringLiteral("měna")},
-        {QStringLiteral("UHRADA"), QStringLiteral("uhrazeno")},
-        {QStringLiteral("DATUMUHR"), QStringLiteral("datum úhrady")},
-        {QStringLiteral("KURZ"), QStringLiteral("kurz")},
-    };
-    return titles.value(field, field);
-}
-
-bool SaldoStore::isAmount(const QString& field) const {
-    static const QStringList issued{QStringLiteral("SUMA_ZV"), QStringLiteral("SUMA_DPHV"),
-                                    QStringLiteral("SUMA_FA"), QStringLiteral("ZAOK"),
-                                    QStringLiteral("UHRADA")};
-    static const QStringList received{QStringLiteral("NCSD"), QStringLiteral("UHRADA"),
-                                      QStringLiteral("PRIKAZANO")};
-    return (kind_ == Kind::Issued ? issued : received).contains(field);
-}
-
-bool SaldoStore::isOpen(const QVariant& uhrada, const QVariant& amount) {
-    return Money::fromVariant(uhrada).value_or(Money()) != Money::fromVariant(amount).value_or(Money());
 }
 
 SqlStatement SaldoStore::paymentsStatement(const QString& cfakt) const {

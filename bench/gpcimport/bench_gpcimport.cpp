@@ -217,8 +217,7 @@ int main(int argc, char** argv) {
             w.UdelejSQL();
             w.DBGrid1->viewport()->repaint();
         });
-        const RowCondition c = w.filtrTXT();
-        const SqlStatement list = w.store().listStatement(c);
+        const SqlStatement list = w.balances().listStatement();
         plain.append(bench::clientMs(
             s, (QStringLiteral("SELECT COALESCE(SUM(IF(MENA = 'CZK', ZAOK, 0)), 0), "
                                "COALESCE(SUM(IF(MENA = 'EUR', ZAOK, 0)), 0) FROM fakt WHERE true;\n") +

@@ -26,6 +26,20 @@ int SaldoQueryModel::columnOf(const QString& field) const {
     return record().indexOf(field);
 }
 
+int SaldoQueryModel::rowOf(const QString& field, const QString& value) {
+    for (int row = 0;; ++row) {
+        if (row >= rowCount()) {
+            if (!canFetchMore())
+                return -1;
+            fetchMore();
+            if (row >= rowCount())
+                return -1;
+        }
+        if (raw(row, field).toString() == value)
+            return row;
+    }
+}
+
 void SaldoQueryModel::setDecimals(const QString& field, int decimals) {
     for (Format& f : columns_)
         if (f.field == field)

@@ -1,25 +1,18 @@
 #pragma once
 #include "common/Db.h"
+#include "payments/Balances.h"
 
 #include <QSqlQueryModel>
 #include <QStringList>
 
 #include <functional>
 
-class SaldoStore;
-
 // A read-only grid model over one statement: dates in Czech form, amounts and rates by their
-// column's format, the titles given by the window.
+// column's format, the titles given by Balances.
 class SaldoQueryModel : public QSqlQueryModel {
     Q_OBJECT
 public:
-    struct Format {
-        QString field;
-        QString title;
-        static constexpr int kAsGiven = -1; // shown as the database gives it
-        static constexpr int kRate = -2;    // a rate, Czech with its own places
-        int decimals = kAsGiven;            // else an amount with that many places
-    };
+    using Format = BalanceColumn;
 
     SaldoQueryModel(Db& db, QList<Format> columns, QObject* parent = nullptr);
 
@@ -35,6 +28,8 @@ public:
     // A row's value of any field the statement reads, listed or not.
     QVariant raw(int row, const QString& field) const;
     int columnOf(const QString& field) const;
+    // The first row whose field has this value, fetching further rows as needed; -1: none.
+    int rowOf(const QString& field, const QString& value);
     const QList<Format>& columns() const { return columns_; }
     void setDecimals(const QString& field, int decimals);
 

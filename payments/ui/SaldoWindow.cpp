@@ -2,7 +2,6 @@
 
 #include "common/CzechFormat.h"
 #include "common/IniFile.h"
-#include "common/ui/AccessibleNames.h"
 #include "common/ui/FormStorage.h"
 #include "common/ui/GridColumns.h"
 #include "common/ui/Guard.h"
@@ -12,12 +11,12 @@
 #include "core/ui/GridExportMenu.h"
 #include "payments/ui/SaldoModels.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -27,30 +26,48 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-int decimalsOf(const SaldoStore& store, const QString& field) {
-    if (SaldoStore::isRate(field))
-        return SaldoQueryModel::Format::kRate;
-    return store.isAmount(field) ? 2 : SaldoQueryModel::Format::kAsGiven;
-}
+#include <utility>
 
-QList<SaldoQueryModel::Format> gridFormats(const SaldoStore& store) {
-    QList<SaldoQueryModel::Format> out;
-    for (const QString& f : store.gridFields())
-        out.append({f, store.title(f), decimalsOf(store, f)});
-    return out;
-}
-} // namespace
-
-SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind, const QString& section,
+SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind,
+                         std::optional<BalancePreset> preset, const QString& section,
                          const QString& layoutName, QWidget* parent)
-    : QDialog(parent), session_(session), store_(session.db, kind), section_(section),
-      layoutName_(layoutName) {
+    : QDialog(parent), session_(session), store_(session.db, kind),
+      balances_(session, store_, std::move(preset)), section_(section), layoutName_(layoutName) {
     setObjectName(section.mid(1)); // "TFsaldo": "Fsaldo", as the stored place is keyed
+    setWindowTitle(balances_.caption());
     setModal(true);
     setSizeGripEnabled(true);
-    auto* layout = new QVBoxLayout(this);
+    build(picker);
 
+    storage_ = new FormStorage(section_, this);
+    storage_->add(QStringLiteral("DateEdit1"), QStringLiteral("Text"));
+    storage_->add(QStringLiteral("DateEdit2"), QStringLiteral("Text"));
+    storage_->add(QStringLiteral("CheckBox2"), QStringLiteral("Checked"));
+    storage_->add(QStringLiteral("CheckBox3"), QStringLiteral("Checked"));
+    DateEdit1->setDate(session.clock.today());
+    DateEdit2->setDate(session.clock.today());
+    // The size the user left it in, else as much of the screen as the grid can use.
+    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini"))))
+        resize(fittedToScreen(*this, QSize(1600, 900)));
+
+    const auto on = [this](auto f) { return [this, f] { act(f); }; };
+    connect(CheckBox2, &QCheckBox::clicked, this, on([this] { balances_.refresh(); }));
+    connect(CheckBox3, &QCheckBox::clicked, this, on([this] { balances_.refresh(); }));
+    connect(ComboBox1, &QComboBox::activated, this, on([this] { balances_.refresh(); }));
+    connect(DateEdit1, &QDateEdit::dateChanged, this, on([this] { balances_.dateChanged(true); }));
+    connect(DateEdit2, &QDateEdit::dateChanged, this, on([this] { balances_.dateChanged(false); }));
+    connect(CheckBox1, &QCheckBox::clicked, this, on([this] { balances_.markingChanged(); }));
+    connect(Button1, &QPushButton::clicked, this, on([this] { balances_.print(false, selectedKeys()); }));
+    connect(Button2, &QPushButton::clicked, this, on([this] { balances_.print(true, selectedKeys()); }));
+    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { guarded(session_.dialogs, [this] { currentChanged(); }); });
+}
+
+SaldoWindow::~SaldoWindow() = default;
+
+void SaldoWindow::build(Picker& picker) {
+    auto* layout = new QVBoxLayout(this);
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* top = new QHBoxLayout(Panel1);
@@ -86,6 +103,8 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
     CheckBox1 = check("CheckBox1", QStringLiteral("výběr pro tisk"));
     Button1 = button("Button1", QStringLiteral("tisk - komplet"));
     Button2 = button("Button2", QStringLiteral("tisk - zkrácený"));
+    if (!balances_.hasShortPrint())
+        Button2->hide();
     Button3 = button("Button3", QStringLiteral("zpět"));
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox2, DateEdit1, CheckBox3, DateEdit2, ComboBox1,
                                                       CheckBox1, Button1, Button2})
@@ -99,16 +118,16 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAccessibleName(windowTitle().isEmpty() ? QStringLiteral("faktury") : windowTitle());
+    DBGrid1->setAccessibleName(balances_.title());
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
-    model_ = new SaldoQueryModel(session.db, gridFormats(store_), this);
-    model_->markedColumn = int(store_.gridFields().indexOf(QStringLiteral("CFAKT")));
+    model_ = new SaldoQueryModel(session_.db, balances_.gridColumns(), this);
+    model_->markedColumn = model_->columnOf(Balances::markedField());
     model_->marked = [this](int row) {
-        return SaldoStore::isOpen(model_->raw(row, QStringLiteral("UHRADA")),
-                                  model_->raw(row, store_.amountColumn()));
+        return Balances::isOpen(model_->raw(row, QStringLiteral("UHRADA")),
+                                model_->raw(row, store_.amountColumn()));
     };
     DBGrid1->setModel(model_);
     layout->addWidget(DBGrid1, 3);
@@ -117,38 +136,12 @@ SaldoWindow::SaldoWindow(Session& session, Picker& picker, SaldoStore::Kind kind
     setup.grid = DBGrid1;
     setup.topBar = Panel1;
     setup.label = Label1;
-    setup.historyBase = session.programFolder; // ".Fi_" / ".Te_", shared by both balances
+    setup.historyBase = session_.programFolder; // ".Fi_" / ".Te_", shared by both balances
     setup.columns = [this] { return store_.columns(); };
-    setup.pickMode = kind == SaldoStore::Kind::Issued ? 12 : 13;
-    PopupMenu1 = new GridFilterMenu(setup, *this, picker, session.dialogs, this);
-    GridExportMenu::install(*DBGrid1, session, PopupMenu1->menu());
-
-    storage_ = new FormStorage(section_, this);
-    storage_->add(QStringLiteral("DateEdit1"), QStringLiteral("Text"));
-    storage_->add(QStringLiteral("DateEdit2"), QStringLiteral("Text"));
-    storage_->add(QStringLiteral("CheckBox2"), QStringLiteral("Checked"));
-    storage_->add(QStringLiteral("CheckBox3"), QStringLiteral("Checked"));
-    DateEdit1->setDate(session.clock.today());
-    DateEdit2->setDate(session.clock.today());
-    // The size the user left it in, else as much of the screen as the grid can use.
-    if (!storage_->restorePlacement(IniFile(session_.programFolder + QStringLiteral("dorva.ini"))))
-        resize(fittedToScreen(*this, QSize(1600, 900)));
-
-    const auto run = [this](auto f) { return [this, f] { guarded(session_.dialogs, [f] { f(); }); }; };
-    connect(CheckBox2, &QCheckBox::clicked, this, run([this] { UdelejSQL(); }));
-    connect(CheckBox3, &QCheckBox::clicked, this, run([this] { UdelejSQL(); }));
-    connect(ComboBox1, &QComboBox::activated, this, run([this] { UdelejSQL(); }));
-    connect(DateEdit1, &QDateEdit::dateChanged, this, run([this] { dateChanged(CheckBox2); }));
-    connect(DateEdit2, &QDateEdit::dateChanged, this, run([this] { dateChanged(CheckBox3); }));
-    connect(CheckBox1, &QCheckBox::clicked, this, run([this] { CheckBox1Click(); }));
-    connect(Button1, &QPushButton::clicked, this, run([this] { print(false); }));
-    connect(Button2, &QPushButton::clicked, this, run([this] { print(true); }));
-    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            run([this] { currentChanged(); }));
+    setup.pickMode = balances_.pickMode();
+    PopupMenu1 = new GridFilterMenu(setup, *this, picker, session_.dialogs, this);
+    GridExportMenu::install(*DBGrid1, session_, PopupMenu1->menu());
 }
-
-SaldoWindow::~SaldoWindow() = default;
 
 void SaldoWindow::setBottom(QWidget* bottom) {
     static_cast<QVBoxLayout*>(layout())->addWidget(bottom, 1);
@@ -160,8 +153,8 @@ QString SaldoWindow::layoutFile() const {
 
 QList<ColumnLayout::Column> SaldoWindow::designedColumns() const {
     QList<ColumnLayout::Column> out;
-    for (const QString& f : store_.gridFields())
-        out.append({f, store_.title(f), 0, 0, 0, true});
+    for (const BalanceColumn& c : balances_.gridColumns())
+        out.append({c.field, c.title, 0, 0, 0, true});
     return out;
 }
 
@@ -171,19 +164,20 @@ void SaldoWindow::showEvent(QShowEvent* e) {
 }
 
 void SaldoWindow::FormShow() {
-    quiet_ = true;
+    // The restored dates and boxes are no user's changes.
+    syncing_ = true;
     storage_->restore(IniFile(session_.programFolder + QStringLiteral("dorva.ini")));
-    if (presetOn_) {
-        CheckBox2->setChecked(false);
-        CheckBox3->setChecked(false);
-        ComboBox1->setCurrentIndex(SaldoStore::Unpaid);
-    }
-    UdelejSQL();
+    syncing_ = false;
+    act([this] { balances_.open(); });
     if (QFile::exists(layoutFile()))
         ColumnLayout::apply(*DBGrid1->horizontalHeader(), designedColumns(),
                             ColumnLayout::load(layoutFile()));
     else
         fitColumns(*DBGrid1);
+}
+
+void SaldoWindow::UdelejSQL() {
+    act([this] { balances_.refresh(); });
 }
 
 void SaldoWindow::fitColumns(QTableView& grid) {
@@ -203,8 +197,7 @@ void SaldoWindow::fitOnce(QTableView& grid, bool& fitted) {
 void SaldoWindow::done(int r) {
     guarded(session_.dialogs, [this] {
         IniFile ini(session_.programFolder + QStringLiteral("dorva.ini"));
-        // A preset opening keeps the dates the user stored.
-        const Result<void> stored = presetOn_ ? Result<void>::ok() : storage_->store(ini);
+        const Result<void> stored = balances_.storesSelection() ? storage_->store(ini) : Result<void>::ok();
         storage_->storePlacement(ini);
         ini.save();
         if (!stored)
@@ -215,66 +208,58 @@ void SaldoWindow::done(int r) {
     QDialog::done(r);
 }
 
-void SaldoWindow::dateChanged(QCheckBox* box) {
-    if (box->isChecked() && !quiet_)
-        UdelejSQL();
+void SaldoWindow::act(const std::function<void()>& action) {
+    if (syncing_)
+        return;
+    guarded(session_.dialogs, [&] {
+        toBalances();
+        action();
+    });
+    fromBalances();
 }
 
-void SaldoWindow::UdelejSQL() {
-    SaldoStore::Selection s;
-    s.choice = SaldoStore::Choice(std::max(0, ComboBox1->currentIndex()));
-    s.fromOn = CheckBox2->isChecked();
-    s.from = DateEdit1->date();
-    s.toOn = CheckBox3->isChecked();
-    s.to = DateEdit2->date();
-    s.gridFilter = preset_;
-    s.gridFilter.append(gridFilter_);
-    filtrTXT_ = store_.condition(s);
-    spoctiZ();
-    quiet_ = false;
-    clearDetails();
-    model_->load(store_.listStatement(filtrTXT_, sortField_, sortDescending_));
-    if (model_->rowCount() > 0)
-        DBGrid1->setCurrentIndex(model_->index(0, std::max(0, DBGrid1->currentIndex().column())));
+void SaldoWindow::toBalances() {
+    balances_.choice = Balances::Choice(std::max(0, ComboBox1->currentIndex()));
+    balances_.fromOn = CheckBox2->isChecked();
+    balances_.from = DateEdit1->date();
+    balances_.toOn = CheckBox3->isChecked();
+    balances_.to = DateEdit2->date();
+    balances_.marking = CheckBox1->isChecked();
+    balances_.current = currentField(balances_.detailKey()).toString();
 }
 
-void SaldoWindow::preset(const RowCondition& condition, const QString& title) {
-    preset_ = condition;
-    presetOn_ = true;
-    setWindowTitle(windowTitle() + QStringLiteral(" – ") + title);
-}
-
-void SaldoWindow::reloadList() {
-    model_->load(store_.listStatement(filtrTXT_, sortField_, sortDescending_));
-}
-
-void SaldoWindow::spoctiZ() {
-    Button1->setText(SaldoStore::totalsCaption(store_.totals(filtrTXT_)));
-}
-
-void SaldoWindow::CheckBox1Click() {
-    const bool on = CheckBox1->isChecked();
-    DBGrid1->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+void SaldoWindow::fromBalances() {
+    syncing_ = true;
+    CheckBox2->setChecked(balances_.fromOn);
+    CheckBox3->setChecked(balances_.toOn);
+    ComboBox1->setCurrentIndex(balances_.choice);
+    Button1->setText(balances_.totals);
     QFont f = Button1->font();
-    f.setStrikeOut(on);
+    f.setStrikeOut(balances_.marking);
     Button1->setFont(f);
-    spoctiZ();
+    DBGrid1->setSelectionMode(balances_.marking ? QAbstractItemView::ExtendedSelection
+                                                : QAbstractItemView::SingleSelection);
+    syncing_ = false;
+    const Balances::ListReload reload = std::exchange(balances_.reload, Balances::ListReload::None);
+    const QString moveTo = std::exchange(balances_.moveTo, QString());
+    guarded(session_.dialogs, [&] {
+        if (reload == Balances::ListReload::None)
+            return;
+        if (reload == Balances::ListReload::Fresh)
+            clearDetails();
+        model_->load(balances_.listStatement());
+        if (reload == Balances::ListReload::Fresh && model_->rowCount() > 0)
+            DBGrid1->setCurrentIndex(model_->index(0, std::max(0, DBGrid1->currentIndex().column())));
+        else if (reload == Balances::ListReload::Again)
+            moveToKey(balances_.detailKey(), moveTo);
+    });
 }
 
-void SaldoWindow::print(bool shortForm) {
-    QStringList marked;
-    if (CheckBox1->isChecked()) {
-        quiet_ = true;
-        const QString key =
-            store_.kind() == SaldoStore::Kind::Issued ? QStringLiteral("CFAKT") : QStringLiteral("id");
-        for (const QModelIndex& i : DBGrid1->selectionModel()->selectedRows())
-            marked << model_->raw(i.row(), key).toString();
-    }
-    const RowCondition c = store_.printCondition(filtrTXT_, marked);
-    QApplication::processEvents();
-    session_.processes.run(session_.programFolder + QStringLiteral("fosk"),
-                           {store_.printJob(shortForm), c.text()}, false, true);
-    quiet_ = false;
+QStringList SaldoWindow::selectedKeys() const {
+    QStringList keys;
+    for (const QModelIndex& i : DBGrid1->selectionModel()->selectedRows())
+        keys << model_->raw(i.row(), balances_.markKey()).toString();
+    return keys;
 }
 
 QVariant SaldoWindow::currentField(const QString& field) const {
@@ -283,34 +268,26 @@ QVariant SaldoWindow::currentField(const QString& field) const {
 }
 
 bool SaldoWindow::moveToKey(const QString& field, const QString& value) {
-    for (int row = 0;; ++row) {
-        if (row >= model_->rowCount()) {
-            if (!model_->canFetchMore())
-                return false;
-            model_->fetchMore();
-            if (row >= model_->rowCount())
-                return false;
-        }
-        if (model_->raw(row, field).toString() == value) {
-            DBGrid1->setCurrentIndex(model_->index(row, std::max(0, DBGrid1->currentIndex().column())));
-            return true;
-        }
-    }
+    const int row = model_->rowOf(field, value);
+    if (row >= 0)
+        DBGrid1->setCurrentIndex(model_->index(row, std::max(0, DBGrid1->currentIndex().column())));
+    return row >= 0;
 }
 
 void SaldoWindow::currentChanged() {
     clearDetails();
-    if (!quiet_)
-        loadDetails();
+    const QString key = currentField(balances_.detailKey()).toString();
+    if (!balances_.quiet() && !key.isEmpty())
+        loadDetails(key);
 }
 
 FilterColumn SaldoWindow::filterColumn(int column) const {
-    const QString field = store_.gridFields().value(column);
-    if (field.isEmpty())
+    const BalanceColumn c = balances_.gridColumns().value(column);
+    if (c.field.isEmpty())
         return {};
     const QSqlRecord r = model_->record();
-    const int i = r.indexOf(field);
-    return {field, store_.title(field), FilterColumn::kindOf(i >= 0 ? r.field(i).metaType() : QMetaType())};
+    const int i = r.indexOf(c.field);
+    return {c.field, c.title, FilterColumn::kindOf(i >= 0 ? r.field(i).metaType() : QMetaType())};
 }
 
 QVariant SaldoWindow::currentValue(const QString& field) const {
@@ -318,20 +295,17 @@ QVariant SaldoWindow::currentValue(const QString& field) const {
 }
 
 void SaldoWindow::filterChanged(const RowCondition& fragment) {
-    gridFilter_ = fragment;
-    UdelejSQL();
+    act([&] { balances_.filterChanged(fragment); });
 }
 
 void SaldoWindow::sortBy(const QString& field, bool descending) {
-    sortField_ = field;
-    sortDescending_ = descending;
-    UdelejSQL();
+    act([&] { balances_.sortBy(field, descending); });
 }
 
 void SaldoWindow::setQuiet(bool quiet) {
-    quiet_ = quiet;
+    balances_.setQuiet(quiet);
     if (!quiet)
-        currentChanged();
+        guarded(session_.dialogs, [this] { currentChanged(); });
 }
 
 void SaldoWindow::moveToId(const QString& id) {

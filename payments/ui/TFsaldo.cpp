@@ -1,6 +1,5 @@
 #include "payments/ui/TFsaldo.h"
 
-#include "common/ui/Guard.h"
 #include "core/Session.h"
 #include "core/ui/GridExportMenu.h"
 #include "payments/ui/SaldoModels.h"
@@ -25,13 +24,6 @@ QTableView* detailGrid(QWidget* parent, const char* name, const QString& accessi
     return g;
 }
 
-QList<SaldoQueryModel::Format> lineFormats() {
-    return {{QStringLiteral("OBJEDNAVKA"), QStringLiteral("OBJEDNAVKA"), -1},
-            {QStringLiteral("TEXT"), QStringLiteral("TEXT"), -1},
-            {QStringLiteral("CENA"), QStringLiteral("CENA"), 2},
-            {QStringLiteral("CELKEM"), QStringLiteral("CELKEM"), 2}};
-}
-
 QGroupBox* panel(QWidget* parent, const char* name, const QString& caption) {
     auto* p = new QGroupBox(caption, parent);
     p->setObjectName(QString::fromLatin1(name));
@@ -39,20 +31,11 @@ QGroupBox* panel(QWidget* parent, const char* name, const QString& caption) {
 }
 } // namespace
 
-TFsaldo::TFsaldo(Session& session, Picker& picker, QWidget* parent)
-    : SaldoWindow(session, picker, SaldoStore::Kind::Issued, QStringLiteral("TFsaldo"),
+TFsaldo::TFsaldo(Session& session, Picker& picker, std::optional<BalancePreset> preset, QWidget* parent)
+    : SaldoWindow(session, picker, SaldoStore::Kind::Issued, std::move(preset), QStringLiteral("TFsaldo"),
                   QStringLiteral("saldo.slo"), parent) {
-    setObjectName(QStringLiteral("Fsaldo"));
-    setWindowTitle(QStringLiteral("vydané faktury"));
-    DBGrid1->setAccessibleName(QStringLiteral("vydané faktury"));
-    payments_ = new SaldoQueryModel(
-        session.db,
-        {{QStringLiteral("DATUM"), QStringLiteral("datum úhrady"), -1},
-         {QStringLiteral("D"), QStringLiteral("částka"), 2},
-         {QStringLiteral("CISLOVYPISU"), QStringLiteral("čís.dokl."), -1},
-         {QStringLiteral("KURZ"), QStringLiteral("kurz"), SaldoQueryModel::Format::kRate}},
-        this);
-    lines_ = new SaldoQueryModel(session.db, lineFormats(), this);
+    payments_ = new SaldoQueryModel(session.db, Balances::paymentColumns(), this);
+    lines_ = new SaldoQueryModel(session.db, Balances::lineColumns(), this);
 
     auto* bottom = new QWidget(this);
     auto* row = new QHBoxLayout(bottom);
@@ -74,16 +57,18 @@ TFsaldo::TFsaldo(Session& session, Picker& picker, QWidget* parent)
     row->addWidget(left, 1);
     row->addWidget(right, 1);
     setBottom(bottom);
-    connect(Button4, &QPushButton::clicked, this,
-            [this] { guarded(session_.dialogs, [this] { Button4Click(); }); });
+
+    balances().setPaymentEntry([this](const QString& cfakt) {
+        TFuhrada uhrada(session_, this);
+        uhrada.setVs(cfakt);
+        uhrada.exec();
+    });
+    connect(Button4, &QPushButton::clicked, this, [this] { act([this] { balances().enterPayment(); }); });
 }
 
-void TFsaldo::loadDetails() {
-    const QString cfakt = currentField(QStringLiteral("CFAKT")).toString();
-    if (cfakt.isEmpty())
-        return;
-    lines_->load(store().linesStatement(cfakt));
-    payments_->load(store().paymentsStatement(cfakt));
+void TFsaldo::loadDetails(const QString& cfakt) {
+    lines_->load(balances().store().linesStatement(cfakt));
+    payments_->load(balances().store().paymentsStatement(cfakt));
     fitOnce(*DBGrid3, linesFitted_);
     fitOnce(*DBGrid2, paymentsFitted_);
 }
@@ -93,26 +78,10 @@ void TFsaldo::clearDetails() {
     lines_->clearRows();
 }
 
-void TFsaldo::Button4Click() {
-    const QString cfakt = currentField(QStringLiteral("CFAKT")).toString();
-    {
-        TFuhrada uhrada(session_, this);
-        uhrada.setVs(cfakt);
-        uhrada.exec();
-    }
-    // The paid total and date are the database's: read the invoice again.
-    reloadList();
-    moveToKey(QStringLiteral("CFAKT"), cfakt);
-}
-
-TFsaldoP::TFsaldoP(Session& session, Picker& picker, QWidget* parent)
-    : SaldoWindow(session, picker, SaldoStore::Kind::Received, QStringLiteral("TFsaldoP"),
+TFsaldoP::TFsaldoP(Session& session, Picker& picker, std::optional<BalancePreset> preset, QWidget* parent)
+    : SaldoWindow(session, picker, SaldoStore::Kind::Received, std::move(preset), QStringLiteral("TFsaldoP"),
                   QStringLiteral("saldop.slo"), parent) {
-    setObjectName(QStringLiteral("FsaldoP"));
-    setWindowTitle(QStringLiteral("přijaté faktury"));
-    DBGrid1->setAccessibleName(QStringLiteral("přijaté faktury"));
-    Button2->hide();
-    lines_ = new SaldoQueryModel(session.db, lineFormats(), this);
+    lines_ = new SaldoQueryModel(session.db, Balances::lineColumns(), this);
     auto* bottom = panel(this, "Panel3", QStringLiteral("řádky faktury"));
     auto* layout = new QVBoxLayout(bottom);
     DBGrid3 = detailGrid(bottom, "DBGrid3", QStringLiteral("řádky faktury"), lines_);
@@ -121,11 +90,8 @@ TFsaldoP::TFsaldoP(Session& session, Picker& picker, QWidget* parent)
     setBottom(bottom);
 }
 
-void TFsaldoP::loadDetails() {
-    const QString cisloc = currentField(QStringLiteral("CISLOC")).toString();
-    if (cisloc.isEmpty())
-        return;
-    lines_->load(store().linesStatement(cisloc));
+void TFsaldoP::loadDetails(const QString& cisloc) {
+    lines_->load(balances().store().linesStatement(cisloc));
     fitOnce(*DBGrid3, linesFitted_);
 }
 

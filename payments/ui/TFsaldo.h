@@ -4,22 +4,22 @@
 class SaldoQueryModel;
 
 // "vydané faktury": the balance of issued invoices with the payments and the lines of the
-// current invoice, both print forms and the payment entry for the current invoice.
+// current invoice, both print forms and the payment entry for the current invoice. With a preset
+// it opens on the preset's invoices only (the overview's bars).
 class TFsaldo : public SaldoWindow {
     Q_OBJECT
 public:
-    TFsaldo(Session& session, Picker& picker, QWidget* parent = nullptr);
+    explicit TFsaldo(Session& session, Picker& picker, std::optional<BalancePreset> preset = {},
+                     QWidget* parent = nullptr);
 
-    void Button4Click(); // "zápis úhrady"
-
-    QTableView* DBGrid2 = nullptr; // úhrady
-    QTableView* DBGrid3 = nullptr; // řádky faktury
-    QPushButton* Button4 = nullptr;
+    QTableView* DBGrid2 = nullptr;  // úhrady
+    QTableView* DBGrid3 = nullptr;  // řádky faktury
+    QPushButton* Button4 = nullptr; // "zápis úhrady"
     SaldoQueryModel* payments() const { return payments_; }
     SaldoQueryModel* lines() const { return lines_; }
 
 protected:
-    void loadDetails() override;
+    void loadDetails(const QString& cfakt) override;
     void clearDetails() override;
 
 private:
@@ -34,13 +34,14 @@ private:
 class TFsaldoP : public SaldoWindow {
     Q_OBJECT
 public:
-    TFsaldoP(Session& session, Picker& picker, QWidget* parent = nullptr);
+    explicit TFsaldoP(Session& session, Picker& picker, std::optional<BalancePreset> preset = {},
+                      QWidget* parent = nullptr);
 
     QTableView* DBGrid3 = nullptr; // řádky faktury
     SaldoQueryModel* lines() const { return lines_; }
 
 protected:
-    void loadDetails() override;
+    void loadDetails(const QString& cisloc) override;
     void clearDetails() override;
 
 private:

@@ -15,11 +15,11 @@
 void wireBalances(QMainWindow& main, Session& session, OrderListHost& list) {
     const auto hledat = onFirstUse<TFhledat>([&] { return new TFhledat(session, &main); });
     wireAction(main, QStringLiteral("SaldoVF"), session.dialogs, [&main, &session, hledat] {
-        TFsaldo w(session, *hledat, &main);
+        TFsaldo w(session, *hledat, {}, &main);
         w.exec();
     });
     wireAction(main, QStringLiteral("SaldoPF"), session.dialogs, [&main, &session, hledat] {
-        TFsaldoP w(session, *hledat, &main);
+        TFsaldoP w(session, *hledat, {}, &main);
         w.exec();
     });
     wireAction(main, QStringLiteral("UhradaZBanky"), session.dialogs, [&main, &session] {

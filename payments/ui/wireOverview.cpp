@@ -21,13 +21,11 @@ public:
 
     void showOrdersOfMonth(int year, int month) override { list_.showMonth(year, month); }
     void showReceivables(const RowCondition& dueDates, const QString& title) override {
-        TFsaldo w(session_, picker_, parent_);
-        w.preset(dueDates, title);
+        TFsaldo w(session_, picker_, BalancePreset{dueDates, title}, parent_);
         w.exec();
     }
     void showPayables(const RowCondition& condition, const QString& title) override {
-        TFsaldoP w(session_, picker_, parent_);
-        w.preset(condition, title);
+        TFsaldoP w(session_, picker_, BalancePreset{condition, title}, parent_);
         w.exec();
     }
     void setParent(QWidget* parent) { parent_ = parent; }

@@ -149,9 +149,8 @@ void TstPrehled::bucketListedInSaldoVF() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.bucketClicked(3);
     TFhledat picker(t_->session);
-    TFsaldo saldo(t_->session, picker);
+    TFsaldo saldo(t_->session, picker, BalancePreset{links.dueDates, u"61–90 dní po splatnosti"_s});
     saldo.CheckBox2->setChecked(true); // would narrow the list by the issue date
-    saldo.preset(links.dueDates, u"61–90 dní po splatnosti"_s);
     saldo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&saldo));
     QVERIFY(!saldo.CheckBox2->isChecked());

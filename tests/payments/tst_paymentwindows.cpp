@@ -151,10 +151,10 @@ void TstPaymentWindows::balanceColumnsAndSize() {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Only the listed columns, titled as listed, for the eye and for screen readers alike.
-        const QStringList fields = w.store().gridFields();
+        const QList<BalanceColumn> fields = w.balances().gridColumns();
         QCOMPARE(w.model()->columnCount(), fields.size());
         for (int c = 0; c < fields.size(); ++c)
-            QCOMPARE(w.model()->headerData(c, Qt::Horizontal).toString(), w.store().title(fields[c]));
+            QCOMPARE(w.model()->headerData(c, Qt::Horizontal).toString(), fields[c].title);
         QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w.DBGrid1);
         QVERIFY(grid && grid->tableInterface());
         QCOMPARE(grid->tableInterface()->columnCount(), int(fields.size()));

@@ -1,4 +1,5 @@
 #include "TestSession.h"
+#include "payments/Balances.h"
 #include "payments/PaymentEntry.h"
 #include "payments/SaldoStore.h"
 
@@ -17,8 +18,8 @@ QStringList listed(Db& db, const SqlStatement& s, const QString& column) {
 }
 } // namespace
 
-// The balance lists of issued and received invoices and the hand entry of payments, on the
-// real database.
+// The balance lists of issued and received invoices (the store and the Balances logic without a
+// window) and the hand entry of payments, on the real database.
 class TstSaldo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -26,7 +27,11 @@ private Q_SLOTS:
     void selection_data();
     void selection();
     void totalsCaption();
-    void printConditions();
+    void printJobs();
+    void presetFromTheOverview();
+    void gridFilterAndSort();
+    void datesFollowOnlyWhenTicked();
+    void listAgainAfterAPayment();
     void paymentsOfInvoiceUnderBothSymbols();
     void linesOfInvoiceAndOrder();
     void openMark_data();
@@ -36,6 +41,9 @@ private Q_SLOTS:
     void twoPaymentsInARow();
 
 private:
+    SaldoStore::Kind kindOf(bool received) const {
+        return received ? SaldoStore::Kind::Received : SaldoStore::Kind::Issued;
+    }
     std::unique_ptr<TestSession> t_;
 };
 
@@ -75,32 +83,36 @@ void TstSaldo::selection() {
     QFETCH(int, choice);
     QFETCH(QDate, from);
     QFETCH(QDate, to);
-    SaldoStore store(t_->session.db, received ? SaldoStore::Kind::Received : SaldoStore::Kind::Issued);
-    SaldoStore::Selection s;
-    s.choice = SaldoStore::Choice(choice);
-    s.fromOn = from.isValid();
-    s.from = from;
-    s.toOn = to.isValid();
-    s.to = to;
-    if (!s.toOn)
-        s.to = QDate(2000, 1, 1); // a date whose box is clear selects nothing
-    const RowCondition c = store.condition(s);
-    QTEST(c.text(), "text");
-    QTEST(listed(t_->session.db, store.listStatement(c), u"CFAKT"_s), "rows");
+    SaldoStore store(t_->session.db, kindOf(received));
+    Balances b(t_->session, store);
+    b.choice = Balances::Choice(choice);
+    b.fromOn = from.isValid();
+    b.from = from;
+    b.toOn = to.isValid();
+    b.to = to.isValid() ? to : QDate(2000, 1, 1); // a date whose box is clear selects nothing
+    b.open();
+    QTEST(b.condition().text(), "text");
+    QCOMPARE(b.reload, Balances::ListReload::Fresh);
+    QVERIFY(!b.quiet());
+    QTEST(listed(t_->session.db, b.listStatement(), u"CFAKT"_s), "rows");
 }
 
 void TstSaldo::totalsCaption() {
     SaldoStore issued(t_->session.db, SaldoStore::Kind::Issued);
-    SaldoStore::Selection s;
     // CZK 1000 + 2500.50 + 750 = 4250.50, EUR 400; USD in neither.
-    const SaldoStore::Totals t = issued.totals(issued.condition(s));
+    const SaldoStore::Totals t = issued.totals(RowCondition());
     QCOMPARE(t.czk.toString(2), u"4250.50"_s);
     QCOMPARE(t.eur.toString(2), u"400.00"_s);
-    QCOMPARE(SaldoStore::totalsCaption(t), u"4\u00a0251 CZK  400 EUR"_s);
-    s.choice = SaldoStore::Paid;
-    QCOMPARE(SaldoStore::totalsCaption(issued.totals(issued.condition(s))), u"1\u00a0000 CZK  0 EUR"_s);
+    Balances b(t_->session, issued);
+    b.refresh();
+    QCOMPARE(b.totals, u"4\u00a0251 CZK  400 EUR"_s);
+    b.choice = Balances::Paid;
+    b.refresh();
+    QCOMPARE(b.totals, u"1\u00a0000 CZK  0 EUR"_s);
     SaldoStore received(t_->session.db, SaldoStore::Kind::Received);
-    QCOMPARE(SaldoStore::totalsCaption(received.totals(received.condition({}))), u"800 CZK  300 EUR"_s);
+    Balances p(t_->session, received);
+    p.refresh();
+    QCOMPARE(p.totals, u"800 CZK  300 EUR"_s);
     // Wholly in a payment order, still not paid.
     QCOMPARE(
         t_->session.db.scalar(u"SELECT CONCAT(PRIKAZANO, ' ', UHRADA) FROM pri_fakt WHERE CFAKT = 'D-77'"_s)
@@ -108,24 +120,145 @@ void TstSaldo::totalsCaption() {
         u"800.00 0.00"_s);
 }
 
-void TstSaldo::printConditions() {
-    SaldoStore issued(t_->session.db, SaldoStore::Kind::Issued);
-    SaldoStore::Selection s;
-    s.choice = SaldoStore::Unpaid;
-    const RowCondition c = issued.condition(s);
-    QCOMPARE(issued.printCondition(c, {}).text(),
-             u" where UHRADA<>ZAOK"_s); // nothing marked: the whole selection
-    QCOMPARE(issued.printCondition(c, {u"230100224"_s, u"230100227"_s}).text(),
-             u" where UHRADA<>ZAOK AND (cfakt=9 or CFAKT='230100224' or CFAKT='230100227')"_s);
-    QCOMPARE(issued.printJob(false), u"/SEST2"_s);
-    QCOMPARE(issued.printJob(true), u"/SEST4"_s);
-    SaldoStore received(t_->session.db, SaldoStore::Kind::Received);
-    QCOMPARE(received.printCondition(received.condition({}), {u"1"_s, u"2"_s}).text(),
-             u" where true AND (id=0 or id='1' or id='2')"_s);
-    QCOMPARE(received.printJob(false), u"/SEST3"_s);
-    // The marked rows only, by the bound form the print program runs.
-    const RowCondition marked = issued.printCondition(c, {u"230100224"_s});
-    QCOMPARE(listed(t_->session.db, issued.listStatement(marked), u"CFAKT"_s), QStringList{u"230100224"_s});
+// The print program's job and condition: the selection, or with "výběr pro tisk" exactly the
+// selected rows.
+void TstSaldo::printJobs() {
+    TestSession t(u"saldo_print"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    const QString fosk = t.session.programFolder + u"fosk"_s;
+    SaldoStore issued(t.session.db, SaldoStore::Kind::Issued);
+    Balances b(t.session, issued);
+    b.choice = Balances::Unpaid;
+    b.refresh();
+    const QStringList two{u"230100224"_s, u"230100227"_s};
+    b.print(false, two); // rows selected, but "výběr pro tisk" clear: the whole selection
+    QCOMPARE(t.processes.runs.last().program, fosk);
+    QCOMPARE(t.processes.runs.last().arguments, (QStringList{u"/SEST2"_s, u" where UHRADA<>ZAOK"_s}));
+    QVERIFY(!t.processes.runs.last().hidden && t.processes.runs.last().wait);
+    b.marking = true;
+    b.print(true, {});
+    QCOMPARE(t.processes.runs.last().arguments, (QStringList{u"/SEST4"_s, u" where UHRADA<>ZAOK"_s}));
+    b.print(true, two);
+    QCOMPARE(t.processes.runs.last().arguments,
+             (QStringList{u"/SEST4"_s,
+                          u" where UHRADA<>ZAOK AND (cfakt=9 or CFAKT='230100224' or CFAKT='230100227')"_s}));
+    QVERIFY(!b.quiet());
+    // The printed form selects the marked rows only; the list keeps its condition.
+    QCOMPARE(listed(t.session.db, issued.listStatement(b.printCondition({u"230100224"_s})), u"CFAKT"_s),
+             QStringList{u"230100224"_s});
+    QCOMPARE(b.condition().text(), u" where UHRADA<>ZAOK"_s);
+
+    SaldoStore received(t.session.db, SaldoStore::Kind::Received);
+    Balances p(t.session, received);
+    p.refresh();
+    p.marking = true;
+    p.print(true, {u"1"_s, u"2"_s}); // one print form only
+    QCOMPARE(t.processes.runs.last().arguments,
+             (QStringList{u"/SEST3"_s, u" where true AND (id=0 or id='1' or id='2')"_s}));
+    QCOMPARE(t.processes.runs.size(), 4);
+}
+
+// A bar of the overview opens the balance on its invoices: "jen neuhrazené", whatever dates are
+// ticked, the bar in the title; the dates are not stored from such an opening.
+void TstSaldo::presetFromTheOverview() {
+    SaldoStore store(t_->session.db, SaldoStore::Kind::Issued);
+    RowCondition issuedBy;
+    issuedBy.addDate(u"VYSTAVENI"_s, RowCondition::Op::Le, QDate(2023, 2, 15));
+    Balances b(t_->session, store, BalancePreset{issuedBy, u"do poloviny února"_s});
+    QCOMPARE(b.caption(), u"vydané faktury – do poloviny února"_s);
+    QVERIFY(!b.storesSelection());
+    b.choice = Balances::Paid;
+    b.toOn = true;
+    b.to = QDate(2023, 1, 31); // would leave out 230100224
+    b.open();
+    QCOMPARE(b.choice, Balances::Unpaid);
+    QVERIFY(!b.fromOn && !b.toOn);
+    QCOMPARE(b.condition().text(), u" where UHRADA<>ZAOK and VYSTAVENI<='2023-02-15'"_s);
+    QCOMPARE(listed(t_->session.db, b.listStatement(), u"CFAKT"_s), QStringList{u"230100224"_s});
+    QCOMPARE(b.totals, u"2\u00a0501 CZK  0 EUR"_s);
+    // The user may widen it again; the preset stays.
+    b.choice = Balances::All;
+    b.refresh();
+    QCOMPARE(listed(t_->session.db, b.listStatement(), u"CFAKT"_s),
+             (QStringList{u"230100223"_s, u"230100224"_s}));
+
+    Balances plain(t_->session, store);
+    QCOMPARE(plain.caption(), u"vydané faktury"_s);
+    QVERIFY(plain.storesSelection());
+}
+
+void TstSaldo::gridFilterAndSort() {
+    SaldoStore store(t_->session.db, SaldoStore::Kind::Issued);
+    Balances b(t_->session, store);
+    b.open();
+    RowCondition czk;
+    czk.addText(u"MENA"_s, RowCondition::Op::Eq, u"CZK"_s);
+    b.filterChanged(czk);
+    QCOMPARE(b.reload, Balances::ListReload::Fresh);
+    QCOMPARE(b.totals, u"4\u00a0251 CZK  0 EUR"_s);
+    QCOMPARE(listed(t_->session.db, b.listStatement(), u"CFAKT"_s),
+             (QStringList{u"230100223"_s, u"230100224"_s, u"230100227"_s}));
+    b.sortBy(u"odb1"_s, true); // by the table's column, whatever its spelling
+    QCOMPARE(listed(t_->session.db, b.listStatement(), u"CFAKT"_s),
+             (QStringList{u"230100227"_s, u"230100224"_s, u"230100223"_s}));
+    // A field that is no column of the table sorts nothing.
+    b.sortBy(u"ODB1 DESC, (SELECT 1)"_s, false);
+    QVERIFY(!b.listStatement().sql.contains(u"SELECT 1"_s));
+    QCOMPARE(listed(t_->session.db, b.listStatement(), u"CFAKT"_s),
+             (QStringList{u"230100223"_s, u"230100224"_s, u"230100227"_s}));
+    b.filterChanged({});
+    QCOMPARE(listed(t_->session.db, b.listStatement(), u"CFAKT"_s).size(), 5);
+}
+
+void TstSaldo::datesFollowOnlyWhenTicked() {
+    SaldoStore store(t_->session.db, SaldoStore::Kind::Issued);
+    Balances b(t_->session, store);
+    // The settings restored before the first showing change no list.
+    b.toOn = true;
+    b.dateChanged(false);
+    QCOMPARE(b.reload, Balances::ListReload::None);
+    b.open();
+    b.reload = Balances::ListReload::None;
+    b.dateChanged(true); // "od data" clear
+    QCOMPARE(b.reload, Balances::ListReload::None);
+    b.to = QDate(2023, 3, 1);
+    b.dateChanged(false);
+    QCOMPARE(b.reload, Balances::ListReload::Fresh);
+    QCOMPARE(b.condition().text(), u" where true and VYSTAVENI<='2023-03-01'"_s);
+    // Nor while a search runs.
+    b.reload = Balances::ListReload::None;
+    b.setQuiet(true);
+    b.to = QDate(2023, 12, 31);
+    b.dateChanged(false);
+    QCOMPARE(b.reload, Balances::ListReload::None);
+}
+
+// "zápis úhrady" from the balance: the entry for the current invoice, then the list read again
+// (the paid total is the database's) on that invoice.
+void TstSaldo::listAgainAfterAPayment() {
+    TestSession t(u"saldo_payment"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    SaldoStore store(t.session.db, SaldoStore::Kind::Issued);
+    Balances b(t.session, store);
+    b.open();
+    b.reload = Balances::ListReload::None;
+    b.current = u"230100224"_s;
+    b.enterPayment(); // no entry connected: nothing
+    QCOMPARE(b.reload, Balances::ListReload::None);
+    QStringList entered;
+    b.setPaymentEntry([&](const QString& cfakt) {
+        entered << cfakt;
+        PaymentEntry(t.session.db)
+            .record({cfakt, QDate(2024, 6, 14), Money::parse(u"2500.50"_s).value(), u"Beta a.s."_s, QString(),
+                     Money::fromWhole(1)});
+    });
+    const QString before = b.condition().text();
+    b.enterPayment();
+    QCOMPARE(entered, QStringList{u"230100224"_s});
+    QCOMPARE(b.reload, Balances::ListReload::Again);
+    QCOMPARE(b.moveTo, u"230100224"_s);
+    QCOMPARE(b.condition().text(), before);
+    QCOMPARE(listed(t.session.db, b.listStatement(), u"UHRADA"_s).value(1), u"2500.5"_s);
 }
 
 void TstSaldo::paymentsOfInvoiceUnderBothSymbols() {
@@ -157,7 +290,7 @@ void TstSaldo::openMark_data() {
 void TstSaldo::openMark() {
     QFETCH(QString, uhrada);
     QFETCH(QString, amount);
-    QTEST(SaldoStore::isOpen(uhrada.isNull() ? QVariant() : QVariant(uhrada), amount), "open");
+    QTEST(Balances::isOpen(uhrada.isNull() ? QVariant() : QVariant(uhrada), amount), "open");
 }
 
 void TstSaldo::lookUpProposesRest_data() {
