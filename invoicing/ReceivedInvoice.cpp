@@ -36,36 +36,6 @@ QDate dueDate(const QDate& received, int days) {
     return received.isValid() ? received.addDays(days) : QDate();
 }
 
-QString confirmationCaption(const ReceivedInvoice& r) {
-    if (r.dId == 0 && r.dRaal.isEmpty())
-        return QStringLiteral("účet zkontrolován");
-    return QStringLiteral("účet zkontrolován, uložit u dopravce ") + r.dRaal + QStringLiteral(" / ") +
-           QString::number(r.dId);
-}
-
-void chooseCarrier(ReceivedInvoice& r, const std::optional<CarrierAccount>& carrier) {
-    if (!carrier) {
-        r.dId = 0;
-        r.dRaal.clear();
-        return;
-    }
-    r.dRaal = carrier->raal;
-    r.dAdresa = carrier->adresa;
-    r.ucet = carrier->ucet;
-    r.iban = carrier->iban;
-    r.bic = carrier->bic;
-    r.dId = carrier->id;
-}
-
-void typeCarrierName(ReceivedInvoice& r, const QString& name) {
-    r.dAdresa = name;
-    r.dId = 0;
-    r.dRaal.clear();
-    r.ucet.clear();
-    r.iban.clear();
-    r.bic.clear();
-}
-
 std::optional<QString> rateText(const QString& typed) {
     static const QRegularExpression number(QStringLiteral("^\\d{1,10}([.,]\\d{1,5})?$"));
     const QString t = typed.trimmed();

@@ -44,7 +44,7 @@ struct CarrierAccount {
     QString bic;
 };
 
-// The rules of the received-invoice window; no widgets, no database.
+// The arithmetic and the checks of a received invoice; no widgets, no database.
 namespace ReceivedInvoiceRules {
 
 // "dph 21": the amount with VAT from the net amount (NC + NC × 21 / 100) and back
@@ -54,15 +54,6 @@ Money baseFromTotal(Money ncsd, bool vat21);
 
 // Due date: received date plus the payment days.
 QDate dueDate(const QDate& received, int days);
-
-// The caption of the account confirmation: with a carrier of the address book its code and id.
-QString confirmationCaption(const ReceivedInvoice& r);
-
-// A carrier chosen in the pick-list takes over code, name, id and account; none chosen (nullopt)
-// detaches the invoice from the address book and keeps the account.
-void chooseCarrier(ReceivedInvoice& r, const std::optional<CarrierAccount>& carrier);
-// The name typed by hand: detached as above, and the account emptied (it was the old carrier's).
-void typeCarrierName(ReceivedInvoice& r, const QString& name);
 
 // The rate as typed ("25,125" or "25.125") in the form the database takes ("25.125"); nullopt
 // for anything but a positive decimal number.

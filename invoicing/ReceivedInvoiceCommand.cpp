@@ -3,8 +3,8 @@
 #include "core/Session.h"
 #include "orders/Claims.h"
 
-ReceivedInvoiceCommand::ReceivedInvoiceCommand(Session& session)
-    : session_(session), store_(session.db, session.cisloPC) {}
+ReceivedInvoiceCommand::ReceivedInvoiceCommand(Session& session, ReceivedInvoiceStore& store)
+    : session_(session), store_(store) {}
 
 bool ReceivedInvoiceCommand::prepare(const QString& cisloc) {
     const std::optional<QString> mark = store_.orderInvoiceMark(cisloc);

@@ -8,7 +8,7 @@ struct Session;
 // the window edits; after the window, releases the workstation's received invoices.
 class ReceivedInvoiceCommand {
 public:
-    explicit ReceivedInvoiceCommand(Session& session);
+    ReceivedInvoiceCommand(Session& session, ReceivedInvoiceStore& store);
 
     // True when the window is to be shown on the prepared row. False when the command ends: the
     // order is not invoiced (error box "Tento doklad není vyfakturován. ") or the user chose
@@ -17,9 +17,7 @@ public:
     // After the window closed, in whatever way.
     void finish();
 
-    ReceivedInvoiceStore& store() { return store_; }
-
 private:
     Session& session_;
-    ReceivedInvoiceStore store_;
+    ReceivedInvoiceStore& store_;
 };

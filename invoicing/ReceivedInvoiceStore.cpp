@@ -15,7 +15,7 @@ std::optional<QString> ReceivedInvoiceStore::orderInvoiceMark(const QString& cis
     QSqlQuery q = db_.exec(QStringLiteral("SELECT CISLOFAKT FROM obj WHERE CISLOC = ?"), {cisloc});
     if (!q.next())
         return std::nullopt;
-    return q.value(0).toString();
+    return q.value(QStringLiteral("CISLOFAKT")).toString();
 }
 
 QStringList ReceivedInvoiceStore::recorded(const QString& cisloc) {
@@ -23,7 +23,7 @@ QStringList ReceivedInvoiceStore::recorded(const QString& cisloc) {
         db_.exec(QStringLiteral("SELECT CFAKT FROM pri_fakt WHERE CISLOC = ? ORDER BY id"), {cisloc});
     QStringList out;
     while (q.next())
-        out << q.value(0).toString();
+        out << q.value(QStringLiteral("CFAKT")).toString();
     return out;
 }
 
@@ -58,38 +58,40 @@ void ReceivedInvoiceStore::prepareNew(const QString& cisloc) {
 
 ReceivedInvoice ReceivedInvoiceStore::load() {
     QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT id, ROK, CISOBJ, CISLOC, DATUM, SPLATNOST, SPLATNOSTDNI, CFAKT, "
-                                "CFAKTVF, D_id, D_RAAL, D_ADRESA, UCET, IBAN, BIC, CAST(NC AS CHAR), "
-                                "CAST(NCSD AS CHAR), MENA, CAST(KURZ AS CHAR), CAST(PC AS CHAR), MENAP, "
-                                "CAST(KURZP AS CHAR), CAST(PCCZK AS CHAR) FROM ") +
+        db_.exec(QStringLiteral(
+                     "SELECT id, ROK, CISOBJ, CISLOC, DATUM, SPLATNOST, SPLATNOSTDNI, CFAKT, CFAKTVF, D_id, "
+                     "D_RAAL, D_ADRESA, UCET, IBAN, BIC, CAST(NC AS CHAR) AS NC, CAST(NCSD AS CHAR) AS NCSD, "
+                     "MENA, CAST(KURZ AS CHAR) AS KURZ, CAST(PC AS CHAR) AS PC, MENAP, "
+                     "CAST(KURZP AS CHAR) AS KURZP, CAST(PCCZK AS CHAR) AS PCCZK FROM ") +
                  f_ + QStringLiteral(" LIMIT 1"));
     ReceivedInvoice r;
     if (!q.next())
         return r;
-    const auto m = [&](int i) { return Money::fromVariant(q.value(i)).value_or(Money()); };
-    r.id = q.value(0).toInt();
-    r.rok = q.value(1).toString();
-    r.cisobj = q.value(2).toInt();
-    r.cisloc = q.value(3).toString();
-    r.datum = q.value(4).toDate();
-    r.splatnost = q.value(5).toDate();
-    r.splatnostDni = q.value(6).isNull() ? 60 : q.value(6).toInt();
-    r.cfakt = q.value(7).toString();
-    r.cfaktvf = q.value(8).toString();
-    r.dId = q.value(9).toInt();
-    r.dRaal = q.value(10).toString();
-    r.dAdresa = q.value(11).toString();
-    r.ucet = q.value(12).toString();
-    r.iban = q.value(13).toString();
-    r.bic = q.value(14).toString();
-    r.nc = m(15);
-    r.ncsd = m(16);
-    r.mena = q.value(17).toString();
-    r.kurz = q.value(18).toString();
-    r.pc = m(19);
-    r.menap = q.value(20).toString();
-    r.kurzp = q.value(21).toString();
-    r.pcczk = m(22);
+    const auto v = [&](const char* column) { return q.value(QLatin1String(column)); };
+    const auto m = [&](const char* column) { return Money::fromVariant(v(column)).value_or(Money()); };
+    r.id = v("id").toInt();
+    r.rok = v("ROK").toString();
+    r.cisobj = v("CISOBJ").toInt();
+    r.cisloc = v("CISLOC").toString();
+    r.datum = v("DATUM").toDate();
+    r.splatnost = v("SPLATNOST").toDate();
+    r.splatnostDni = v("SPLATNOSTDNI").isNull() ? 60 : v("SPLATNOSTDNI").toInt();
+    r.cfakt = v("CFAKT").toString();
+    r.cfaktvf = v("CFAKTVF").toString();
+    r.dId = v("D_id").toInt();
+    r.dRaal = v("D_RAAL").toString();
+    r.dAdresa = v("D_ADRESA").toString();
+    r.ucet = v("UCET").toString();
+    r.iban = v("IBAN").toString();
+    r.bic = v("BIC").toString();
+    r.nc = m("NC");
+    r.ncsd = m("NCSD");
+    r.mena = v("MENA").toString();
+    r.kurz = v("KURZ").toString();
+    r.pc = m("PC");
+    r.menap = v("MENAP").toString();
+    r.kurzp = v("KURZP").toString();
+    r.pcczk = m("PCCZK");
     return r;
 }
 
@@ -98,8 +100,13 @@ std::optional<CarrierAccount> ReceivedInvoiceStore::carrier(int id) {
         db_.exec(QStringLiteral("SELECT id, RAAL, ADRESA, UCET, IBAN, BIC FROM dopravce WHERE id = ?"), {id});
     if (!q.next())
         return std::nullopt;
-    return CarrierAccount{q.value(0).toInt(),    q.value(1).toString(), q.value(2).toString(),
-                          q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+    const auto text = [&](const char* column) { return q.value(QLatin1String(column)).toString(); };
+    return CarrierAccount{q.value(QStringLiteral("id")).toInt(),
+                          text("RAAL"),
+                          text("ADRESA"),
+                          text("UCET"),
+                          text("IBAN"),
+                          text("BIC")};
 }
 
 void ReceivedInvoiceStore::write(const ReceivedInvoice& r) {

@@ -1,21 +1,15 @@
 #include "invoicing/ui/TFprifak.h"
 
 #include "common/CzechFormat.h"
-#include "common/Refusal.h"
 #include "common/ui/AccessibleNames.h"
 #include "common/ui/ColumnLimits.h"
 #include "common/ui/DesignerControls.h"
 #include "common/ui/Guard.h"
-#include "core/PickList.h"
 #include "core/Session.h"
-#include "invoicing/BankAccount.h"
-#include "invoicing/ReceivedInvoiceStore.h"
-#include "partners/VatRegisterStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,13 +17,30 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-using namespace ReceivedInvoiceRules;
+namespace {
 
-TFprifak::TFprifak(Session& session, Picker& picker, QWidget* parent)
-    : QDialog(parent), session_(session), picker_(picker) {
+// Showing a value sets only what differs, so that a field being typed in keeps its cursor.
+void put(QLineEdit* e, const QString& text) {
+    if (e->text() != text)
+        e->setText(text);
+}
+void put(QDateEdit* e, const QDate& date) {
+    if (e->date() != date)
+        e->setDate(date);
+}
+
+} // namespace
+
+TFprifak::TFprifak(Session& session, ReceivedInvoiceEditor& editor, QWidget* parent)
+    : QDialog(parent), session_(session), editor_(editor) {
     setObjectName(QStringLiteral("Fprifak"));
     setWindowTitle(QStringLiteral("Přijatá faktura"));
     setModal(true);
+    build();
+    connectEvents();
+}
+
+void TFprifak::build() {
     auto* grid = new QGridLayout(this);
     int row = 0;
     const auto edit = [this](const char* name, bool readOnly = false) {
@@ -111,14 +122,6 @@ TFprifak::TFprifak(Session& session, Picker& picker, QWidget* parent)
     buttons->addWidget(Button4);
     grid->addLayout(buttons, row++, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
-
-    const auto run = [this](void (TFprifak::*handler)()) {
-        return [this, handler] { guarded(session_.dialogs, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(Button16, &QPushButton::clicked, this, run(&TFprifak::Button16Click));
-    connect(DBEdit3, &QLineEdit::textEdited, this, run(&TFprifak::DBEdit3Edited));
-    connect(DBEdit11, &QLineEdit::editingFinished, this, run(&TFprifak::DBEdit11Exit));
-    connect(DBEdit17, &QLineEdit::editingFinished, this, run(&TFprifak::DBEdit17Exit));
     // The typed fields take what their columns of pri_fakt hold.
     limitToColumns(session_.db, QStringLiteral("pri_fakt"),
                    {{DBEdit3, QStringLiteral("D_ADRESA")},
@@ -126,180 +129,108 @@ TFprifak::TFprifak(Session& session, Picker& picker, QWidget* parent)
                     {DBEdit10, QStringLiteral("UCET")},
                     {DBEdit12, QStringLiteral("IBAN")},
                     {DBEdit16, QStringLiteral("BIC")}});
-    connect(ComboBox1, &QComboBox::activated, this, run(&TFprifak::ComboBox1Change));
+}
+
+void TFprifak::connectEvents() {
+    ReceivedInvoiceEditor& e = editor_;
+    const auto on = [this](void (ReceivedInvoiceEditor::*method)()) {
+        return [this, method] { act([this, method] { (editor_.*method)(); }); };
+    };
+    connect(Button16, &QPushButton::clicked, this, on(&ReceivedInvoiceEditor::pickCarrier));
+    connect(DBEdit3, &QLineEdit::textEdited, this, on(&ReceivedInvoiceEditor::typeCarrierName));
+    connect(DBEdit11, &QLineEdit::editingFinished, this, on(&ReceivedInvoiceEditor::leaveBase));
+    connect(DBEdit17, &QLineEdit::editingFinished, this, on(&ReceivedInvoiceEditor::leaveTotal));
+    connect(ComboBox1, &QComboBox::activated, this, on(&ReceivedInvoiceEditor::chooseVat));
     // Another account: is that one published?
-    connect(DBEdit10, &QLineEdit::editingFinished, this,
-            [this] { guarded(session_.dialogs, [this] { showVat(false); }); });
-    connect(DBEdit12, &QLineEdit::editingFinished, this,
-            [this] { guarded(session_.dialogs, [this] { showVat(false); }); });
-    connect(DBDateEdit2, &QDateEdit::dateChanged, this, run(&TFprifak::dueDateChange));
-    connect(RxSpinEdit1, &QSpinBox::valueChanged, this, run(&TFprifak::dueDateChange));
-    connect(Button1, &QPushButton::clicked, this, run(&TFprifak::Button1Click));
-    connect(Button3, &QPushButton::clicked, this, run(&TFprifak::Button3Click));
+    connect(DBEdit10, &QLineEdit::editingFinished, this, on(&ReceivedInvoiceEditor::leaveAccount));
+    connect(DBEdit12, &QLineEdit::editingFinished, this, on(&ReceivedInvoiceEditor::leaveAccount));
+    connect(DBDateEdit2, &QDateEdit::dateChanged, this, on(&ReceivedInvoiceEditor::changeReceived));
+    connect(RxSpinEdit1, &QSpinBox::valueChanged, this, on(&ReceivedInvoiceEditor::changeReceived));
+    connect(Button1, &QPushButton::clicked, this, on(&ReceivedInvoiceEditor::makeIban));
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { act([] {}); });
+    connect(Button3, &QPushButton::clicked, this, [this, &e] {
+        act([this, &e] {
+            if (e.write())
+                accept();
+        });
+    });
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(CheckBox1, &QCheckBox::toggled, Button3, &QPushButton::setEnabled);
 }
 
-bool TFprifak::edit(ReceivedInvoiceStore& store) {
-    FormShow(store);
+bool TFprifak::run() {
+    FormShow();
     exec();
-    store_ = nullptr;
-    return written_;
+    return editor_.written;
 }
 
-void TFprifak::FormShow(ReceivedInvoiceStore& store) {
-    store_ = &store;
-    written_ = false;
-    row_ = store.load();
-    ComboBox1->setCurrentIndex(1);
-    showRow();
-    CheckBox1->setChecked(false);
-    Button3->setEnabled(false);
-    DBEdit15->setFocus();
+void TFprifak::FormShow() {
+    editor_.begin();
+    fromEditor();
 }
 
-void TFprifak::showRow() {
-    // Filling the controls is no typing: the signals of the user's changes stay quiet.
-    const QSignalBlocker b1(DBDateEdit2), b2(RxSpinEdit1);
-    DBEdit1->setText(row_.dRaal);
-    DBEdit2->setText(QString::number(row_.dId));
-    DBEdit3->setText(row_.dAdresa);
-    DBEdit15->setText(row_.cfakt);
-    DBEdit9->setText(row_.cfaktvf);
-    DBDateEdit2->setDate(row_.datum);
-    DBDateEdit3->setDate(row_.splatnost);
-    DBEdit4->setText(row_.pc.toCzech(2));
-    DBEdit5->setText(row_.menap);
-    DBEdit6->setText(CzechFormat::rate(row_.kurzp));
-    DBEdit7->setText(row_.pcczk.toCzech(2));
-    DBEdit8->setText(row_.mena);
-    DBEdit13->setText(CzechFormat::rate(row_.kurz));
-    DBEdit10->setText(row_.ucet);
-    DBEdit12->setText(row_.iban);
-    DBEdit16->setText(row_.bic);
-    CheckBox1->setText(confirmationCaption(row_));
-    showAmounts();
-    showVat(true);
-}
-
-void TFprifak::showVat(bool ask) {
-    VatRegisterCheck check(session_.db, session_.clock,
-                           VatServiceSettings::fromIni(session_.programFolder, QStringLiteral("RegistrDPH")));
-    if (ask) {
-        const QString dic = normalizedCzechDic(VatRegisterStore(session_.db).carrierDic(row_.dId));
-        vat_ = dic.isEmpty() ? VatVerdict{} : check.check(dic);
-    }
-    const Money rate = Money::parse(row_.kurz).value_or(Money::fromWhole(1));
-    const Money czk = Money::fromUnits(row_.ncsd.units() * rate.units() / Money::kScale);
-    const VatRegisterCheck::Notice n = check.notice(vat_, DBEdit10->text(), DBEdit12->text(), czk);
-    LabelDph->setText(n.text);
-    LabelDph->setStyleSheet(n.warn ? QStringLiteral("color: red") : QString());
-}
-
-void TFprifak::showAmounts() {
-    DBEdit11->setText(row_.nc.toCzech(2));
-    DBEdit17->setText(row_.ncsd.toCzech(2));
-    if (LabelDph && !vat_.dic.isEmpty())
-        showVat(false);
-}
-
-bool TFprifak::vat21() const {
-    return ComboBox1->currentIndex() == 1;
-}
-
-Money TFprifak::amountOf(QLineEdit* edit) const {
-    const std::optional<Money> m = Money::parse(edit->text());
-    if (!m)
-        throw Refusal(QStringLiteral("Částka ") + edit->text() + QStringLiteral(" není číslo."));
-    return m->roundedToPower(2);
-}
-
-void TFprifak::Button16Click() {
-    takeEdits();
-    const QString id = picker_.pick({0, QStringLiteral("    vyhledat dopravce"), {}, {}});
-    std::optional<CarrierAccount> carrier;
-    if (!id.isEmpty() && store_)
-        carrier = store_->carrier(id.toInt());
-    chooseCarrier(row_, carrier);
-    showRow();
-    if (!carrier)
-        DBEdit1->setFocus();
-}
-
-void TFprifak::DBEdit3Edited() {
-    typeCarrierName(row_, DBEdit3->text());
-    vat_ = {};
-    LabelDph->clear();
-    DBEdit1->clear();
-    DBEdit2->setText(QStringLiteral("0"));
-    DBEdit10->clear();
-    DBEdit12->clear();
-    DBEdit16->clear();
-    CheckBox1->setText(confirmationCaption(row_));
-}
-
-void TFprifak::DBEdit11Exit() {
-    row_.nc = amountOf(DBEdit11);
-    row_.ncsd = totalFromBase(row_.nc, vat21());
-    showAmounts();
-}
-
-void TFprifak::ComboBox1Change() {
-    DBEdit11Exit();
-}
-
-void TFprifak::DBEdit17Exit() {
-    row_.ncsd = amountOf(DBEdit17);
-    row_.nc = baseFromTotal(row_.ncsd, vat21());
-    showAmounts();
-}
-
-void TFprifak::dueDateChange() {
-    row_.datum = DBDateEdit2->date();
-    row_.splatnost = dueDate(row_.datum, RxSpinEdit1->value());
-    DBDateEdit3->setDate(row_.splatnost);
-}
-
-void TFprifak::Button1Click() {
-    const Result<QString> iban = czechIban(DBEdit10->text());
-    if (!iban) {
-        DBEdit10->setFocus();
-        throw Refusal(iban.error(), QStringLiteral("IBAN"));
-    }
-    DBEdit12->setText(*iban);
-}
-
-// What was typed since the last recomputation.
-void TFprifak::takeEdits() {
-    row_.dAdresa = DBEdit3->text();
-    row_.cfakt = DBEdit15->text().trimmed();
-    row_.datum = DBDateEdit2->date();
-    row_.splatnost = DBDateEdit3->date();
-    row_.kurz = DBEdit13->text().trimmed();
-    row_.ucet = DBEdit10->text().trimmed();
-    row_.iban = DBEdit12->text().trimmed();
-    row_.bic = DBEdit16->text().trimmed();
-}
-
-void TFprifak::Button3Click() {
-    takeEdits();
-    if (const std::optional<Problem> p = checkForWrite(row_)) {
-        session_.dialogs.showInfo(p->message, QStringLiteral("Pozor"));
-        (p->field == Problem::Field::Vs     ? DBEdit15
-         : p->field == Problem::Field::Rate ? DBEdit13
-                                            : DBEdit10)
-            ->setFocus();
+void TFprifak::act(const std::function<void()>& action) {
+    // Filling the controls is no typing, and an event while an action runs (a field left for
+    // its message box) is none of the user's.
+    if (syncing_)
         return;
+    syncing_ = true;
+    toEditor();
+    guarded(session_.dialogs, action);
+    fromEditor();
+    syncing_ = false;
+}
+
+void TFprifak::toEditor() {
+    ReceivedInvoice& r = editor_.row;
+    r.dAdresa = DBEdit3->text();
+    r.cfakt = DBEdit15->text();
+    r.datum = DBDateEdit2->date();
+    r.splatnost = DBDateEdit3->date();
+    r.kurz = DBEdit13->text();
+    r.ucet = DBEdit10->text();
+    r.iban = DBEdit12->text();
+    r.bic = DBEdit16->text();
+    editor_.days = RxSpinEdit1->value();
+    editor_.base = DBEdit11->text();
+    editor_.total = DBEdit17->text();
+    editor_.vat21 = ComboBox1->currentIndex() == 1;
+    editor_.confirmed = CheckBox1->isChecked();
+}
+
+void TFprifak::fromEditor() {
+    const bool wasSyncing = syncing_;
+    syncing_ = true;
+    const ReceivedInvoice& r = editor_.row;
+    put(DBEdit1, r.dRaal);
+    put(DBEdit2, QString::number(r.dId));
+    put(DBEdit3, r.dAdresa);
+    put(DBEdit15, r.cfakt);
+    put(DBEdit9, r.cfaktvf);
+    put(DBDateEdit2, r.datum);
+    if (RxSpinEdit1->value() != editor_.days)
+        RxSpinEdit1->setValue(editor_.days);
+    put(DBDateEdit3, r.splatnost);
+    put(DBEdit4, r.pc.toCzech(2));
+    put(DBEdit5, r.menap);
+    put(DBEdit6, CzechFormat::rate(r.kurzp));
+    put(DBEdit7, r.pcczk.toCzech(2));
+    put(DBEdit11, editor_.base);
+    put(DBEdit8, r.mena);
+    put(DBEdit13, r.kurz);
+    ComboBox1->setCurrentIndex(editor_.vat21 ? 1 : 0);
+    put(DBEdit17, editor_.total);
+    put(DBEdit10, r.ucet);
+    put(DBEdit12, r.iban);
+    put(DBEdit16, r.bic);
+    LabelDph->setText(editor_.vat.text);
+    LabelDph->setStyleSheet(editor_.vat.warn ? QStringLiteral("color: red") : QString());
+    CheckBox1->setText(editor_.confirmationCaption());
+    CheckBox1->setChecked(editor_.confirmed);
+    Button3->setEnabled(editor_.writeEnabled());
+    if (!editor_.focus.isEmpty()) {
+        if (auto* w = findChild<QWidget*>(editor_.focus))
+            w->setFocus();
+        editor_.focus.clear();
     }
-    if (!store_)
-        return;
-    Button3->setEnabled(false);
-    struct Enable {
-        QPushButton* b;
-        ~Enable() { b->setEnabled(true); }
-    } enable{Button3};
-    store_->write(row_);
-    QFile::remove(session_.programFolder + QStringLiteral("fa.pdf"));
-    written_ = true;
-    accept();
+    syncing_ = wasSyncing;
 }

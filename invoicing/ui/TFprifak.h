@@ -1,10 +1,10 @@
 #pragma once
-#include "invoicing/ReceivedInvoice.h"
-#include "partners/VatRegisterCheck.h"
+#include "invoicing/ReceivedInvoiceEditor.h"
 
 #include <QDialog>
 
-class Picker;
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -12,32 +12,21 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class ReceivedInvoiceStore;
 struct Session;
 
 // "Přijatá faktura": the carrier's invoice of one order, edited on the working row the command
-// prepared. Created once at start and shown modally by edit(); writes through the store only
-// with the account confirmed.
+// prepared. Created once and shown modally by run(). A thin shell over ReceivedInvoiceEditor:
+// every event copies the fields into the editor, runs one editor method in guarded(), and shows
+// the editor's state again.
 class TFprifak : public QDialog {
     Q_OBJECT
 public:
-    TFprifak(Session& session, Picker& picker, QWidget* parent = nullptr);
+    TFprifak(Session& session, ReceivedInvoiceEditor& editor, QWidget* parent = nullptr);
 
     // Shows the window on the store's working row; returns whether the invoice was written.
-    bool edit(ReceivedInvoiceStore& store);
-    // Loads the working row into the controls (the window's showing).
-    void FormShow(ReceivedInvoiceStore& store);
-
-    const ReceivedInvoice& row() const { return row_; }
-
-    void Button16Click();   // "?": choose the carrier
-    void DBEdit3Edited();   // D_ADRESA typed: the carrier is detached
-    void DBEdit11Exit();    // "základ" left
-    void DBEdit17Exit();    // "celkem" left
-    void ComboBox1Change(); // VAT choice
-    void dueDateChange();   // "přijato" or "dní" changed
-    void Button1Click();    // "IBAN"
-    void Button3Click();    // "zapsat fakturu"
+    bool run();
+    // Shows the prepared row (before exec() or show()).
+    void FormShow();
 
     // Controls with their designer names.
     QLineEdit* DBEdit1 = nullptr; // RAAL
@@ -68,19 +57,14 @@ public:
     QPushButton* Button4 = nullptr; // zpět
 
 private:
-    void showRow();
-    void showAmounts();
-    // The carrier's line of the VAT register check; ask: the carrier may have changed, look it
-    // up (once a day from the register) before the line is made.
-    void showVat(bool ask);
-    void takeEdits();
-    Money amountOf(QLineEdit* edit) const;
-    bool vat21() const;
+    void build();
+    void connectEvents();
+    // One event: fields into the editor, the action in guarded(), the editor's state shown.
+    void act(const std::function<void()>& action);
+    void toEditor();
+    void fromEditor();
 
     Session& session_;
-    Picker& picker_;
-    ReceivedInvoiceStore* store_ = nullptr;
-    ReceivedInvoice row_;
-    VatVerdict vat_; // the carrier's answer of the VAT register
-    bool written_ = false;
+    ReceivedInvoiceEditor& editor_;
+    bool syncing_ = false;
 };

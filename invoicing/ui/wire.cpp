@@ -9,6 +9,8 @@
 #include "invoicing/InvoiceGeneration.h"
 #include "invoicing/InvoicePrinting.h"
 #include "invoicing/ReceivedInvoiceCommand.h"
+#include "invoicing/ReceivedInvoiceEditor.h"
+#include "invoicing/ReceivedInvoiceStore.h"
 #include "invoicing/ui/TFgfaktury.h"
 #include "invoicing/ui/TFprifak.h"
 #include "invoicing/ui/TFtiskoprdd.h"
@@ -33,6 +35,20 @@ public:
     InvoiceCommands commands;
 };
 
+// "Přijatá faktura": the working row's store, the editor, its window and the command, living for
+// the whole run.
+class ReceivedInvoiceWiring : public QObject {
+public:
+    ReceivedInvoiceWiring(QMainWindow& main, Session& session, Picker& picker)
+        : QObject(&main), store(session.db, session.cisloPC), editor(session, store, picker),
+          prifak(new TFprifak(session, editor, &main)), command(session, store) {}
+
+    ReceivedInvoiceStore store;
+    ReceivedInvoiceEditor editor;
+    TFprifak* prifak;
+    ReceivedInvoiceCommand command;
+};
+
 } // namespace
 
 InvoicingLinks wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
@@ -43,16 +59,16 @@ InvoicingLinks wireInvoicing(QMainWindow& main, Session& session, OrderListHost&
                [invoicing] { invoicing->commands.generaceFaktury(); });
     wireAction(main, QStringLiteral("OpravaFaktury"), session.dialogs,
                [invoicing] { invoicing->commands.opravaFaktury(); });
-    const auto prifak = onFirstUse<TFprifak>([&, hledat] { return new TFprifak(session, *hledat, &main); });
-    wireAction(main, QStringLiteral("PrijataFaktura"), session.dialogs, [&session, &list, prifak] {
+    const auto received = onFirstUse<ReceivedInvoiceWiring>(
+        [&, hledat] { return new ReceivedInvoiceWiring(main, session, *hledat); });
+    wireAction(main, QStringLiteral("PrijataFaktura"), session.dialogs, [&list, received] {
         const QString cisloc = list.currentCisloc();
         if (cisloc.isEmpty())
             return;
-        ReceivedInvoiceCommand command(session);
-        if (!command.prepare(cisloc))
+        if (!received->command.prepare(cisloc))
             return;
-        prifak->edit(command.store());
-        command.finish();
+        received->prifak->run();
+        received->command.finish();
         list.reloadAndMoveTo(cisloc);
     });
     wireAction(main, QStringLiteral("KurzMeny"), session.dialogs, [&session, &main] {

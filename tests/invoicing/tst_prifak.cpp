@@ -3,6 +3,7 @@
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "invoicing/ReceivedInvoiceCommand.h"
+#include "invoicing/ReceivedInvoiceEditor.h"
 #include "invoicing/ui/TFprifak.h"
 #include "invoicing/ui/wire.h"
 #include "payments/ui/wire.h"
@@ -26,7 +27,7 @@ struct Fixture {
     explicit Fixture(const QString& name, const QString& cisloc = u"202400015"_s) : t(name) {
         t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
         QVERIFY(command.prepare(cisloc));
-        w.FormShow(command.store());
+        w.FormShow();
         w.show();
     }
     void type(QLineEdit* edit, const QString& text) {
@@ -38,14 +39,17 @@ struct Fixture {
 
     TestSession t;
     ScriptedPicker picker;
-    ReceivedInvoiceCommand command{t.session};
-    TFprifak w{t.session, picker};
+    ReceivedInvoiceStore store{t.session.db, t.session.cisloPC};
+    ReceivedInvoiceEditor editor{t.session, store, picker};
+    ReceivedInvoiceCommand command{t.session, store};
+    TFprifak w{t.session, editor};
 };
 
 } // namespace
 
-// The received-invoice window offscreen: amounts both ways, due date, carrier chosen, none or
-// typed, the IBAN, the confirmation and the write; the menu commands wired.
+// The received-invoice window offscreen: what is typed reaches the editor and the editor's state
+// the controls (amounts both ways, due date, carrier chosen, none or typed, the IBAN, the
+// confirmation and the write); the menu commands wired.
 class TstPrifak : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -70,10 +74,12 @@ void TstPrifak::writesNewInvoice() {
     QVERIFY_CONTROLS_NAMED(&f.w);
     f.type(f.w.DBEdit17, u"1000"_s);
     QCOMPARE(f.w.DBEdit11->text(), u"826,45"_s);
-    f.w.ComboBox1->setCurrentIndex(0);
-    f.w.ComboBox1Change();
+    // "dph 0" chosen from the keyboard.
+    f.w.ComboBox1->setFocus();
+    QTest::keyClick(f.w.ComboBox1, Qt::Key_Up);
+    QCOMPARE(f.w.ComboBox1->currentText(), u"dph 0"_s);
     QCOMPARE(f.w.DBEdit17->text(), u"826,45"_s);
-    f.w.ComboBox1->setCurrentIndex(1);
+    QTest::keyClick(f.w.ComboBox1, Qt::Key_Down);
     f.type(f.w.DBEdit11, u"1000,00"_s);
     QCOMPARE(f.w.DBEdit17->text(), u"1\u00a0210,00"_s);
 
@@ -154,7 +160,7 @@ void TstPrifak::carrierChosenNoneOrTyped() {
     QCOMPARE(f.w.DBEdit2->text(), u"0"_s);
     QVERIFY(f.w.DBEdit10->text().isEmpty() && f.w.DBEdit12->text().isEmpty() &&
             f.w.DBEdit16->text().isEmpty());
-    QCOMPARE(f.w.row().dAdresa, u"Kovář Doprava s.r.o., Plzeň X"_s);
+    QCOMPARE(f.editor.row.dAdresa, u"Kovář Doprava s.r.o., Plzeň X"_s);
     QVERIFY(f.w.CheckBox1->isChecked());
     f.w.reject();
 }

@@ -3,6 +3,7 @@
 #include "TestSession.h"
 #include "common/IniFile.h"
 #include "invoicing/ReceivedInvoiceCommand.h"
+#include "invoicing/ReceivedInvoiceEditor.h"
 #include "invoicing/ui/TFprifak.h"
 
 #include <QCheckBox>
@@ -20,8 +21,9 @@ class TstPrifakDph : public QObject {
     TestCertificates certs_;
     HttpsTestServer server_;
 
-    struct Fixture {
-        Fixture(const QString& name, const HttpsTestServer& server, const TestCertificates& certs) : t(name) {
+    // The prepared row of order 202400015 with its carriers' DIČ and the register's address.
+    struct Rig {
+        Rig(const QString& name, const HttpsTestServer& server, const TestCertificates& certs) : t(name) {
             t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
             t.session.db.exec(u"UPDATE dopravce SET DIC = 'CZ12345678' WHERE id = 3"_s);
             t.session.db.exec(u"UPDATE dopravce SET DIC = 'CZ87654321' WHERE id = 5"_s);
@@ -29,8 +31,21 @@ class TstPrifakDph : public QObject {
             ini.writeString(u"RegistrDPH"_s, u"URL"_s, server.baseUrl() + u"/reg"_s);
             ini.writeString(u"RegistrDPH"_s, u"CAFile"_s, certs.caFile());
             ini.save();
-            if (command.prepare(u"202400015"_s)) {
-                w.FormShow(command.store());
+            prepared = command.prepare(u"202400015"_s);
+        }
+        TestSession t;
+        ScriptedPicker picker;
+        ReceivedInvoiceStore store{t.session.db, t.session.cisloPC};
+        ReceivedInvoiceEditor editor{t.session, store, picker};
+        ReceivedInvoiceCommand command{t.session, store};
+        bool prepared = false;
+    };
+    // The window shown on it.
+    struct Fixture : Rig {
+        Fixture(const QString& name, const HttpsTestServer& server, const TestCertificates& certs)
+            : Rig(name, server, certs) {
+            if (prepared) {
+                w.FormShow();
                 w.show();
             }
         }
@@ -41,10 +56,7 @@ class TstPrifakDph : public QObject {
             QTest::keyClick(edit, Qt::Key_Return);
         }
         bool red() const { return w.LabelDph->styleSheet().contains(u"red"_s); }
-        TestSession t;
-        ScriptedPicker picker;
-        ReceivedInvoiceCommand command{t.session};
-        TFprifak w{t.session, picker};
+        TFprifak w{t.session, editor};
     };
 
 private slots:
@@ -79,6 +91,36 @@ private slots:
         // Both answers of the day were kept: one request for each carrier.
         QCOMPARE(server_.requests().size(), 2);
         f.w.reject();
+    }
+
+    // The editor alone: the line follows the carrier, the amount and the account, and goes with a
+    // carrier typed by hand.
+    void editorLineFollowsCarrierAmountAndAccount() {
+        server_.writeMap({u"200 /reg "_s + QFINDTESTDATA("../fixtures/partners/vat/register_ok.xml")});
+        Rig f(u"prifak_dph_editor"_s, server_, certs_);
+        QVERIFY(f.prepared);
+        ReceivedInvoiceEditor& e = f.editor;
+        e.begin();
+        QCOMPARE(e.vat.text, u"CZ12345678 je nespolehlivý plátce DPH (ověřeno 14.6.2024)."_s);
+        QVERIFY(e.vat.warn);
+        f.picker.answers << u"5"_s;
+        e.pickCarrier();
+        QVERIFY(!e.vat.warn);
+        e.total = u"700000"_s;
+        e.leaveTotal();
+        QVERIFY2(e.vat.warn && e.vat.text.startsWith(u"Účet 2000145399/0800 není zveřejněn"_s),
+                 qPrintable(e.vat.text));
+        e.row.ucet = u"19-2000145399/0800"_s;
+        e.leaveAccount();
+        QCOMPARE(e.vat.text, u"CZ87654321: spolehlivý plátce DPH, účet zveřejněn (ověřeno 14.6.2024)"_s);
+        e.row.dAdresa = u"Někdo jiný"_s;
+        e.typeCarrierName();
+        QVERIFY(e.vat.text.isEmpty() && !e.vat.warn);
+        // Another amount without a carrier of the register asks nothing and shows nothing.
+        e.total = u"800000"_s;
+        e.leaveTotal();
+        QVERIFY(e.vat.text.isEmpty());
+        QCOMPARE(server_.requests().size(), 2);
     }
 
     void registerDownNeverBlocks() {

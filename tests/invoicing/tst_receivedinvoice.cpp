@@ -1,8 +1,12 @@
+#include "ScriptedPicker.h"
 #include "TestSession.h"
+#include "common/Refusal.h"
 #include "invoicing/ReceivedInvoice.h"
 #include "invoicing/ReceivedInvoiceCommand.h"
+#include "invoicing/ReceivedInvoiceEditor.h"
 #include "invoicing/ReceivedInvoiceStore.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -31,10 +35,35 @@ QString receivedOf(Db& db, const QString& cisloc) {
 Money m(const char* text) {
     return *Money::parse(QString::fromLatin1(text));
 }
+
+// The text of the Refusal the action throws, empty when it throws none.
+QString refusalOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Refusal& r) {
+        return r.text();
+    }
+    return {};
+}
+
+// The editor without a window on the working row of an order, prepared by the command.
+struct EditorRig {
+    explicit EditorRig(const QString& name, const QString& cisloc = u"202400015"_s) : t(name) {
+        t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
+        QVERIFY(command.prepare(cisloc));
+        editor.begin();
+    }
+    TestSession t;
+    ScriptedPicker picker;
+    ReceivedInvoiceStore store{t.session.db, t.session.cisloPC};
+    ReceivedInvoiceEditor editor{t.session, store, picker};
+    ReceivedInvoiceCommand command{t.session, store};
+};
 } // namespace
 
 // Recording a carrier's invoice: the amount rules, the working row made from the order, the
-// write in one transaction, the questions of the command.
+// write in one transaction, the questions of the command, and the editor's actions without a
+// window.
 class TstReceivedInvoice : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -43,7 +72,10 @@ private Q_SLOTS:
     void checksBeforeWrite_data();
     void checksBeforeWrite();
     void eurInvoiceWithIbanOnly();
-    void carrierChosenOrDetached();
+    void editorShowsPreparedRow();
+    void editorAmountsAndDueDate();
+    void carrierChosenNoneOrTyped();
+    void editorWriteChecksAndWrites();
     void newInvoiceFromOrder();
     void writeStoresAccountAtCarrier();
     void freeTypedCarrierChangesNoCarrier();
@@ -111,21 +143,141 @@ void TstReceivedInvoice::checksBeforeWrite() {
     }
 }
 
-void TstReceivedInvoice::carrierChosenOrDetached() {
-    ReceivedInvoice r;
-    chooseCarrier(
-        r, CarrierAccount{3, u"KOV1"_s, u"Kovář"_s, u"19-2000145399/0800"_s, u"CZ65"_s, u"GIBACZPX"_s});
-    QCOMPARE(confirmationCaption(r), u"účet zkontrolován, uložit u dopravce KOV1 / 3"_s);
-    QCOMPARE(r.ucet, u"19-2000145399/0800"_s);
-    chooseCarrier(r, std::nullopt);
-    QCOMPARE(confirmationCaption(r), u"účet zkontrolován"_s);
-    QCOMPARE(r.ucet, u"19-2000145399/0800"_s); // none chosen keeps the account
-    chooseCarrier(
-        r, CarrierAccount{3, u"KOV1"_s, u"Kovář"_s, u"19-2000145399/0800"_s, u"CZ65"_s, u"GIBACZPX"_s});
-    typeCarrierName(r, u"Někdo jiný"_s);
-    QCOMPARE(r.dId, 0);
-    QVERIFY(r.dRaal.isEmpty() && r.ucet.isEmpty() && r.iban.isEmpty() && r.bic.isEmpty());
-    QCOMPARE(r.dAdresa, u"Někdo jiný"_s);
+void TstReceivedInvoice::editorShowsPreparedRow() {
+    EditorRig r(u"prifak_editor_begin"_s);
+    ReceivedInvoiceEditor& e = r.editor;
+    QCOMPARE(e.base, u"1\u00a0000,00"_s);
+    QCOMPARE(e.total, u"1\u00a0210,00"_s);
+    QCOMPARE(e.row.kurz, u"1"_s);
+    QVERIFY(e.vat21);
+    QVERIFY(!e.confirmed && !e.writeEnabled());
+    QCOMPARE(e.confirmationCaption(), u"účet zkontrolován, uložit u dopravce KOV1 / 3"_s);
+    QCOMPARE(e.focus, u"DBEdit15"_s);
+    // The next showing starts over, except for the due days.
+    e.days = 45;
+    e.confirmed = true;
+    e.vat21 = false;
+    e.begin();
+    QVERIFY(!e.confirmed && e.vat21);
+    QCOMPARE(e.days, 45);
+}
+
+void TstReceivedInvoice::editorAmountsAndDueDate() {
+    EditorRig r(u"prifak_editor_amounts"_s);
+    ReceivedInvoiceEditor& e = r.editor;
+    e.total = u"1000"_s;
+    e.leaveTotal();
+    QCOMPARE(e.base, u"826,45"_s);
+    QCOMPARE(e.row.nc, m("826.45"));
+    e.vat21 = false;
+    e.chooseVat();
+    QCOMPARE(e.total, u"826,45"_s);
+    e.vat21 = true;
+    e.base = u"1 000,00"_s;
+    e.leaveBase();
+    QCOMPARE(e.total, u"1\u00a0210,00"_s);
+    // A text that is no amount is refused and changes nothing.
+    e.base = u"12x"_s;
+    QCOMPARE(refusalOf([&] { e.leaveBase(); }), u"Částka 12x není číslo."_s);
+    QCOMPARE(e.row.ncsd, m("1210"));
+    QCOMPARE(e.base, u"12x"_s);
+
+    e.row.datum = QDate(2024, 6, 1);
+    e.days = 30;
+    e.changeReceived();
+    QCOMPARE(e.row.splatnost, QDate(2024, 7, 1));
+    QCOMPARE(dueDate(QDate(), 30), QDate());
+}
+
+void TstReceivedInvoice::carrierChosenNoneOrTyped() {
+    EditorRig r(u"prifak_editor_carrier"_s);
+    ReceivedInvoiceEditor& e = r.editor;
+    e.focus.clear();
+    r.picker.answers << u"5"_s;
+    e.pickCarrier();
+    QCOMPARE(r.picker.requests.last().mode, 0);
+    QCOMPARE(r.picker.requests.last().caption, u"    vyhledat dopravce"_s);
+    QCOMPARE(e.row.dId, 5);
+    QCOMPARE(e.row.dRaal, u"JIN"_s);
+    QCOMPARE(e.row.dAdresa, u"Jiný dopravce"_s);
+    QCOMPARE(e.row.ucet, u"2000145399/0800"_s);
+    QVERIFY(e.row.iban.isEmpty() && e.row.bic.isEmpty());
+    QCOMPARE(e.confirmationCaption(), u"účet zkontrolován, uložit u dopravce JIN / 5"_s);
+    QVERIFY(e.focus.isEmpty());
+    // None chosen: detached, the account stays, the cursor to "RAAL".
+    e.pickCarrier();
+    QCOMPARE(e.row.dId, 0);
+    QVERIFY(e.row.dRaal.isEmpty());
+    QCOMPARE(e.row.ucet, u"2000145399/0800"_s);
+    QCOMPARE(e.confirmationCaption(), u"účet zkontrolován"_s);
+    QCOMPARE(e.focus, u"DBEdit1"_s);
+    // The name typed by hand: detached, and the old carrier's account emptied.
+    r.picker.answers << u"3"_s;
+    e.pickCarrier();
+    QCOMPARE(e.row.bic, u"GIBACZPX"_s);
+    e.row.dAdresa = u"Někdo jiný"_s;
+    e.typeCarrierName();
+    QCOMPARE(e.row.dId, 0);
+    QVERIFY(e.row.dRaal.isEmpty() && e.row.ucet.isEmpty() && e.row.iban.isEmpty() && e.row.bic.isEmpty());
+    QCOMPARE(e.row.dAdresa, u"Někdo jiný"_s);
+}
+
+void TstReceivedInvoice::editorWriteChecksAndWrites() {
+    EditorRig r(u"prifak_editor_write"_s);
+    ReceivedInvoiceEditor& e = r.editor;
+    Db& db = r.t.session.db;
+    const auto written = [&] {
+        return db.scalar(u"SELECT COUNT(*) FROM pri_fakt WHERE CISLOC = '202400015'"_s).toInt();
+    };
+    // Without the confirmation nothing happens.
+    QVERIFY(!e.write());
+    QVERIFY(r.t.dialogs.calls().isEmpty());
+    e.confirmed = true;
+    // Each failing check: its box, its field, nothing written.
+    const struct {
+        const char* vs;
+        const char* kurz;
+        QString message;
+        const char* field;
+    } refused[] = {{" ", "1", u"Není vyplněn VS"_s, "DBEdit15"},
+                   {"KD-55", "1,x", u"Kurz 1,x není kladné číslo."_s, "DBEdit13"}};
+    for (const auto& c : refused) {
+        e.row.cfakt = QString::fromUtf8(c.vs);
+        e.row.kurz = QString::fromUtf8(c.kurz);
+        QVERIFY(!e.write());
+        QCOMPARE(r.t.dialogs.last().kind, ScriptedDialogs::Kind::ShowInfo);
+        QCOMPARE(r.t.dialogs.last().caption, u"Pozor"_s);
+        QCOMPARE(r.t.dialogs.last().text, c.message);
+        QCOMPARE(e.focus, QString::fromLatin1(c.field));
+    }
+    e.row.kurz = u"1"_s;
+    // An amount refused when its field was left is not written as the amount before it.
+    e.total = u"12x"_s;
+    QCOMPARE(refusalOf([&] { e.write(); }), u"Částka 12x není číslo."_s);
+    QCOMPARE(e.focus, u"DBEdit17"_s);
+    QCOMPARE(written(), 0);
+    e.total = u"1\u00a0210,00"_s;
+
+    // "IBAN" from a Czech account, refused (caption "IBAN", back to the account) for none.
+    e.row.ucet = u"2000145398/0800"_s;
+    try {
+        e.makeIban();
+        QFAIL("no refusal");
+    } catch (const Refusal& refusal) {
+        QCOMPARE(refusal.caption(), u"IBAN"_s);
+    }
+    QCOMPARE(e.focus, u"DBEdit10"_s);
+    e.row.ucet = u" 2000145399/0800 "_s;
+    e.makeIban();
+    QCOMPARE(e.row.iban, u"CZ7908000000002000145399"_s);
+
+    QFile pdf(r.t.file(u"fa.pdf"_s));
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    pdf.close();
+    QVERIFY(e.write());
+    QVERIFY(e.written);
+    QVERIFY(!QFile::exists(r.t.file(u"fa.pdf"_s)));
+    QVERIFY(receivedOf(db, u"202400015"_s).contains(u"|KD-55|2000145399/0800|1000.00|1210.00|"_s));
 }
 
 void TstReceivedInvoice::newInvoiceFromOrder() {
@@ -176,12 +328,16 @@ void TstReceivedInvoice::freeTypedCarrierChangesNoCarrier() {
     t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
     const QStringList before = carriers(t.session.db);
     ReceivedInvoiceStore store(t.session.db, t.session.cisloPC);
+    ScriptedPicker picker;
+    ReceivedInvoiceEditor e(t.session, store, picker);
     store.prepareNew(u"202400015"_s);
-    ReceivedInvoice r = store.load();
-    typeCarrierName(r, u"Dopravce z ulice"_s);
-    r.cfakt = u"1"_s;
-    r.ucet = u"19-2000145399/0800"_s;
-    store.write(r);
+    e.begin();
+    e.row.dAdresa = u"Dopravce z ulice"_s;
+    e.typeCarrierName();
+    e.row.cfakt = u"1"_s;
+    e.row.ucet = u"19-2000145399/0800"_s;
+    e.confirmed = true;
+    QVERIFY(e.write());
     QCOMPARE(carriers(t.session.db), before);
     QCOMPARE(
         t.session.db
@@ -225,7 +381,8 @@ void TstReceivedInvoice::commandQuestions() {
     TestSession t(u"prifak_command"_s);
     t.db.execFile(fixturePath(u"invoicing/received.sql"_s));
     t.session.db.exec(u"UPDATE pri_fakt SET PCPRACUJE = 'DU'"_s);
-    ReceivedInvoiceCommand c(t.session);
+    ReceivedInvoiceStore store(t.session.db, t.session.cisloPC);
+    ReceivedInvoiceCommand c(t.session, store);
     QVERIFY(!c.prepare(u"202400016"_s));
     QCOMPARE(t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
     QCOMPARE(t.dialogs.last().text, u"Tento doklad není vyfakturován. "_s);
@@ -242,14 +399,14 @@ void TstReceivedInvoice::commandQuestions() {
 
     t.dialogs.press(u"Opravit"_s);
     QVERIFY(c.prepare(u"202400017"_s));
-    QCOMPARE(c.store().load().cfakt, u"JD-77"_s);
+    QCOMPARE(store.load().cfakt, u"JD-77"_s);
     c.finish();
     QCOMPARE(t.session.db.scalar(u"SELECT PCPRACUJE FROM pri_fakt"_s).toString(), QString());
     QVERIFY(t.dialogs.allAnswered());
 
     // An order without a recorded invoice opens on a new row.
     QVERIFY(c.prepare(u"202400015"_s));
-    QCOMPARE(c.store().load().cisloc, u"202400015"_s);
+    QCOMPARE(store.load().cisloc, u"202400015"_s);
 }
 
 // An invoice in EUR of a carrier abroad: no Czech account, its IBAN checked by modulo 97 instead.
