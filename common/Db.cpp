@@ -482,6 +482,20 @@ void Db::Transaction::commit() {
     --db_.transactions_;
 }
 
+int Columns::operator[](QAnyStringView name) const {
+    int found = -1;
+    for (int i = 0; i < record_.count(); ++i) {
+        if (QAnyStringView::compare(record_.fieldName(i), name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found >= 0)
+            throw DbError(QStringLiteral("Výsledek dotazu má více sloupců jménem ") + name.toString() + u'.');
+        found = i;
+    }
+    if (found < 0)
+        throw DbError(QStringLiteral("Výsledek dotazu nemá sloupec ") + name.toString() + u'.');
+    return found;
+}
+
 QString sqlIdentifier(const QString& name) {
     QString n = name;
     n.replace(u'`', QStringLiteral("``"));

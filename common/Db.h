@@ -1,7 +1,9 @@
 #pragma once
+#include <QAnyStringView>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -193,6 +195,29 @@ template <typename Work> auto retryOnConflict(Db& db, Work&& work) -> decltype(w
         scope.beforeAttempt(attempt + 1);
     }
 }
+
+// The columns of one statement's result, found by their names (a column's name or its alias, any
+// letter case), so that a store reads its rows by name and not by their place in the SELECT:
+//   QSqlQuery q = db.exec("SELECT id, CAST(KURZ AS CHAR) AS KURZ FROM ...");
+//   const Columns col(q);
+//   const int id = col["id"], kurz = col["KURZ"]; // found once, before the rows
+//   while (q.next())
+//       use(q.value(id).toInt(), q.value(kurz).toString());
+// A result read once may take col.value("KURZ") (the current row's value) instead.
+// A name the result lacks, or that two of its columns share, throws DbError: a misspelt or dropped
+// column fails the first time it is read, where QSqlQuery::value(name) would give an empty value
+// (or the first of the two) and go on.
+class Columns {
+public:
+    explicit Columns(const QSqlQuery& query) : query_(query), record_(query.record()) {}
+    Columns(QSqlQuery&&) = delete; // it reads the query's current row later
+    int operator[](QAnyStringView name) const;
+    QVariant value(QAnyStringView name) const { return query_.value((*this)[name]); }
+
+private:
+    const QSqlQuery& query_;
+    QSqlRecord record_;
+};
 
 // Quotes a column or table name taken from a fixed list as a MySQL identifier.
 QString sqlIdentifier(const QString& name);

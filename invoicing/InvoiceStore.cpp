@@ -16,13 +16,14 @@ int InvoiceStore::prepareForPayer(const QString& cisloc) {
         QStringLiteral("SELECT id, P_PCR, cislofakt, MENAP, P_id FROM obj WHERE CISLOC = ?"), {cisloc});
     if (!q.next())
         throw Refusal(QStringLiteral("Doklad ") + cisloc + QStringLiteral(" již neexistuje."));
-    const int orderId = q.value(0).toInt();
-    if (q.value(1).toString() == QLatin1String("A"))
+    const Columns col(q);
+    const int orderId = col.value("id").toInt();
+    if (col.value("P_PCR").toString() == QLatin1String("A"))
         throw Refusal(QStringLiteral("Nelze. Použij generaci z dokladu. "));
-    if (!q.value(2).toString().isEmpty())
+    if (!col.value("cislofakt").toString().isEmpty())
         throw Refusal(QStringLiteral("Tento doklad je již vyfakturován. "));
-    const QString menap = q.value(3).toString();
-    const int payer = q.value(4).toInt();
+    const QString menap = col.value("MENAP").toString();
+    const int payer = col.value("P_id").toInt();
     Claims(db_, wc_.cisloPC()).claimPayerOrders(menap, payer);
     const int days = db_.scalar(QStringLiteral("SELECT DNI FROM platce WHERE id = ?"), {payer}).toInt();
 
@@ -53,17 +54,18 @@ int InvoiceStore::prepareForOrder(QString* warning) {
                              o + QStringLiteral(" LIMIT 1"));
     if (!q.next())
         throw Refusal(QStringLiteral("Není otevřen žádný doklad."));
-    const int payer = q.value(0).toInt();
+    const Columns col(q);
+    const int payer = col.value("P_id").toInt();
     if (payer == 0)
         throw Refusal(QStringLiteral("Není zadán plátce"));
-    if (q.value(1).toString().trimmed().isEmpty())
+    if (col.value("P_ICO").toString().trimmed().isEmpty())
         throw Refusal(QStringLiteral("Není zadáno IČO plátce"));
-    if (!q.value(2).toString().isEmpty())
+    if (!col.value("CISLOFAKT").toString().isEmpty())
         throw Refusal(QStringLiteral("Tento doklad je již vyfakturován. "));
-    const bool perStop = q.value(3).toString() == QLatin1String("A");
-    QDate plneni = QDate::fromString(q.value(4).toString().trimmed(), QStringLiteral("d.M.yyyy"));
+    const bool perStop = col.value("P_PCR").toString() == QLatin1String("A");
+    QDate plneni = QDate::fromString(col.value("V_DATUM").toString().trimmed(), QStringLiteral("d.M.yyyy"));
     if (!plneni.isValid()) {
-        plneni = q.value(5).toDate();
+        plneni = col.value("DATUM").toDate();
         if (warning)
             *warning = QStringLiteral("DUZP nastaveno na ") + CzechFormat::date(plneni);
     }
@@ -132,18 +134,25 @@ void InvoiceStore::setVat(int rate) {
 }
 
 InvoiceRecap InvoiceStore::workingRecap() const {
-    QSqlQuery h = db_.select(QStringLiteral("SELECT MENA, CAST(KURZ AS CHAR) FROM ") +
+    QSqlQuery h = db_.select(QStringLiteral("SELECT MENA, CAST(KURZ AS CHAR) AS KURZ FROM ") +
                              wc_.sqlTable(QStringLiteral("f")) + QStringLiteral(" LIMIT 1"));
-    const QString mena = h.next() ? h.value(0).toString() : QString();
-    const QString kurz = h.value(1).toString();
+    QString mena;
+    QString kurz;
+    if (h.next()) {
+        const Columns col(h);
+        mena = col.value("MENA").toString();
+        kurz = col.value("KURZ").toString();
+    }
     if (mena.trimmed().compare(QLatin1String("CZK"), Qt::CaseInsensitive) != 0 &&
         !convertToCzk(Money(), kurz))
         throw Refusal(QStringLiteral("Není zadán kurz."));
     QList<RecapLine> lines;
-    QSqlQuery l = db_.select(QStringLiteral("SELECT DAN, CAST(CENA AS CHAR) FROM ") +
+    QSqlQuery l = db_.select(QStringLiteral("SELECT DAN, CAST(CENA AS CHAR) AS CENA FROM ") +
                              wc_.sqlTable(QStringLiteral("fr")));
+    const Columns col(l);
+    const int dan = col["DAN"], cena = col["CENA"];
     while (l.next())
-        lines.append({l.value(0).toInt(), Money::fromVariant(l.value(1)).value_or(Money())});
+        lines.append({l.value(dan).toInt(), Money::fromVariant(l.value(cena)).value_or(Money())});
     return invoiceRecap(lines, mena, kurz);
 }
 
@@ -162,23 +171,31 @@ InvoiceTotals InvoiceStore::recompute() {
 }
 
 InvoiceHeader InvoiceStore::header() {
-    QSqlQuery q =
-        db_.select(QStringLiteral("SELECT CFAKT, ICO, DICO, ODB1, ODB2, ODB3, ODBPSC, ODB4, EMAIL, OBJED, "
-                                  "PLNENI, VYSTAVENI, SPLATNOST, MENA, CAST(KURZ AS CHAR), UCET, IBAN, "
-                                  "SUMA_FA FROM ") +
-                   wc_.sqlTable(QStringLiteral("f")) + QStringLiteral(" LIMIT 1"));
+    QSqlQuery q = db_.select(
+        QStringLiteral("SELECT CFAKT, ICO, DICO, ODB1, ODB2, ODB3, ODBPSC, ODB4, EMAIL, OBJED, "
+                       "PLNENI, VYSTAVENI, SPLATNOST, MENA, CAST(KURZ AS CHAR) AS KURZ, UCET, IBAN, "
+                       "SUMA_FA FROM ") +
+        wc_.sqlTable(QStringLiteral("f")) + QStringLiteral(" LIMIT 1"));
     InvoiceHeader h;
     if (!q.next())
         return h;
-    QString* texts[] = {&h.cfakt, &h.ico,    &h.dico, &h.odb1,  &h.odb2,
-                        &h.odb3,  &h.odbpsc, &h.odb4, &h.email, &h.objed};
-    for (int i = 0; i < 10; ++i)
-        *texts[i] = q.value(i).toString();
-    h.plneni = q.value(10).toDate();
-    h.vystaveni = q.value(11).toDate();
-    h.splatnost = q.value(12).toDate();
-    h.mena = q.value(13).toString();
-    h.kurz = q.value(14).toString();
+    const Columns col(q);
+    const auto text = [&](const char* name) { return col.value(name).toString(); };
+    h.cfakt = text("CFAKT");
+    h.ico = text("ICO");
+    h.dico = text("DICO");
+    h.odb1 = text("ODB1");
+    h.odb2 = text("ODB2");
+    h.odb3 = text("ODB3");
+    h.odbpsc = text("ODBPSC");
+    h.odb4 = text("ODB4");
+    h.email = text("EMAIL");
+    h.objed = text("OBJED");
+    h.plneni = col.value("PLNENI").toDate();
+    h.vystaveni = col.value("VYSTAVENI").toDate();
+    h.splatnost = col.value("SPLATNOST").toDate();
+    h.mena = text("MENA");
+    h.kurz = text("KURZ");
     // 25.000000 -> 25, 24.335000 -> 24.335: the rate as typed, without trailing zeros.
     if (h.kurz.contains(u'.')) {
         while (h.kurz.endsWith(u'0'))
@@ -186,9 +203,9 @@ InvoiceHeader InvoiceStore::header() {
         if (h.kurz.endsWith(u'.'))
             h.kurz.chop(1);
     }
-    h.ucet = q.value(15).toString();
-    h.iban = q.value(16).toString();
-    h.sumaFa = Money::fromVariant(q.value(17)).value_or(Money());
+    h.ucet = text("UCET");
+    h.iban = text("IBAN");
+    h.sumaFa = Money::fromVariant(col.value("SUMA_FA")).value_or(Money());
     return h;
 }
 
@@ -197,19 +214,23 @@ QList<InvoiceLine> InvoiceStore::lines() {
         db_.select(QStringLiteral("SELECT id, CFAKT, CISLOC, CISLOZ, OBJEDNAVKA, TEXT, CENA, DAN, DPH, "
                                   "CELKEM FROM ") +
                    wc_.sqlTable(QStringLiteral("fr")) + QStringLiteral(" ORDER BY id"));
+    const Columns col(q);
+    const int id = col["id"], cfakt = col["CFAKT"], cisloc = col["CISLOC"], cisloz = col["CISLOZ"],
+              objednavka = col["OBJEDNAVKA"], text = col["TEXT"], cena = col["CENA"], dan = col["DAN"],
+              dph = col["DPH"], celkem = col["CELKEM"];
     QList<InvoiceLine> out;
     while (q.next()) {
         InvoiceLine l;
-        l.id = q.value(0).toInt();
-        l.cfakt = q.value(1).toString();
-        l.cisloc = q.value(2).toString();
-        l.cisloz = q.value(3).toString();
-        l.objednavka = q.value(4).toString();
-        l.text = q.value(5).toString();
-        l.cena = Money::fromVariant(q.value(6)).value_or(Money());
-        l.dan = q.value(7).toInt();
-        l.dph = Money::fromVariant(q.value(8)).value_or(Money());
-        l.celkem = Money::fromVariant(q.value(9)).value_or(Money());
+        l.id = q.value(id).toInt();
+        l.cfakt = q.value(cfakt).toString();
+        l.cisloc = q.value(cisloc).toString();
+        l.cisloz = q.value(cisloz).toString();
+        l.objednavka = q.value(objednavka).toString();
+        l.text = q.value(text).toString();
+        l.cena = Money::fromVariant(q.value(cena)).value_or(Money());
+        l.dan = q.value(dan).toInt();
+        l.dph = Money::fromVariant(q.value(dph)).value_or(Money());
+        l.celkem = Money::fromVariant(q.value(celkem)).value_or(Money());
         out << l;
     }
     return out;

@@ -61,20 +61,25 @@ std::vector<OverdueInvoice> ReminderStore::overdue(const QDate& asOf, const RowC
             kLastSent + QStringLiteral("WHERE f.SPLATNOST < ? AND f.ZAOK - f.UHRADA > 0) x") +
             gridFilter.whereSql() + QStringLiteral(" ORDER BY x.ODB1, x.ICO, x.MENA, x.SPLATNOST, x.CFAKT"),
         binds);
+    const Columns col(q);
+    const int id = col["id"], cfakt = col["CFAKT"], ico = col["ICO"], odb1 = col["ODB1"], mena = col["MENA"],
+              vystaveni = col["VYSTAVENI"], splatnost = col["SPLATNOST"], zaok = col["ZAOK"],
+              uhrada = col["UHRADA"], zbyva = col["ZBYVA"], urovenPosl = col["UROVEN_POSL"],
+              datumPosl = col["DATUM_POSL"];
     std::vector<OverdueInvoice> list;
     while (q.next()) {
         OverdueInvoice i;
-        i.id = q.value(0).toInt();
-        i.cfakt = q.value(1).toString();
-        i.payer = {q.value(2).toString().trimmed(), q.value(3).toString(), q.value(4).toString()};
-        i.issued = q.value(5).toDate();
-        i.due = q.value(6).toDate();
-        i.total = money(q.value(7));
-        i.paid = money(q.value(8));
-        i.left = money(q.value(9));
+        i.id = q.value(id).toInt();
+        i.cfakt = q.value(cfakt).toString();
+        i.payer = {q.value(ico).toString().trimmed(), q.value(odb1).toString(), q.value(mena).toString()};
+        i.issued = q.value(vystaveni).toDate();
+        i.due = q.value(splatnost).toDate();
+        i.total = money(q.value(zaok));
+        i.paid = money(q.value(uhrada));
+        i.left = money(q.value(zbyva));
         i.daysOverdue = LateInterest::daysOverdue(i.due, asOf);
-        i.lastLevel = q.value(10).toInt();
-        i.lastDate = q.value(11).toDate();
+        i.lastLevel = q.value(urovenPosl).toInt();
+        i.lastDate = q.value(datumPosl).toDate();
         list.push_back(i);
     }
     return list;
@@ -83,9 +88,11 @@ std::vector<OverdueInvoice> ReminderStore::overdue(const QDate& asOf, const RowC
 std::vector<RepoRate> ReminderStore::repoRates() {
     QSqlQuery q =
         session_.db.exec(QStringLiteral("SELECT PLATNOST_OD, SAZBA FROM repo_sazby ORDER BY PLATNOST_OD"));
+    const Columns col(q);
+    const int platnostOd = col["PLATNOST_OD"], sazba = col["SAZBA"];
     std::vector<RepoRate> rates;
     while (q.next())
-        rates.push_back({q.value(0).toDate(), money(q.value(1))});
+        rates.push_back({q.value(platnostOd).toDate(), money(q.value(sazba))});
     return rates;
 }
 
@@ -127,17 +134,25 @@ QStringList ReminderStore::addresses(const PayerKey& payer) {
         if (SmtpSender::isPlainAddress(address) && !found.contains(address, Qt::CaseInsensitive))
             found << address;
     };
+    // Each address with its "send reminders here" mark.
+    const Columns col(q);
+    const std::pair<int, int> marked[] = {{col["EMAIL"], col["PMAIL"]},
+                                          {col["EMAIL2"], col["PMAIL2"]},
+                                          {col["EMAIL3"], col["PMAIL3"]},
+                                          {col["EMAIL4"], col["PMAIL4"]}};
     while (q.next())
-        for (int i = 0; i < 4; ++i)
-            if (q.value(2 * i + 1).toString() == QLatin1String("A"))
-                add(q.value(2 * i).toString());
+        for (const auto& [email, pmail] : marked)
+            if (q.value(pmail).toString() == QLatin1String("A"))
+                add(q.value(email).toString());
     if (found.isEmpty() && !payer.ico.isEmpty()) {
         QSqlQuery p = session_.db.exec(
             QStringLiteral("SELECT EMAIL, EMAIL2, EMAIL3, EMAIL4 FROM platce WHERE ICO = ? ORDER BY id"),
             {payer.ico});
+        const Columns pcol(p);
+        const int emails[] = {pcol["EMAIL"], pcol["EMAIL2"], pcol["EMAIL3"], pcol["EMAIL4"]};
         while (p.next())
-            for (int i = 0; i < 4; ++i)
-                add(p.value(i).toString());
+            for (const int email : emails)
+                add(p.value(email).toString());
     }
     return found;
 }
@@ -162,8 +177,9 @@ std::optional<Reminder> ReminderStore::reserve(const PayerKey& payer, int level,
                 binds << date;
                 // The invoices locked as they are now: a payment booked meanwhile is seen here.
                 QSqlQuery q =
-                    db.exec(QStringLiteral("SELECT f.CFAKT, f.VYSTAVENI, f.SPLATNOST, f.ZAOK - f.UHRADA FROM "
-                                           "fakt f WHERE ") +
+                    db.exec(QStringLiteral(
+                                "SELECT f.CFAKT, f.VYSTAVENI, f.SPLATNOST, f.ZAOK - f.UHRADA AS ZBYVA FROM "
+                                "fakt f WHERE ") +
                                 cond +
                                 QStringLiteral(" AND f.SPLATNOST < ? AND f.ZAOK - f.UHRADA > 0 "
                                                "ORDER BY f.SPLATNOST, f.CFAKT FOR UPDATE"),
@@ -175,12 +191,15 @@ std::optional<Reminder> ReminderStore::reserve(const PayerKey& payer, int level,
                 r.way = way;
                 if (level == 3)
                     r.deadline = date.addDays(terms.deadlineDays);
+                const Columns col(q);
+                const int cfakt = col["CFAKT"], vystaveni = col["VYSTAVENI"], splatnost = col["SPLATNOST"],
+                          zbyva = col["ZBYVA"];
                 while (q.next()) {
                     ReminderLine l;
-                    l.cfakt = q.value(0).toString();
-                    l.issued = q.value(1).toDate();
-                    l.due = q.value(2).toDate();
-                    l.left = money(q.value(3));
+                    l.cfakt = q.value(cfakt).toString();
+                    l.issued = q.value(vystaveni).toDate();
+                    l.due = q.value(splatnost).toDate();
+                    l.left = money(q.value(zbyva));
                     r.lines.push_back(l);
                 }
                 // Reminders sent (or being sent) before: the same level today, or a higher one.
@@ -269,24 +288,30 @@ std::optional<Reminder> ReminderStore::load(int id) {
                                    {id});
     if (!h.next())
         return std::nullopt;
+    const Columns hcol(h);
     Reminder r;
     r.id = id;
-    r.payer = {h.value(0).toString(), h.value(1).toString(), h.value(2).toString()};
-    r.level = h.value(3).toInt();
-    r.date = h.value(4).toDate();
-    r.way = h.value(5).toString();
-    r.addresses = h.value(6).toString().split(QStringLiteral(", "), Qt::SkipEmptyParts);
-    r.sent = h.value(7).toDateTime();
-    r.deadline = h.value(8).toDate();
+    r.payer = {hcol.value("ICO").toString(), hcol.value("PLATCE").toString(), hcol.value("MENA").toString()};
+    r.level = hcol.value("UROVEN").toInt();
+    r.date = hcol.value("DATUM").toDate();
+    r.way = hcol.value("ZPUSOB").toString();
+    r.addresses = hcol.value("ADRESY").toString().split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    r.sent = hcol.value("ODESLANO").toDateTime();
+    r.deadline = hcol.value("LHUTA").toDate();
     QSqlQuery q = session_.db.exec(
         QStringLiteral(
             "SELECT uf.CFAKT, f.VYSTAVENI, f.SPLATNOST, uf.ZBYVA, uf.DNI, uf.SAZBA, uf.UROK, uf.NAKLADY "
             "FROM upominky_fa uf LEFT JOIN fakt f ON f.CFAKT = uf.CFAKT WHERE uf.UPOMINKA_id = ? "
             "ORDER BY f.SPLATNOST, uf.CFAKT"),
         {id});
+    const Columns col(q);
+    const int cfakt = col["CFAKT"], vystaveni = col["VYSTAVENI"], splatnost = col["SPLATNOST"],
+              zbyva = col["ZBYVA"], dni = col["DNI"], sazba = col["SAZBA"], urok = col["UROK"],
+              naklady = col["NAKLADY"];
     while (q.next())
-        r.lines.push_back({q.value(0).toString(), q.value(1).toDate(), q.value(2).toDate(), money(q.value(3)),
-                           q.value(4).toInt(), money(q.value(5)), money(q.value(6)), money(q.value(7))});
+        r.lines.push_back({q.value(cfakt).toString(), q.value(vystaveni).toDate(),
+                           q.value(splatnost).toDate(), money(q.value(zbyva)), q.value(dni).toInt(),
+                           money(q.value(sazba)), money(q.value(urok)), money(q.value(naklady))});
     return r;
 }
 

@@ -349,6 +349,22 @@ private Q_SLOTS:
                                  db.exec(QStringLiteral("INSERT INTO obj (CISLOC, P_ADRESA) VALUES (?, ?)"),
                                          {QStringLiteral("5"), QStringLiteral("ø")}));
     }
+    // Columns by name: the column's own name or its alias in any letter case; a name the result
+    // lacks or holds twice fails instead of reading an empty or a wrong value.
+    void columnsByName() {
+        Db& db = t.db();
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT 1 AS id, 'x' AS Kod, 2 AS id2, 3 AS dvakrat, 4 AS DVAKRAT"));
+        QVERIFY(q.next());
+        const Columns col(q);
+        QCOMPARE(col["id"], 0);
+        QCOMPARE(col["KOD"], 1);
+        QCOMPARE(col.value("kod").toString(), QStringLiteral("x"));
+        QCOMPARE(col.value("ID2").toInt(), 2);
+        QVERIFY_THROWS_EXCEPTION(DbError, col["i"]);
+        QVERIFY_THROWS_EXCEPTION(DbError, col["dvakrat"]);
+        QVERIFY(errorOf([&] { col.value("CENA"); }).text().contains(QStringLiteral("CENA")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDb)

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void workstationsAtTheSameMoment();
     void correctionKeepsNumberAndHistory();
     void fromOrderEditor();
+    void readsWorkingInvoiceByColumn();
 };
 
 void TstInvoiceStore::preparesPayerOrdersOfRowCurrency() {
@@ -416,6 +417,41 @@ void TstInvoiceStore::fromOrderEditor() {
             QCOMPARE(r.text(), message);
         }
     }
+}
+
+// Every field of the working header and lines comes from its own column: each column holds a
+// value of its own, so a field read from a neighbour shows.
+void TstInvoiceStore::readsWorkingInvoiceByColumn() {
+    Fixture f(u"invstore_columns"_s);
+    f.store.prepareForPayer(u"202400001"_s);
+    const WorkingCopy& wc = f.store.tables();
+    f.t.session.db.exec(
+        u"UPDATE "_s + wc.sqlTable(u"f"_s) +
+        u" SET CFAKT = 'cf', ICO = 'ico', DICO = 'dic', ODB1 = 'o1', ODB2 = 'o2', ODB3 = 'o3', "
+        "ODBPSC = 'psc', ODB4 = 'o4', EMAIL = 'em', OBJED = 'ob', PLNENI = '2024-06-01', "
+        "VYSTAVENI = '2024-06-02', SPLATNOST = '2024-06-03', MENA = 'EUR', KURZ = 24.5, "
+        "UCET = 'uc', IBAN = 'ib', SUMA_FA = 12.34"_s);
+    const InvoiceHeader h = f.store.header();
+    QCOMPARE((QStringList{h.cfakt, h.ico, h.dico, h.odb1, h.odb2, h.odb3, h.odbpsc, h.odb4, h.email, h.objed,
+                          h.mena, h.kurz, h.ucet, h.iban}),
+             (QStringList{u"cf"_s, u"ico"_s, u"dic"_s, u"o1"_s, u"o2"_s, u"o3"_s, u"psc"_s, u"o4"_s, u"em"_s,
+                          u"ob"_s, u"EUR"_s, u"24.5"_s, u"uc"_s, u"ib"_s}));
+    QCOMPARE(h.plneni, QDate(2024, 6, 1));
+    QCOMPARE(h.vystaveni, QDate(2024, 6, 2));
+    QCOMPARE(h.splatnost, QDate(2024, 6, 3));
+    QCOMPARE(h.sumaFa.toString(2), u"12.34"_s);
+
+    f.t.session.db.exec(u"UPDATE "_s + wc.sqlTable(u"fr"_s) +
+                        u" SET CFAKT = 'x', CISLOZ = 'cz', OBJEDNAVKA = 'obj', TEXT = 'tx', CENA = 1.11, "
+                        "DAN = 15, DPH = 2.22, CELKEM = 3.33 WHERE CISLOC = '202400002'"_s);
+    const QList<InvoiceLine> lines = f.store.lines();
+    QCOMPARE(lines.size(), 2);
+    const InvoiceLine& l = lines.at(1);
+    QCOMPARE(
+        (QStringList{QString::number(l.id), l.cfakt, l.cisloc, l.cisloz, l.objednavka, l.text,
+                     l.cena.toString(2), QString::number(l.dan), l.dph.toString(2), l.celkem.toString(2)}),
+        (QStringList{u"2"_s, u"x"_s, u"202400002"_s, u"cz"_s, u"obj"_s, u"tx"_s, u"1.11"_s, u"15"_s,
+                     u"2.22"_s, u"3.33"_s}));
 }
 
 QTEST_MAIN(TstInvoiceStore)

@@ -66,6 +66,24 @@ private Q_SLOTS:
         const auto again = store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, key);
         QVERIFY(again && key.foundWritten());
         QCOMPARE(again->id, r->id);
+        // Read back from its rows, every field as it was made.
+        const auto fields = [](const Reminder& m) {
+            QStringList l{m.payer.ico,
+                          m.payer.name,
+                          m.payer.currency,
+                          QString::number(m.level),
+                          m.date.toString(Qt::ISODate),
+                          m.deadline.toString(Qt::ISODate),
+                          m.way,
+                          m.addresses.join(u';')};
+            for (const ReminderLine& x : m.lines)
+                l << x.cfakt << x.issued.toString(Qt::ISODate) << x.due.toString(Qt::ISODate)
+                  << x.left.toString(2) << QString::number(x.days) << x.rate.toString(2)
+                  << x.interest.toString(2) << x.costs.toString(2);
+            return l;
+        };
+        QCOMPARE(fields(*again), fields(*r));
+        QVERIFY(!again->sent.isValid());
         // Another action the same day at the same level: nothing to remind.
         WriteKey other;
         QVERIFY(!store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, other));
@@ -74,7 +92,10 @@ private Q_SLOTS:
         store.cancel(r->id);
         QCOMPARE(f.rows(u"upominky_fa"_s), 0);
         WriteKey third;
-        QVERIFY(store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, third));
+        const auto made = store.reserve(kAlfa, 1, QDate(2025, 3, 1), u"e-mail"_s, terms, true, third);
+        QVERIFY(made);
+        store.markSent(made->id);
+        QVERIFY(store.load(made->id)->sent.isValid());
     }
 
     // Four workstations make the same reminder at the same moment: one writes it, the others find
