@@ -79,11 +79,15 @@ void OrderList::releaseMarks() {
 }
 
 OrderList::Sums OrderList::spoctiZ(const RowCondition& condition) {
+    return sumsOn(db_, condition);
+}
+
+OrderList::Sums OrderList::sumsOn(Db& db, const RowCondition& condition) {
     // Year, day and month alone are answered from the index on (ROK, DATUM, ZISK, PROVIZE).
     QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0), COUNT(*) FROM obj") +
-                     condition.whereSql(),
-                 condition.binds());
+        db.exec(QStringLiteral("SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0), COUNT(*) FROM obj") +
+                    condition.whereSql(),
+                condition.binds());
     Sums s{QStringLiteral("0"), QStringLiteral("0"), 0};
     if (q.next()) {
         s.zisk = q.value(0).toString();

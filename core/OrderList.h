@@ -61,6 +61,8 @@ public:
         qint64 count = 0; // orders that satisfy the condition
     };
     Sums spoctiZ(const RowCondition& condition);
+    // The same on another connection (the list's sums read beside its first page).
+    static Sums sumsOn(Db& db, const RowCondition& condition);
     // Whole units, a half to the even neighbour, with thousands separators: "1 234 568".
     static QString formatWhole(const QString& decimal);
     // An order with an issued invoice: its invoice mark is neither empty nor "N" (not to be

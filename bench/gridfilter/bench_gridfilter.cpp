@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
 
     // Orders in CZK dated on or before the newest order's date: most of the year.
     const int mena = gridColumn(QStringLiteral("MENA")), datum = gridColumn(QStringLiteral("DATUM"));
-    QList<double> ours, client;
+    QList<double> ours, client, same, release, sums, firstPage;
     qint64 listed = 0;
     QString script;
     for (int round = 0; round < Rounds; ++round) {
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
         grid->setCurrentIndex(model->index(0, mena));
         menu->addCondition(RowCondition::Op::Eq);
         grid->setCurrentIndex(model->index(0, datum));
+        // The steps before are done, their sums too: the step measured starts on a quiet list.
+        while (w.sumsPending())
+            QCoreApplication::processEvents();
         ours << bench::elapsedMs([&] {
             menu->addCondition(RowCondition::Op::Le);
             const int rows = std::min(model->rowCount(), 45);
@@ -87,6 +91,26 @@ int main(int argc, char** argv) {
                 condition.binds()) +
             QStringLiteral(";\n") + bench::inlined(db, page.sql, page.binds) + QStringLiteral(";\n");
         client << bench::clientMs(s, script.toUtf8());
+        // The same statements over the program's own connection, one after another, each read
+        // to its end as the list reads it.
+        const QString sumsSql =
+            QStringLiteral("SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0), COUNT(*) FROM obj") +
+            condition.whereSql();
+        const auto drain = [](QSqlQuery q) {
+            while (q.next())
+                q.value(0);
+        };
+        double r = 0, m = 0, p = 0;
+        same << bench::elapsedMs([&] {
+            r = bench::elapsedMs([&] {
+                db.exec(QStringLiteral("UPDATE obj SET pcpracuje='' WHERE pcpracuje=?"), {s.cisloPC});
+            });
+            m = bench::elapsedMs([&] { drain(db.exec(sumsSql, condition.binds())); });
+            p = bench::elapsedMs([&] { drain(db.exec(page.sql, page.binds)); });
+        });
+        release << r;
+        sums << m;
+        firstPage << p;
         listed = list.spoctiZ(condition).count;
     }
     const double baseline = bench::clientMs(s, "SELECT 1;\n");
@@ -98,6 +122,10 @@ int main(int argc, char** argv) {
     std::printf("  dorva filter step (median of %d): %8.1f ms\n", Rounds, o);
     std::printf("  mariadb client, same SQL:       %8.1f ms (of which start and login %.1f ms)\n", c,
                 baseline);
-    std::printf("  ratio dorva / client:           %8.2f   (aim: within 1.5)\n", o / c);
+    const double same1 = bench::median(same);
+    std::printf("  ratio dorva / client:           %8.2f\n", o / c);
+    std::printf("  same SQL, program's connection: %8.1f ms (release %.1f, sums %.1f, first page %.1f)\n",
+                same1, bench::median(release), bench::median(sums), bench::median(firstPage));
+    std::printf("  ratio dorva / same connection:  %8.2f   (aim: within 1.0)\n", o / same1);
     return 0;
 }

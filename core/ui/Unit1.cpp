@@ -6,6 +6,7 @@
 #include "common/ui/Guard.h"
 #include "core/KeepAlive.h"
 #include "core/OrderListModel.h"
+#include "core/OrderListSums.h"
 #include "core/OrderStops.h"
 #include "core/Session.h"
 #include "core/Startup.h"
@@ -42,6 +43,23 @@ TForm1::TForm1(Session& session)
     setWindowTitle(QStringLiteral("  Objednávky spedice"));
     buildWidgets();
     buildMainMenu(*this);
+    sums_ = new OrderListSums(session_.db, this);
+    connect(sums_, &OrderListSums::ready, this, [this](int number, const OrderList::Sums& s) {
+        if (number == sumsAsked_)
+            showSums(s);
+    });
+    connect(sums_, &OrderListSums::failed, this, [this](int number, const DbError& e) {
+        if (number != sumsAsked_)
+            return;
+        // Without a connection of their own the sums are read on the window's.
+        if (e.kind() == DbError::Kind::Connect)
+            guarded(session_.dialogs, [&] { showSums(list_.spoctiZ(lastSumsCondition_)); });
+        else {
+            guarded(session_.dialogs, [&] { throw e; });
+            sumsPending_ = false;
+            Q_EMIT sumsShown();
+        }
+    });
     OpravaNCPC = findChild<QAction*>(QStringLiteral("OpravaNCPC"));
     // A double click on the list is "Oprava dokladu" on the current order.
     QAction* oprava = findChild<QAction*>(QStringLiteral("OpravaDokladu"));
@@ -163,30 +181,29 @@ void TForm1::UdelejSQL() {
         onCurrentRow();
 }
 
-// The sums scan the whole year and decide nothing on the first screen: they follow the first
-// paint of the list (at the start, or a second when it is not painted) or the next turn of the
-// event loop on a later rebuild. A rebuild in between supersedes them.
+// The sums scan most of the year and decide nothing on the first screen. The first rebuild's
+// follow the first paint of the list (at the start, or a second when it is not painted); a later
+// rebuild's are read at once on the sums' own connection while this one reads the first page. A
+// rebuild in between supersedes them.
 void TForm1::scheduleSums(const RowCondition& condition) {
     const int asked = ++sumsAsked_;
     sumsPending_ = true;
-    auto show = [this, asked, condition] {
-        if (asked != sumsAsked_)
-            return;
-        sumsPending_ = false;
-        guarded(session_.dialogs, [&] { spoctiZ(condition); });
-        Q_EMIT sumsShown();
-    };
+    lastSumsCondition_ = condition;
     if (firstSums_) {
         firstSums_ = false;
-        new AfterFirstPaint(DBGrid1->viewport(), 1000, show);
+        new AfterFirstPaint(DBGrid1->viewport(), 1000, [this, asked, condition] {
+            if (asked == sumsAsked_)
+                sums_->ask(asked, condition);
+        });
     } else
-        QTimer::singleShot(0, this, show);
+        sums_->ask(asked, condition);
 }
 
-void TForm1::spoctiZ(const RowCondition& condition) {
-    const OrderList::Sums s = list_.spoctiZ(condition);
+void TForm1::showSums(const OrderList::Sums& s) {
+    sumsPending_ = false;
     Button1->setText(OrderList::formatWhole(s.zisk) + QStringLiteral(" CZK"));
     LabelProvize->setText(QStringLiteral("Provize: ") + OrderList::formatWhole(s.provize));
+    Q_EMIT sumsShown();
 }
 
 QVariant TForm1::currentValue(const QString& field) const {

@@ -23,6 +23,7 @@ class GridFilterMenu;
 class OrderListFilter;
 class PickerOnFirstUse;
 class OrderListModel;
+class OrderListSums;
 struct Session;
 
 // The main window: the list of orders of one year (day, month), their stops, the sums, the
@@ -72,8 +73,8 @@ private:
     // An event handler: the method run under guarded(), so a failure is shown and stops there.
     std::function<void()> guardedCall(void (TForm1::*method)());
     void createOnStart();
-    void spoctiZ(const RowCondition& condition);
     void scheduleSums(const RowCondition& condition);
+    void showSums(const OrderList::Sums& sums);
     void onCurrentRow();
     void showStops(const QString& cisloc);
     void moveToCisloc(const QString& cisloc);
@@ -89,7 +90,9 @@ private:
     // Rebuilds ask for their sums by number; only the last one's are shown.
     int sumsAsked_ = 0;
     bool sumsPending_ = false;
-    bool firstSums_ = true; // the first rebuild's sums wait for the list's first paint
+    bool firstSums_ = true;         // the first rebuild's sums wait for the list's first paint
+    OrderListSums* sums_ = nullptr; // read on a connection of their own
+    RowCondition lastSumsCondition_;
     OrderList list_;
     std::unique_ptr<FormStorage> storage_;
     QString filtrTXT_;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -294,6 +295,23 @@ private Q_SLOTS:
         QVERIFY(!w->form.sumsPending());
         QCOMPARE(w->text("Button1"), expected(2024));
         QCOMPARE(w->text("LabelProvize"), QString("Provize: 351"));
+        QVERIFY(t->dialogs.calls().isEmpty());
+    }
+
+    // The sums of a rebuild are read on a connection of their own; where it cannot be opened,
+    // they come from the window's connection instead, with no box.
+    void sumsWithoutTheirOwnConnection() {
+        // The settings a new connection copies point nowhere; the open one keeps working.
+        QSqlDatabase& main = t->session.db.connection();
+        const int port = main.port();
+        main.setPort(1);
+        auto w = openWindow(2023);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->form.sumsPending(), 15000);
+        main.setPort(port);
+        QCOMPARE(w->text("Button1"),
+                 OrderList::formatWhole(
+                     t->db.db().scalar("SELECT COALESCE(SUM(zisk),0) FROM obj WHERE rok=2023").toString()) +
+                     " CZK");
         QVERIFY(t->dialogs.calls().isEmpty());
     }
 
