@@ -11,23 +11,27 @@
 
 QList<BankPayment> BankOrderFiles::batch(int cipri) {
     QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT BKOD_BANKY, BUCET, UCET, KOD_BANKY, CAST(CASTKA AS CHAR), MENA, VS, "
-                                "CAST(PORCIS AS CHAR), "
+        db_.exec(QStringLiteral("SELECT BKOD_BANKY, BUCET, UCET, KOD_BANKY, CAST(CASTKA AS CHAR) AS CASTKA, "
+                                "MENA, VS, CAST(PORCIS AS CHAR) AS PORCIS, "
                                 "ZAPLATIT FROM saldo_prikaz WHERE PRIKAZCISLO = ? AND CASTKA > 0 "
                                 "ORDER BY id"),
                  {cipri});
+    const Columns col(q);
+    const int bkodBanky = col["BKOD_BANKY"], bucet = col["BUCET"], ucet = col["UCET"],
+              kodBanky = col["KOD_BANKY"], castka = col["CASTKA"], mena = col["MENA"], vs = col["VS"],
+              porcis = col["PORCIS"], zaplatit = col["ZAPLATIT"];
     QList<BankPayment> out;
     while (q.next()) {
         BankPayment p;
-        p.ownBankCode = q.value(0).toString();
-        p.ownAccount = q.value(1).toString();
-        p.account = q.value(2).toString();
-        p.bankCode = q.value(3).toString();
-        p.amount = Money::fromVariant(q.value(4)).value_or(Money());
-        p.currency = q.value(5).toString();
-        p.vs = q.value(6).toString();
-        p.porcis = q.value(7).toString();
-        p.payDate = q.value(8).toDate();
+        p.ownBankCode = q.value(bkodBanky).toString();
+        p.ownAccount = q.value(bucet).toString();
+        p.account = q.value(ucet).toString();
+        p.bankCode = q.value(kodBanky).toString();
+        p.amount = Money::fromVariant(q.value(castka)).value_or(Money());
+        p.currency = q.value(mena).toString();
+        p.vs = q.value(vs).toString();
+        p.porcis = q.value(porcis).toString();
+        p.payDate = q.value(zaplatit).toDate();
         out.append(p);
     }
     return out;

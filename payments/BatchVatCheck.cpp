@@ -19,17 +19,20 @@ QList<BatchVatCheck::Warning> BatchVatCheck::warnings(VatRegisterCheck& check) {
         QStringLiteral("SELECT t.id, d.DIC, t.D_ADRESA, t.UCET, t.IBAN, t.NCSD, t.KURZ FROM ") + table_ +
         QStringLiteral(" t JOIN dopravce d ON d.id = t.D_id WHERE t.PC > 0 AND t.D_id > 0 "
                        "AND d.DIC LIKE 'CZ%' ORDER BY t.SPLATNOST, t.D_ADRESA, t.id"));
+    const Columns col(q);
+    const int id = col["id"], dicColumn = col["DIC"], adresa = col["D_ADRESA"], ucet = col["UCET"],
+              iban = col["IBAN"], ncsd = col["NCSD"], kurz = col["KURZ"];
     while (q.next()) {
-        const QString dic = normalizedCzechDic(q.value(1).toString());
+        const QString dic = normalizedCzechDic(q.value(dicColumn).toString());
         if (dic.isEmpty())
             continue;
-        const Money total = Money::fromVariant(q.value(5)).value_or(Money());
-        const Money rate = Money::fromVariant(q.value(6)).value_or(Money::fromWhole(1));
+        const Money total = Money::fromVariant(q.value(ncsd)).value_or(Money());
+        const Money rate = Money::fromVariant(q.value(kurz)).value_or(Money::fromWhole(1));
         // NCSD in the invoice's currency times its rate: the invoice's total in CZK.
         const Money czk = Money::fromUnits(
             total.units() * (rate.units() == 0 ? Money::kScale : rate.units()) / Money::kScale);
-        rows << Row{q.value(0).toInt(),    dic, q.value(2).toString(), q.value(3).toString(),
-                    q.value(4).toString(), czk};
+        rows << Row{q.value(id).toInt(),      dic, q.value(adresa).toString(), q.value(ucet).toString(),
+                    q.value(iban).toString(), czk};
         dics << dic;
     }
     if (rows.isEmpty())

@@ -3,20 +3,21 @@
 #include <QSqlQuery>
 
 std::optional<PaymentEntry::Invoice> PaymentEntry::lookUp(const QString& vs) {
-    QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT CFAKT, ODB1, UCET, CAST(ZAOK AS CHAR), MENA, CAST(KURZ AS CHAR), "
-                                "CAST(UHRADA AS CHAR) FROM fakt WHERE CFAKT = ? LIMIT 2"),
-                 {vs});
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT CFAKT, ODB1, UCET, CAST(ZAOK AS CHAR) AS ZAOK, MENA, "
+                                          "CAST(KURZ AS CHAR) AS KURZ, CAST(UHRADA AS CHAR) AS UHRADA "
+                                          "FROM fakt WHERE CFAKT = ? LIMIT 2"),
+                           {vs});
     if (!q.next())
         return std::nullopt;
+    const Columns col(q);
     Invoice i;
-    i.cfakt = q.value(0).toString();
-    i.odb1 = q.value(1).toString();
-    i.ucet = q.value(2).toString();
-    i.zaok = Money::fromVariant(q.value(3)).value_or(Money());
-    i.mena = q.value(4).toString();
-    i.kurz = Money::fromVariant(q.value(5)).value_or(Money::fromWhole(1));
-    i.uhrada = Money::fromVariant(q.value(6)).value_or(Money());
+    i.cfakt = col.value("CFAKT").toString();
+    i.odb1 = col.value("ODB1").toString();
+    i.ucet = col.value("UCET").toString();
+    i.zaok = Money::fromVariant(col.value("ZAOK")).value_or(Money());
+    i.mena = col.value("MENA").toString();
+    i.kurz = Money::fromVariant(col.value("KURZ")).value_or(Money::fromWhole(1));
+    i.uhrada = Money::fromVariant(col.value("UHRADA")).value_or(Money());
     if (q.next())
         return std::nullopt;
     key_.renew();

@@ -18,32 +18,37 @@ Result<SepaOrder> SepaOrderFile::order(int n, const QString& firmName) {
     if (!head.next())
         return Result<SepaOrder>::fail(QStringLiteral("Dávka č. ") + QString::number(n) +
                                        QStringLiteral(" není příkazem v EUR, soubor SEPA nelze vytvořit."));
-    o.msgId = head.value(0).toString();
+    const Columns headCol(head);
+    o.msgId = headCol.value("MSGID").toString();
     o.pmtInfId = SepaWriter::pmtInfId(n);
-    o.created = head.value(1).toDateTime();
+    o.created = headCol.value("VYTVORENO").toDateTime();
     QSqlQuery own =
         db_.exec(QStringLiteral("SELECT IBAN, BIC FROM faktbu WHERE MENA = 'EUR' ORDER BY id LIMIT 1"));
     if (!own.next())
         return Result<SepaOrder>::fail(QStringLiteral("Není zadán vlastní účet v EUR (okno Kurz, měny), "
                                                       "soubor SEPA nelze vytvořit."));
     o.debtorName = firmName;
-    o.debtorIban = own.value(0).toString();
-    o.debtorBic = own.value(1).toString();
+    const Columns ownCol(own);
+    o.debtorIban = ownCol.value("IBAN").toString();
+    o.debtorBic = ownCol.value("BIC").toString();
     QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT DODAVATEL, IBAN, BIC, CAST(CASTKA AS CHAR), VS, ZAPLATIT "
+        db_.exec(QStringLiteral("SELECT DODAVATEL, IBAN, BIC, CAST(CASTKA AS CHAR) AS CASTKA, VS, ZAPLATIT "
                                 "FROM saldo_prikaz WHERE PRIKAZCISLO = ? AND CASTKA > 0 ORDER BY id"),
                  {n});
+    const Columns col(q);
+    const int dodavatel = col["DODAVATEL"], iban = col["IBAN"], bic = col["BIC"], castka = col["CASTKA"],
+              vs = col["VS"], zaplatit = col["ZAPLATIT"];
     int i = 0;
     while (q.next()) {
         SepaTransfer t;
         t.endToEndId = SepaWriter::endToEndId(n, ++i);
-        t.creditorName = q.value(0).toString();
-        t.iban = q.value(1).toString();
-        t.bic = q.value(2).toString();
-        t.amount = Money::fromVariant(q.value(3)).value_or(Money());
-        t.remittance = q.value(4).toString();
+        t.creditorName = q.value(dodavatel).toString();
+        t.iban = q.value(iban).toString();
+        t.bic = q.value(bic).toString();
+        t.amount = Money::fromVariant(q.value(castka)).value_or(Money());
+        t.remittance = q.value(vs).toString();
         if (!o.executionDate.isValid())
-            o.executionDate = q.value(5).toDate();
+            o.executionDate = q.value(zaplatit).toDate();
         o.transfers.append(t);
     }
     return Result<SepaOrder>::ok(o);

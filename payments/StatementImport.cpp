@@ -76,9 +76,14 @@ void StatementImport::matchReversals() {
         QString typ;
         QVariantList key; // VS, CASTKA, UCET, KOD_BANKY
     };
+    const Columns col(q);
+    const int id = col["id"], typ = col["TYP"], vs = col["VS"], castka = col["CASTKA"], ucet = col["UCET"],
+              kodBanky = col["KOD_BANKY"];
     QList<Row> rows;
     while (q.next())
-        rows.append({q.value(0), q.value(1).toString(), {q.value(2), q.value(3), q.value(4), q.value(5)}});
+        rows.append({q.value(id),
+                     q.value(typ).toString(),
+                     {q.value(vs), q.value(castka), q.value(ucet), q.value(kodBanky)}});
     // Rows of the same symbol, amount and counter-account booked as payments.
     const QString same = QStringLiteral(
         " WHERE TYP = ? AND VS = ? AND CASTKA = ? AND UCET = ? AND KOD_BANKY = ? AND PORCIS = 2");
@@ -129,19 +134,22 @@ void StatementImport::matchReversals() {
 
 QStringList StatementImport::reversalWarnings() {
     QSqlQuery q = db_.exec(
-        QStringLiteral("SELECT TYP, VS, CAST(CASTKA AS CHAR), MENA, UCET, KOD_BANKY, POPIS FROM ") +
+        QStringLiteral("SELECT TYP, VS, CAST(CASTKA AS CHAR) AS CASTKA, MENA, UCET, KOD_BANKY, POPIS FROM ") +
         tables_.sqlTable(QStringLiteral("vyp")) + QStringLiteral(" WHERE TYP IN ('4', '5') ORDER BY id"));
+    const Columns col(q);
+    const int typ = col["TYP"], vs = col["VS"], castka = col["CASTKA"], mena = col["MENA"],
+              ucet = col["UCET"], kodBanky = col["KOD_BANKY"], popisColumn = col["POPIS"];
     QStringList out;
     while (q.next()) {
-        const QString popis = q.value(6).toString();
-        const QString what = q.value(0).toString() == QStringLiteral("4")
+        const QString popis = q.value(popisColumn).toString();
+        const QString what = q.value(typ).toString() == QStringLiteral("4")
                                  ? QStringLiteral("Storno odepsané platby")
                                  : QStringLiteral("Storno připsané platby");
-        const auto amount = Money::fromVariant(q.value(2));
-        QString line = what + QStringLiteral(": VS ") + q.value(1).toString() + QStringLiteral(", částka ") +
-                       (amount ? amount->toCzech(2) : q.value(2).toString()) + u' ' + q.value(3).toString() +
-                       QStringLiteral(", protiúčet ") + q.value(4).toString() + u'/' + q.value(5).toString() +
-                       QStringLiteral(" – ");
+        const auto amount = Money::fromVariant(q.value(castka));
+        QString line = what + QStringLiteral(": VS ") + q.value(vs).toString() + QStringLiteral(", částka ") +
+                       (amount ? amount->toCzech(2) : q.value(castka).toString()) + u' ' +
+                       q.value(mena).toString() + QStringLiteral(", protiúčet ") + q.value(ucet).toString() +
+                       u'/' + q.value(kodBanky).toString() + QStringLiteral(" – ");
         if (popis == QStringLiteral("stornoKredituZapsano"))
             line += QStringLiteral("zapsáno jako vrácení úhrady faktury.");
         else if (popis == QStringLiteral("stornoKredituNEnalezeno"))
@@ -157,13 +165,14 @@ QMap<QString, Money> StatementImport::foreignRates() {
     // The firm's rate of each currency from its bank accounts (the first account with one);
     // none known: 1.
     const QString rate = QStringLiteral(
-        "(SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = '%1' AND KURZ > 0 ORDER BY id LIMIT 1)");
+        "(SELECT CAST(KURZ AS CHAR) FROM faktbu WHERE MENA = '%1' AND KURZ > 0 ORDER BY id LIMIT 1) AS %1");
     QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + rate.arg(QStringLiteral("EUR")) +
                            QStringLiteral(", ") + rate.arg(QStringLiteral("USD")));
     QMap<QString, Money> out;
     q.next();
-    for (const auto& [column, mena] : {std::pair{0, QStringLiteral("EUR")}, {1, QStringLiteral("USD")}}) {
-        const QVariant v = q.value(column);
+    const Columns col(q);
+    for (const QString& mena : {QStringLiteral("EUR"), QStringLiteral("USD")}) {
+        const QVariant v = col.value(mena);
         const auto found = Money::fromVariant(v);
         out.insert(mena, (!v.isNull() && found && !found->isZero()) ? *found : Money::fromWhole(1));
     }
@@ -289,20 +298,24 @@ Result<void> StatementImport::book(const GpcStatement& s) {
 StatementImport::WorkRows StatementImport::countRows() {
     QSqlQuery q = db_.exec(
         QStringLiteral(
-            "SELECT COUNT(*), SUM(TYP = '2' AND PORCIS = 2), SUM(TYP IN ('1', '5') AND PORCIS = 2), "
-            "SUM(TYP = '1' AND PORCIS > 2), SUM(idPRIKAZU <> 0), "
-            "SUM(PORCIS = 2 AND TYP IN ('1', '2', '5') AND idFAKT = 0), "
-            "COUNT(DISTINCT IF(PORCIS = 2 AND TYP IN ('1', '2', '5') AND idFAKT <> 0, idFAKT, NULL)) FROM ") +
+            "SELECT COUNT(*) AS vse, SUM(TYP = '2' AND PORCIS = 2) AS kredity, "
+            "SUM(TYP IN ('1', '5') AND PORCIS = 2) AS debety, SUM(TYP = '1' AND PORCIS > 2) AS dodavatele, "
+            "SUM(idPRIKAZU <> 0) AS polozky_prikazu, "
+            "SUM(PORCIS = 2 AND TYP IN ('1', '2', '5') AND idFAKT = 0) AS nesparovane, "
+            "COUNT(DISTINCT IF(PORCIS = 2 AND TYP IN ('1', '2', '5') AND idFAKT <> 0, idFAKT, NULL)) AS "
+            "faktury "
+            "FROM ") +
         tables_.sqlTable(QStringLiteral("vyp")));
     q.next();
+    const Columns col(q);
     WorkRows r;
-    r.all = q.value(0).toLongLong();
-    r.credits = q.value(1).toLongLong();
-    r.debits = q.value(2).toLongLong();
-    r.supplierPayments = q.value(3).toLongLong();
-    r.orderItems = q.value(4).toLongLong();
-    r.unmatchedPayments = q.value(5).toLongLong();
-    r.invoices = q.value(6).toLongLong();
+    r.all = col.value("vse").toLongLong();
+    r.credits = col.value("kredity").toLongLong();
+    r.debits = col.value("debety").toLongLong();
+    r.supplierPayments = col.value("dodavatele").toLongLong();
+    r.orderItems = col.value("polozky_prikazu").toLongLong();
+    r.unmatchedPayments = col.value("nesparovane").toLongLong();
+    r.invoices = col.value("faktury").toLongLong();
     return r;
 }
 
