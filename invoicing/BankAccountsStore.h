@@ -1,6 +1,4 @@
 #pragma once
-#include "common/Result.h"
-
 #include <QList>
 #include <QString>
 
@@ -14,24 +12,25 @@ struct BankAccountRow {
     QString iban;
     QString bic;
     QString mena;
-    QString kurz; // decimal text as typed or read ("25.125", "25,125")
+    QString kurz; // decimal text: "25.125" as read or stored, as shown "25,125"
 };
 
-// All SQL of "Baknovní účty, měna, kurz": the rows of faktbu in id order and the table written
-// back as a whole.
+// All SQL of "Baknovní účty, měna, kurz": the rows of faktbu in id order, the widths of its
+// columns, and the table written back as a whole.
 class BankAccountsStore {
 public:
     explicit BankAccountsStore(Db& db) : db_(db) {}
 
+    // The rate without trailing zeros ("25.125", "1").
     QList<BankAccountRow> load();
 
-    // Why the rows cannot be stored (a currency twice or missing, a rate that is not a number,
-    // a text longer than its column, as the schema gives its width); empty result when they can.
-    Result<void> check(const QList<BankAccountRow>& rows);
+    // The number of characters the column holds, as the schema gives it (0 when unknown).
+    int width(const QString& column);
 
     // Makes faktbu exactly the given rows in one transaction: stored rows updated, rows gone
-    // deleted, new rows inserted. Refuses rows that fail check(); DbError on a database failure.
-    Result<void> save(const QList<BankAccountRow>& rows);
+    // deleted, new rows inserted; the values as they stand, an empty rate as none. DbError on a
+    // database failure.
+    void save(const QList<BankAccountRow>& rows);
 
 private:
     Db& db_;

@@ -1,12 +1,10 @@
 #include "invoicing/ui/TFucty.h"
 
-#include "common/CzechFormat.h"
 #include "common/ui/ColumnLimits.h"
 #include "common/ui/Guard.h"
 #include "common/ui/KeptPlacement.h"
 #include "core/Session.h"
 #include "core/ui/GridExportMenu.h"
-#include "invoicing/CnbRates.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,20 +16,23 @@
 
 #include <algorithm>
 
-TFucty::TFucty(Session& session, QWidget* parent) : QDialog(parent), session_(session), store_(session.db) {
+using Column = BankAccountsEditor::Column;
+
+TFucty::TFucty(Session& session, BankAccountsEditor& editor, QWidget* parent)
+    : QDialog(parent), session_(session), editor_(editor) {
     setObjectName(QStringLiteral("Fucty"));
     setWindowTitle(QStringLiteral("Baknovní účty, měna, kurz"));
 
-    DBGrid1 = new QTableWidget(0, ColumnCount, this);
+    DBGrid1 = new QTableWidget(0, Column::ColumnCount, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Bankovní účty"));
     DBGrid1->setHorizontalHeaderLabels({QStringLiteral("BANKA"), QStringLiteral("UCET"),
                                         QStringLiteral("IBAN"), QStringLiteral("BIC"), QStringLiteral("MENA"),
                                         QStringLiteral("KURZ")});
-    const int widths[ColumnCount] = {250, 220, 200, 110, 40, 70};
-    for (int c = 0; c < ColumnCount; ++c)
+    const int widths[Column::ColumnCount] = {250, 220, 200, 110, 40, 70};
+    for (int c = 0; c < Column::ColumnCount; ++c)
         DBGrid1->setColumnWidth(c, widths[c]);
-    DBGrid1->horizontalHeaderItem(KURZ)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DBGrid1->horizontalHeaderItem(Column::KURZ)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A cell takes what its column of faktbu holds.
     limitGridToColumns(session_.db, QStringLiteral("faktbu"), DBGrid1,
                        {QStringLiteral("BANKA"), QStringLiteral("UCET"), QStringLiteral("IBAN"),
@@ -61,9 +62,13 @@ TFucty::TFucty(Session& session, QWidget* parent) : QDialog(parent), session_(se
     new KeptPlacement(this, QStringLiteral("TFucty"), session.programFolder + QStringLiteral("dorva.ini"),
                       minimumSizeHint());
 
-    Dialogs& d = session_.dialogs;
-    connect(Button1, &QPushButton::clicked, this, [this, &d] { guarded(d, [this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this, &d] { guarded(d, [this] { Button2Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        act([this] {
+            if (editor_.save())
+                accept();
+        });
+    });
+    connect(Button2, &QPushButton::clicked, this, [this] { act([this] { editor_.fetchCnbRate(); }); });
 }
 
 void TFucty::showEvent(QShowEvent* e) {
@@ -84,96 +89,61 @@ void TFucty::showEvent(QShowEvent* e) {
     }
 }
 
-void TFucty::addRow(int at, const BankAccountRow& r) {
-    DBGrid1->insertRow(at);
-    ids_.insert(at, r.id);
-    const QString values[ColumnCount] = {r.banka, r.ucet, r.iban, r.bic, r.mena, CzechFormat::rate(r.kurz)};
-    for (int c = 0; c < ColumnCount; ++c) {
-        auto* item = new QTableWidgetItem(values[c]);
-        if (c == MENA)
-            item->setTextAlignment(Qt::AlignCenter);
-        if (c == KURZ)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        DBGrid1->setItem(at, c, item);
-    }
-}
-
 void TFucty::FormShow() {
-    DBGrid1->setRowCount(0);
-    ids_.clear();
-    const QList<BankAccountRow> rows = store_.load();
-    for (const BankAccountRow& r : rows)
-        addRow(DBGrid1->rowCount(), r);
-    if (!rows.isEmpty())
-        DBGrid1->setCurrentCell(0, 0);
+    editor_.begin();
+    fromEditor();
 }
 
-QList<BankAccountRow> TFucty::rows() const {
-    QList<BankAccountRow> list;
-    for (int r = 0; r < DBGrid1->rowCount(); ++r) {
+void TFucty::act(const std::function<void()>& action) {
+    toEditor();
+    guarded(session_.dialogs, action);
+    fromEditor();
+}
+
+void TFucty::toEditor() {
+    // Leaving the current cell hands an open cell editor's text to the grid first.
+    const QModelIndex current = DBGrid1->currentIndex();
+    DBGrid1->setCurrentIndex(QModelIndex());
+    DBGrid1->setCurrentIndex(current);
+    for (int r = 0; r < DBGrid1->rowCount() && r < editor_.rows.size(); ++r) {
         auto text = [&](int c) {
             const QTableWidgetItem* item = DBGrid1->item(r, c);
             return item ? item->text() : QString();
         };
-        BankAccountRow row{ids_.value(r), text(BANKA), text(UCET), text(IBAN),
-                           text(BIC),     text(MENA),  text(KURZ)};
-        // A row added and left empty is not a row.
-        if (row.id == 0 &&
-            QString(row.banka + row.ucet + row.iban + row.bic + row.mena + row.kurz).trimmed().isEmpty())
-            continue;
-        list << row;
+        BankAccountRow& row = editor_.rows[r];
+        row.banka = text(Column::BANKA);
+        row.ucet = text(Column::UCET);
+        row.iban = text(Column::IBAN);
+        row.bic = text(Column::BIC);
+        row.mena = text(Column::MENA);
+        row.kurz = text(Column::KURZ);
     }
-    return list;
+    editor_.currentRow = DBGrid1->currentRow();
+    editor_.currentColumn = std::max(0, DBGrid1->currentColumn());
 }
 
-void TFucty::Button1Click() {
-    // Leaving the current cell hands an open editor's text to the grid first.
-    const QModelIndex current = DBGrid1->currentIndex();
-    DBGrid1->setCurrentIndex(QModelIndex());
-    DBGrid1->setCurrentIndex(current);
-    const Result<void> saved = store_.save(rows());
-    if (!saved) {
-        session_.dialogs.showError(saved.error(), QStringLiteral("Baknovní účty, měna, kurz"));
-        return;
+void TFucty::fromEditor() {
+    DBGrid1->setRowCount(int(editor_.rows.size()));
+    for (int r = 0; r < editor_.rows.size(); ++r) {
+        const BankAccountRow& row = editor_.rows[r];
+        const QString values[Column::ColumnCount] = {row.banka, row.ucet, row.iban,
+                                                     row.bic,   row.mena, row.kurz};
+        for (int c = 0; c < Column::ColumnCount; ++c) {
+            QTableWidgetItem* item = DBGrid1->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                if (c == Column::MENA)
+                    item->setTextAlignment(Qt::AlignCenter);
+                if (c == Column::KURZ)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                DBGrid1->setItem(r, c, item);
+            }
+            if (item->text() != values[c])
+                item->setText(values[c]);
+        }
     }
-    accept();
-}
-
-void TFucty::Button2Click() {
-    int eur = -1;
-    for (int r = 0; r < DBGrid1->rowCount(); ++r)
-        if (DBGrid1->item(r, MENA) &&
-            DBGrid1->item(r, MENA)->text().trimmed().toUpper() == QLatin1String("EUR"))
-            eur = r;
-    if (eur < 0) {
-        session_.dialogs.showError(QStringLiteral("V tabulce není řádek měny EUR."),
-                                   QStringLiteral("kurz ČNB"));
-        return;
-    }
-    const Result<QString> rate =
-        fetchCnbRate(session_.programFolder, session_.clock.now().date(), QStringLiteral("EUR"));
-    if (!rate) {
-        session_.dialogs.showError(rate.error(), QStringLiteral("kurz ČNB"));
-        return;
-    }
-    DBGrid1->item(eur, KURZ)->setText(CzechFormat::rate(*rate));
-    DBGrid1->setCurrentCell(eur, KURZ);
-}
-
-void TFucty::insertRow() {
-    const int at = DBGrid1->currentRow() < 0 ? DBGrid1->rowCount() : DBGrid1->currentRow() + 1;
-    addRow(at, BankAccountRow{});
-    DBGrid1->setCurrentCell(at, BANKA);
-}
-
-void TFucty::deleteRow() {
-    const int r = DBGrid1->currentRow();
-    if (r < 0)
-        return;
-    if (session_.dialogs.askYesNo(QStringLiteral("Smazat záznam?"), QStringLiteral("Potvrzení")) != mrYes)
-        return;
-    DBGrid1->removeRow(r);
-    ids_.removeAt(r);
+    if (editor_.currentRow >= 0 && editor_.currentRow < DBGrid1->rowCount())
+        DBGrid1->setCurrentCell(editor_.currentRow, editor_.currentColumn);
 }
 
 bool TFucty::eventFilter(QObject* watched, QEvent* event) {
@@ -181,16 +151,18 @@ bool TFucty::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Insert) {
-            guarded(session_.dialogs, [this] { insertRow(); });
+            act([this] { editor_.insertRow(); });
             return true;
         }
         if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-            guarded(session_.dialogs, [this] { deleteRow(); });
+            act([this] { editor_.deleteRow(); });
             return true;
         }
-        if (key->key() == Qt::Key_Down && DBGrid1->currentRow() == DBGrid1->rowCount() - 1) {
-            guarded(session_.dialogs, [this] { insertRow(); });
-            return true;
+        if (key->key() == Qt::Key_Down) {
+            bool taken = false;
+            act([this, &taken] { taken = editor_.down(); });
+            if (taken)
+                return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -1,45 +1,41 @@
 #pragma once
-#include "invoicing/BankAccountsStore.h"
+#include "invoicing/BankAccountsEditor.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QPushButton;
 class QTableWidget;
 struct Session;
 
 // "Baknovní účty, měna, kurz": the firm's bank account and rate per currency (faktbu) in a grid.
-// Created for one opening and shown modally. "Uložit" stores the whole grid in one transaction
-// (refused, with the window left open, when a currency is there twice); closing the window
-// otherwise stores nothing. "kurz ČNB" puts today's fixing of the Czech National Bank into the
-// EUR row for the user to store.
+// Created for one opening and shown modally. A thin shell over BankAccountsEditor: every event
+// copies the grid into the editor, runs one editor method in guarded(), and shows the editor's
+// rows again. "Uložit" closes the window once the rows are stored; closing it otherwise stores
+// nothing.
 class TFucty : public QDialog {
     Q_OBJECT
 public:
-    enum Column { BANKA, UCET, IBAN, BIC, MENA, KURZ, ColumnCount };
+    TFucty(Session& session, BankAccountsEditor& editor, QWidget* parent = nullptr);
 
-    explicit TFucty(Session& session, QWidget* parent = nullptr);
-
+    // Shows the stored rows (on every showing).
     void FormShow();
-    void Button1Click(); // "Uložit"
-    void Button2Click(); // "kurz ČNB"
-    void insertRow();    // Insert: a new row below the current one
-    void deleteRow();    // Ctrl+Delete: the current row removed after a question
-
-    // The grid's rows as they stand.
-    QList<BankAccountRow> rows() const;
 
     QTableWidget* DBGrid1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* Button1 = nullptr; // "Uložit"
+    QPushButton* Button2 = nullptr; // "kurz ČNB"
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void addRow(int at, const BankAccountRow& r);
+    // One event: the grid into the editor, the action in guarded(), the editor's rows shown.
+    void act(const std::function<void()>& action);
+    void toEditor();
+    void fromEditor();
 
     Session& session_;
-    BankAccountsStore store_;
-    QList<int> ids_; // faktbu.id of each grid row, 0 for new rows
+    BankAccountsEditor& editor_;
 };

@@ -72,7 +72,9 @@ InvoicingLinks wireInvoicing(QMainWindow& main, Session& session, OrderListHost&
         list.reloadAndMoveTo(cisloc);
     });
     wireAction(main, QStringLiteral("KurzMeny"), session.dialogs, [&session, &main] {
-        TFucty window(session, &main);
+        BankAccountsStore store(session.db);
+        BankAccountsEditor editor(session, store);
+        TFucty window(session, editor, &main);
         window.exec();
     });
     wireAction(main, QStringLiteral("TiskFaktury"), session.dialogs, [&session, &list] {

@@ -7,6 +7,7 @@
 #include "core/OrderListModel.h"
 #include "core/ui/GridExportMenu.h"
 #include "core/ui/Unit1.h"
+#include "invoicing/BankAccountsEditor.h"
 #include "invoicing/ui/TFucty.h"
 #include "partners/ui/TFadresar.h"
 #include "partners/ui/TFadresarDOPR.h"
@@ -129,7 +130,9 @@ private Q_SLOTS:
             checkItems(w, "DBGrid1");
         }
         {
-            TFucty w(t.session);
+            BankAccountsStore store(t.session.db);
+            BankAccountsEditor editor(t.session, store);
+            TFucty w(t.session, editor);
             checkItems(w, "DBGrid1");
         }
         {
