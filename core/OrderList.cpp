@@ -85,14 +85,16 @@ OrderList::Sums OrderList::spoctiZ(const RowCondition& condition) {
 OrderList::Sums OrderList::sumsOn(Db& db, const RowCondition& condition) {
     // Year, day and month alone are answered from the index on (ROK, DATUM, ZISK, PROVIZE).
     QSqlQuery q =
-        db.exec(QStringLiteral("SELECT COALESCE(SUM(zisk),0), COALESCE(SUM(provize),0), COUNT(*) FROM obj") +
+        db.exec(QStringLiteral("SELECT COALESCE(SUM(zisk),0) AS zisk, COALESCE(SUM(provize),0) AS provize, "
+                               "COUNT(*) AS pocet FROM obj") +
                     condition.whereSql(),
                 condition.binds());
     Sums s{QStringLiteral("0"), QStringLiteral("0"), 0};
     if (q.next()) {
-        s.zisk = q.value(0).toString();
-        s.provize = q.value(1).toString();
-        s.count = q.value(2).toLongLong();
+        const Columns col(q);
+        s.zisk = col.value("zisk").toString();
+        s.provize = col.value("provize").toString();
+        s.count = col.value("pocet").toLongLong();
     }
     return s;
 }
@@ -215,14 +217,15 @@ OrderList::Key OrderList::keyOf(const QVariantList& row) const {
 std::optional<qint64> OrderList::positionOf(const RowCondition& condition, const QString& cisloc) {
     QVariantList binds = condition.binds();
     binds.append(cisloc);
-    QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT ") + sqlIdentifier(sort_.column) + QStringLiteral(", id FROM obj") +
-                     (condition.isEmpty() ? QStringLiteral(" WHERE true") : condition.whereSql()) +
-                     QStringLiteral(" AND CISLOC = ?"),
-                 binds);
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + sqlIdentifier(sort_.column) +
+                               QStringLiteral(" AS razeni, id FROM obj") +
+                               (condition.isEmpty() ? QStringLiteral(" WHERE true") : condition.whereSql()) +
+                               QStringLiteral(" AND CISLOC = ?"),
+                           binds);
     if (!q.next())
         return std::nullopt;
-    const Key key{q.value(0), q.value(1).toLongLong()};
+    const Columns col(q);
+    const Key key{col.value("razeni"), col.value("id").toLongLong()};
     QVariantList countBinds = condition.binds();
     const QString where = (condition.isEmpty() ? QStringLiteral(" WHERE true") : condition.whereSql()) +
                           keysetSql(key, true, &countBinds);

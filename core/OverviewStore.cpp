@@ -41,8 +41,8 @@ QVariantList periodBinds(const QDate& from, const QDate& to) {
 OverviewStore::OverviewStore(Db& db) : db_(db) {}
 
 SqlStatement OverviewStore::monthStatement(const QDate& from, const QDate& to) {
-    return {QStringLiteral("SELECT YEAR(DATUM) AS r, MONTH(DATUM) AS m, CAST(SUM(ZISK) AS CHAR), "
-                           "CAST(SUM(PROVIZE) AS CHAR) FROM obj FORCE INDEX (ROK_SUMY)") +
+    return {QStringLiteral("SELECT YEAR(DATUM) AS r, MONTH(DATUM) AS m, CAST(SUM(ZISK) AS CHAR) AS zisk, "
+                           "CAST(SUM(PROVIZE) AS CHAR) AS provize FROM obj FORCE INDEX (ROK_SUMY)") +
                 orderPeriod() + QStringLiteral(" GROUP BY r, m"),
             periodBinds(from, to)};
 }
@@ -58,12 +58,14 @@ QList<OverviewStore::MonthSums> OverviewStore::monthSums(const QDate& from, cons
     }
     const SqlStatement s = monthStatement(from, to);
     QSqlQuery q = db_.exec(s.sql, s.binds);
+    const Columns col(q);
+    const int year = col["r"], month = col["m"], zisk = col["zisk"], provize = col["provize"];
     while (q.next()) {
-        const auto i = at.find({q.value(0).toInt(), q.value(1).toInt()});
+        const auto i = at.find({q.value(year).toInt(), q.value(month).toInt()});
         if (i == at.end())
             continue;
-        out[i->second].zisk = money(q.value(2));
-        out[i->second].provize = money(q.value(3));
+        out[i->second].zisk = money(q.value(zisk));
+        out[i->second].provize = money(q.value(provize));
     }
     return out;
 }
@@ -73,7 +75,8 @@ SqlStatement OverviewStore::payerStatement(const QDate& from, const QDate& to, i
     QVariantList binds{top};
     binds += periodBinds(from, to);
     // The payers ranked by their revenue; every one below the top goes into one bucket (-1).
-    return {QStringLiteral("SELECT t.k, COALESCE(p.ADR1, ''), COALESCE(p.ICO, ''), CAST(t.s AS CHAR) FROM "
+    return {QStringLiteral("SELECT t.k, COALESCE(p.ADR1, '') AS nazev, COALESCE(p.ICO, '') AS ico, "
+                           "CAST(t.s AS CHAR) AS trzba FROM "
                            "(SELECT IF(rn <= ?, P_id, -1) AS k, SUM(s) AS s FROM "
                            "(SELECT P_id, SUM(") +
                 revenue + QStringLiteral(") AS s, ROW_NUMBER() OVER (ORDER BY SUM(") + revenue +
@@ -87,18 +90,20 @@ QList<OverviewStore::PayerRevenue> OverviewStore::revenueByPayer(const QDate& fr
                                                                  int top) {
     const SqlStatement s = payerStatement(from, to, top);
     QSqlQuery q = db_.exec(s.sql, s.binds);
+    const Columns col(q);
+    const int k = col["k"], nazev = col["nazev"], icoColumn = col["ico"], trzba = col["trzba"];
     QList<PayerRevenue> out;
     while (q.next()) {
         PayerRevenue r;
-        const int id = q.value(0).toInt();
-        r.amount = money(q.value(3));
+        const int id = q.value(k).toInt();
+        r.amount = money(q.value(trzba));
         if (id < 0) {
             r.others = true;
             r.name = QStringLiteral("ostatní");
         } else {
             r.payerId = id;
-            const QString name = q.value(1).toString().trimmed();
-            const QString ico = q.value(2).toString().trimmed();
+            const QString name = q.value(nazev).toString().trimmed();
+            const QString ico = q.value(icoColumn).toString().trimmed();
             if (id == 0)
                 r.name = QStringLiteral("bez plátce");
             else if (!name.isEmpty())
@@ -114,11 +119,12 @@ QList<OverviewStore::PayerRevenue> OverviewStore::revenueByPayer(const QDate& fr
 }
 
 SqlStatement OverviewStore::ageingStatement(const QDate& today) {
-    return {QStringLiteral("SELECT CASE WHEN SPLATNOST >= ? THEN 0 WHEN SPLATNOST >= ? THEN 1 "
-                           "WHEN SPLATNOST >= ? THEN 2 WHEN SPLATNOST >= ? THEN 3 ELSE 4 END AS b, COUNT(*), "
-                           "CAST(SUM(") +
+    return {QStringLiteral(
+                "SELECT CASE WHEN SPLATNOST >= ? THEN 0 WHEN SPLATNOST >= ? THEN 1 "
+                "WHEN SPLATNOST >= ? THEN 2 WHEN SPLATNOST >= ? THEN 3 ELSE 4 END AS b, COUNT(*) AS pocet, "
+                "CAST(SUM(") +
                 inCzk(QStringLiteral("ZAOK - UHRADA"), QStringLiteral("MENA"), QStringLiteral("KURZ")) +
-                QStringLiteral(") AS CHAR) FROM fakt FORCE INDEX (SPLATNOST_SALDO) "
+                QStringLiteral(") AS CHAR) AS czk FROM fakt FORCE INDEX (SPLATNOST_SALDO) "
                                "WHERE SPLATNOST IS NOT NULL AND UHRADA <> ZAOK GROUP BY b"),
             {today, today.addDays(-30), today.addDays(-60), today.addDays(-90)}};
 }
@@ -129,12 +135,14 @@ QList<OverviewStore::AgeingBucket> OverviewStore::receivablesAgeing(const QDate&
         out.append({Bucket(b), Money(), 0});
     const SqlStatement s = ageingStatement(today);
     QSqlQuery q = db_.exec(s.sql, s.binds);
+    const Columns col(q);
+    const int bucket = col["b"], pocet = col["pocet"], czk = col["czk"];
     while (q.next()) {
-        const int b = q.value(0).toInt();
+        const int b = q.value(bucket).toInt();
         if (b < 0 || b >= BucketCount)
             continue;
-        out[b].count = q.value(1).toInt();
-        out[b].czk = money(q.value(2));
+        out[b].count = q.value(pocet).toInt();
+        out[b].czk = money(q.value(czk));
     }
     return out;
 }
@@ -175,9 +183,10 @@ RowCondition OverviewStore::bucketDueDates(Bucket b, const QDate& today) {
 SqlStatement OverviewStore::payablesStatement(const QDate& today, int days) {
     const QString left =
         inCzk(QStringLiteral("NCSD - UHRADA"), QStringLiteral("MENA"), QStringLiteral("KURZ"));
-    return {QStringLiteral("SELECT D_id, MAX(D_ADRESA), COUNT(*), CAST(SUM(") + left +
-                QStringLiteral(") AS CHAR) FROM pri_fakt WHERE SPLATNOST BETWEEN ? AND ? AND UHRADA <> NCSD "
-                               "GROUP BY D_id ORDER BY SUM(") +
+    return {QStringLiteral("SELECT D_id, MAX(D_ADRESA) AS nazev, COUNT(*) AS pocet, CAST(SUM(") + left +
+                QStringLiteral(
+                    ") AS CHAR) AS czk FROM pri_fakt WHERE SPLATNOST BETWEEN ? AND ? AND UHRADA <> NCSD "
+                    "GROUP BY D_id ORDER BY SUM(") +
                 left + QStringLiteral(") DESC, D_id"),
             {today, today.addDays(days)}};
 }
@@ -185,16 +194,18 @@ SqlStatement OverviewStore::payablesStatement(const QDate& today, int days) {
 QList<OverviewStore::CarrierDue> OverviewStore::payablesDue(const QDate& today, int days) {
     const SqlStatement s = payablesStatement(today, days);
     QSqlQuery q = db_.exec(s.sql, s.binds);
+    const Columns col(q);
+    const int dId = col["D_id"], nazev = col["nazev"], pocet = col["pocet"], czk = col["czk"];
     QList<CarrierDue> out;
     while (q.next()) {
         CarrierDue c;
-        c.carrierId = q.value(0).toInt();
-        c.name = q.value(1).toString().trimmed();
+        c.carrierId = q.value(dId).toInt();
+        c.name = q.value(nazev).toString().trimmed();
         if (c.name.isEmpty())
             c.name = c.carrierId == 0 ? QStringLiteral("bez dopravce")
                                       : QStringLiteral("dopravce č. %1").arg(c.carrierId);
-        c.count = q.value(2).toInt();
-        c.czk = money(q.value(3));
+        c.count = q.value(pocet).toInt();
+        c.czk = money(q.value(czk));
         out.append(c);
     }
     return out;

@@ -56,8 +56,10 @@ Claims::RoutineResult Claims::callRoutine(const std::function<void()>& call, con
                          QStringLiteral(" AND pcpracuje <> '' AND pcpracuje <> ? ORDER BY CISLOC "
                                         "LIMIT 1"),
                      binds + QVariantList{cisloPC_});
-        if (held.next())
-            refuseHeld({held.value(0).toString(), held.value(1).toString(), 0});
+        if (held.next()) {
+            const Columns col(held);
+            refuseHeld({col.value("CISLOC").toString(), col.value("pcpracuje").toString(), 0});
+        }
         throw Refusal(kBusy);
     }
 }
@@ -71,8 +73,9 @@ void Claims::claimOrder(const QString& cisloc) {
             db_.exec(QStringLiteral("SELECT pcpracuje, cislofakt FROM obj WHERE cisloc = ?"), {cisloc});
         if (!row.next())
             throw Refusal(QStringLiteral("Doklad ") + cisloc + QStringLiteral(" již neexistuje."));
-        const QString pcpracuje = row.value(0).toString();
-        const QString cislofakt = row.value(1).toString();
+        const Columns col(row);
+        const QString pcpracuje = col.value("pcpracuje").toString();
+        const QString cislofakt = col.value("cislofakt").toString();
         if (!cislofakt.isEmpty()) {
             claimInvoice(cislofakt);
             return;
@@ -118,9 +121,10 @@ Claims::RoutineResult Claims::readRoutineResult() {
         db_.exec(QStringLiteral("select @cisloOBJ as cisloOBJ, @PC2 as PC2, @pocetOBJ as pocetOBJ;"));
     RoutineResult r;
     if (q.next()) {
-        r.cisloOBJ = q.value(0).toString();
-        r.pc2 = q.value(1).toString();
-        r.pocetOBJ = q.value(2).toInt();
+        const Columns col(q);
+        r.cisloOBJ = col.value("cisloOBJ").toString();
+        r.pc2 = col.value("PC2").toString();
+        r.pocetOBJ = col.value("pocetOBJ").toInt();
     }
     return r;
 }

@@ -89,15 +89,19 @@ void OrderStore::writeHeader(const QVariantMap& row) {
 
 QList<Stop> OrderStore::stops(StopSide side) {
     const QString p = prefixOf(side);
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT PORADI, ") + p + QStringLiteral("MISTO, ") + p +
-                           QStringLiteral("MISTO2, ") + p + QStringLiteral("id, ") +
-                           (side == StopSide::Unloading ? QStringLiteral("PCR") : QStringLiteral("0")) +
-                           QStringLiteral(" FROM ") + wc_.sqlTable(suffixOf(side)) +
-                           QStringLiteral(" ORDER BY PORADI, id"));
+    // Both sides under the same names.
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT PORADI, ") + p + QStringLiteral("MISTO AS MISTO, ") + p +
+        QStringLiteral("MISTO2 AS MISTO2, ") + p + QStringLiteral("id AS MISTO_id, ") +
+        (side == StopSide::Unloading ? QStringLiteral("PCR") : QStringLiteral("0 AS PCR")) +
+        QStringLiteral(" FROM ") + wc_.sqlTable(suffixOf(side)) + QStringLiteral(" ORDER BY PORADI, id"));
+    const Columns col(q);
+    const int poradi = col["PORADI"], misto = col["MISTO"], misto2 = col["MISTO2"], placeId = col["MISTO_id"],
+              pcr = col["PCR"];
     QList<Stop> out;
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
-                    money(q.value(4))});
+        out.append({q.value(poradi).toInt(), q.value(misto).toString(), q.value(misto2).toString(),
+                    q.value(placeId).toInt(), money(q.value(pcr))});
     return out;
 }
 
@@ -157,13 +161,14 @@ OrderStore::Display OrderStore::rebuildDisplay(StopSide side) {
              QStringLiteral(" WHERE COALESCE(") + p + QStringLiteral("MISTO2, '') <> '' ORDER BY PORADI"),
          {}},
     });
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT COUNT(*), ") +
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT COUNT(*) AS pocet, ") +
                            (v ? QStringLiteral("COALESCE(SUM(PCR), 0)") : QStringLiteral("0")) +
-                           QStringLiteral(" FROM ") + t);
+                           QStringLiteral(" AS soucet FROM ") + t);
     Display out;
     if (q.next()) {
-        out.stops = q.value(0).toInt();
-        out.priceSum = money(q.value(1));
+        const Columns col(q);
+        out.stops = col.value("pocet").toInt();
+        out.priceSum = money(col.value("soucet"));
     }
     return out;
 }
@@ -214,8 +219,10 @@ std::optional<Partner> OrderStore::carrier(int id) {
         db_.exec(QStringLiteral("SELECT id, RAAL, ADRESA, TELEFON, EMAIL FROM dopravce WHERE id = ?"), {id});
     if (!q.next())
         return std::nullopt;
-    return Partner{q.value(0).toInt(),    q.value(1).toString(), q.value(2).toString(),
-                   q.value(3).toString(), q.value(4).toString(), {}};
+    const Columns col(q);
+    return Partner{col.value("id").toInt(),        col.value("RAAL").toString(),
+                   col.value("ADRESA").toString(), col.value("TELEFON").toString(),
+                   col.value("EMAIL").toString(),  {}};
 }
 
 int OrderStore::insertCarrier(const Partner& p) {
@@ -236,13 +243,15 @@ std::optional<Partner> OrderStore::payer(int id) {
         {id});
     if (!q.next())
         return std::nullopt;
-    return Partner{
-        q.value(0).toInt(),
-        q.value(1).toString(),
-        q.value(2).toString(),
-        q.value(3).toString(),
-        q.value(4).toString(),
-        {q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()}};
+    const Columns col(q);
+    const QString email = col.value("EMAIL").toString();
+    return Partner{col.value("id").toInt(),
+                   col.value("ICO").toString(),
+                   col.value("ADRESA").toString(),
+                   col.value("TELEFON").toString(),
+                   email,
+                   {email, col.value("EMAIL2").toString(), col.value("EMAIL3").toString(),
+                    col.value("EMAIL4").toString()}};
 }
 
 void OrderStore::insertGoodsType(const QString& popis) {
@@ -307,8 +316,10 @@ OrderKey OrderStore::writeOrder(const QVariantMap& row, bool correction) {
                        {key_.text()})
             : db_.exec(QStringLiteral("SELECT ROK, CISOBJ, CISLOC FROM ") + o + QStringLiteral(" LIMIT 1"));
     OrderKey key;
-    if (q.next())
-        key = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()};
+    if (q.next()) {
+        const Columns col(q);
+        key = {col.value("ROK").toInt(), col.value("CISOBJ").toInt(), col.value("CISLOC").toString()};
+    }
     return key;
 }
 

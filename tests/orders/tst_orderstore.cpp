@@ -254,8 +254,12 @@ private Q_SLOTS:
         QCOMPARE(int(r.picker.requests.size()), picks);
         QCOMPARE(r.editor.value(u"D_id"_s).toInt(), dId);
         QCOMPARE(r.editor.focus, focus);
-        if (dId == 1)
+        if (dId == 1) {
+            // The carrier's fields, each from its own column.
+            QCOMPARE(r.editor.value(u"D_ADRESA"_s).toString(), u"Doprava Novák, Brno"_s);
+            QCOMPARE(r.editor.value(u"D_TELEFON"_s).toString(), u"541 000 111"_s);
             QCOMPARE(r.editor.value(u"D_EMAIL"_s).toString(), u"novak@doprava.cz"_s);
+        }
     }
 
     void newCarrierQuestions() {
