@@ -21,6 +21,7 @@ int BodyPager::fit(const QString& html) {
 
 void BodyPager::begin(const QString& html) {
     chunks_.clear();
+    whole_.reset();
     html_ = html;
     next_ = 0;
     guess_ = 50;
@@ -40,6 +41,10 @@ void BodyPager::begin(const QString& html) {
         }
     }
     if (split_) {
+        // A short table whose rows all end on its first page, with only what follows it going on:
+        // the whole body laid out above is its pages.
+        if (whole_ && allRowsOnFirstPage())
+            return;
         measureColumns(*split_); // from the whole body when it was laid out above
         whole_.reset();
         calibrated_ = false; // the row model serves the pages after the first
@@ -67,6 +72,24 @@ bool BodyPager::fitMore(const QDeadlineTimer& until) {
         break;
     }
     return complete_;
+}
+
+bool BodyPager::allRowsOnFirstPage() {
+    const SplitBody& split = *split_;
+    QTextTable* table = topLevelTable(whole_.get(), split.tablesBefore);
+    if (!table)
+        return false;
+    const Fit f = fitting(whole_.get(), table, table->rows() - int(split.rows.size()));
+    if (f.rows != split.rows.size())
+        return false;
+    // Only what follows the table goes on to further pages: the body is drawn from this document as
+    // a last page is from the document its fitting laid out.
+    widths_.clear();
+    lastDocument_ = std::move(whole_);
+    chunks_.push_back({0, f.rows, true, true, qMax(1, lastDocument_->pageCount())});
+    next_ = f.rows;
+    complete_ = true;
+    return true;
 }
 
 void BodyPager::fitWhole() {

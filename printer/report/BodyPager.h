@@ -98,6 +98,9 @@ private:
     RowFit fitRows(const QDeadlineTimer& until);
     // Lays the body out as one document.
     void fitWhole();
+    // Takes the whole body laid out in begin() as the document of its pages when every row of the
+    // table ends on the table's first page; false when a row does not.
+    bool allRowsOnFirstPage();
 
     struct Fit {
         qsizetype rows = 0; // leading rows that end on the page of the first row

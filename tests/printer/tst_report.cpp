@@ -84,6 +84,7 @@ private Q_SLOTS:
     void pagesRepeatHeaderAndNumber_data();
     void pagesRepeatHeaderAndNumber();
     void rowNeverSplitsAcrossPages();
+    void shortTableWithTotalsOverleaf();
     void longListsStayInsideThePage_data();
     void longListsStayInsideThePage();
     void threadedPagesMatchOneThread();
@@ -333,6 +334,54 @@ void TstReport::rowNeverSplitsAcrossPages() {
         QCOMPARE(pageOf.value(QStringLiteral("zacatek%1").arg(i)), page);
         QCOMPARE(pageOf.value(QStringLiteral("konec%1").arg(i)), page);
     }
+}
+
+// An invoice whose lines all fit its first page and whose totals go overleaf: the lines on the first
+// page, the totals on the second, and the lines' table as wide as the frame above it (the template's
+// width, with collapsed borders), its last column ending where the frame's right-aligned text does.
+void TstReport::shortTableWithTotalsOverleaf() {
+    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cislo"), QStringLiteral("castka")},
+                     {Kind::Text, Kind::Decimal});
+    for (int i = 1; i <= 30; ++i)
+        ds.addRow({QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("%1.00").arg(i * 100)});
+    const QString table =
+        QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\" "
+                       "style=\"border-collapse: collapse;\">");
+    Report r(kClock);
+    r.loadFromText(
+        QStringLiteral("fa1"),
+        QStringLiteral("<html><body>") + table +
+            QStringLiteral("<tr><td align=\"right\">Dodavatel</td></tr></table><br>") + table +
+            QStringLiteral("<thead><tr><td width=\"30%\">Zakázka</td><td width=\"70%\" "
+                           "align=\"right\">Celkem</td></tr></thead>"
+                           "{{#frxDBDataset1}}<tr><td>{{cislo}}</td><td align=\"right\">{{castka}}</td>"
+                           "</tr>{{/frxDBDataset1}}</table>") +
+            QStringLiteral("<p>mezera</p>").repeated(40) +
+            QStringLiteral("<p>Rekapitulace</p></body></html>"));
+    r.setDataset(ds);
+    QString error;
+    const auto p = r.prepare(&error);
+    QVERIFY2(p, qPrintable(error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fa1.pdf"));
+    QVERIFY(ReportRenderer::writePdf(*p, path));
+    QCOMPARE(pdfPageCount(path), 2);
+    QHash<QString, PdfWord> word;
+    QHash<QString, int> count;
+    for (const PdfWord& w : pdfWords(path)) {
+        word.insert(w.text, w);
+        ++count[w.text];
+    }
+    for (int i = 1; i <= 30; ++i) {
+        const QString number = QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0'));
+        QCOMPARE(count.value(number), 1);
+        QCOMPARE(word.value(number).pageNo, 1);
+    }
+    QCOMPARE(word.value(QStringLiteral("Rekapitulace")).pageNo, 2);
+    const double right = word.value(QStringLiteral("Dodavatel")).box.right();
+    QVERIFY2(qAbs(word.value(QStringLiteral("Celkem")).box.right() - right) < 1.0,
+             qPrintable(
+                 QStringLiteral("%1 / %2").arg(word.value(QStringLiteral("Celkem")).box.right()).arg(right)));
 }
 
 // The shipped list templates over a few thousand rows with long texts: every word of every page lies
