@@ -58,11 +58,12 @@ void PaymentOrderModel::reload(const QString& orderField, bool descending) {
 }
 
 void PaymentOrderModel::refreshAmounts() {
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT id, CAST(NC AS CHAR), CAST(PC AS CHAR) FROM ") +
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT id, CAST(NC AS CHAR) AS NC, CAST(PC AS CHAR) AS PC FROM ") +
                            sqlIdentifier(table_));
     amounts_.clear();
     while (q.next())
-        amounts_.insert(q.value(0).toInt(), {q.value(1), q.value(2)});
+        amounts_.insert(q.value(QStringLiteral("id")).toInt(),
+                        {q.value(QStringLiteral("NC")), q.value(QStringLiteral("PC"))});
     if (rowCount() == 0)
         return;
     const int nc = int(fields().indexOf(QStringLiteral("NC")));

@@ -51,27 +51,28 @@ std::optional<BankSettings> PaymentOrderStore::eurBank() {
     if (!q.next())
         return std::nullopt;
     BankSettings b;
-    b.name = q.value(0).toString().trimmed();
+    b.name = q.value(QStringLiteral("BANKA")).toString().trimmed();
     if (b.name.isEmpty())
         b.name = QStringLiteral("EUR");
     b.currency = QStringLiteral("EUR");
     // "prefix-number/bank code": the account part and the code, as a batch row keeps them.
-    const QString ucet = q.value(1).toString().trimmed();
+    const QString ucet = q.value(QStringLiteral("UCET")).toString().trimmed();
     b.account = ucet.section(u'/', 0, 0).trimmed().left(17);
     b.bankCode = ucet.section(u'/', 1, 1).trimmed().left(4);
-    b.iban = q.value(2).toString();
-    b.bic = q.value(3).toString();
+    b.iban = q.value(QStringLiteral("IBAN")).toString();
+    b.bic = q.value(QStringLiteral("BIC")).toString();
     return b;
 }
 
 void PaymentOrderStore::requireAccount(int id) {
     if (currency_ == QLatin1String("EUR")) {
         QSqlQuery q =
-            db_.exec(QStringLiteral("SELECT p.D_ADRESA, ") + kPayeeIban + QStringLiteral(" FROM ") + t_ +
-                         QStringLiteral(" p LEFT JOIN dopravce d ON d.id = p.D_id WHERE p.id = ?"),
+            db_.exec(QStringLiteral("SELECT p.D_ADRESA, ") + kPayeeIban + QStringLiteral(" AS IBAN FROM ") +
+                         t_ + QStringLiteral(" p LEFT JOIN dopravce d ON d.id = p.D_id WHERE p.id = ?"),
                      {id});
-        if (q.next() && q.value(1).toString().isEmpty())
-            throw Refusal(QStringLiteral("Nelze. Dopravce ") + q.value(0).toString().trimmed() +
+        if (q.next() && q.value(QStringLiteral("IBAN")).toString().isEmpty())
+            throw Refusal(QStringLiteral("Nelze. Dopravce ") +
+                          q.value(QStringLiteral("D_ADRESA")).toString().trimmed() +
                           QStringLiteral(" nemá IBAN (platba v EUR)."));
         return;
     }
@@ -98,12 +99,12 @@ void PaymentOrderStore::payRemaining(int id) {
 }
 
 PaymentOrderStore::Totals PaymentOrderStore::totals() {
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT COUNT(*), IFNULL(SUM(PC), 0) FROM ") + t_ +
-                           QStringLiteral(" WHERE PC > 0"));
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT COUNT(*) AS POCET, IFNULL(SUM(PC), 0) AS CASTKA FROM ") +
+                           t_ + QStringLiteral(" WHERE PC > 0"));
     Totals t;
     if (q.next()) {
-        t.count = q.value(0).toInt();
-        t.sum = Money::fromVariant(q.value(1)).value_or(Money());
+        t.count = q.value(QStringLiteral("POCET")).toInt();
+        t.sum = Money::fromVariant(q.value(QStringLiteral("CASTKA"))).value_or(Money());
     }
     return t;
 }
@@ -132,12 +133,14 @@ QStringList PaymentOrderStore::holdToWhatIsDue(int& toWrite) {
     QList<Row> rows;
     // A locking read of the own list: the transaction's first plain read, and with it the
     // snapshot the batches are named from, comes only after the invoices' locks.
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT id, CAST(CAST(CISLOC AS UNSIGNED) AS CHAR), CFAKT, CISLOC, "
-                                          "PC FROM ") +
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT id, CAST(CAST(CISLOC AS UNSIGNED) AS CHAR) AS KLIC, CFAKT, "
+                                          "CISLOC, PC FROM ") +
                            t_ + QStringLiteral(" WHERE PC <> 0 ORDER BY SPLATNOST, D_ADRESA, id FOR UPDATE"));
     while (q.next())
-        rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                     Money::fromVariant(q.value(4)).value_or(Money())});
+        rows.append({q.value(QStringLiteral("id")).toInt(), q.value(QStringLiteral("KLIC")).toString(),
+                     q.value(QStringLiteral("CFAKT")).toString(),
+                     q.value(QStringLiteral("CISLOC")).toString(),
+                     Money::fromVariant(q.value(QStringLiteral("PC"))).value_or(Money())});
     QStringList keys;
     for (const Row& r : rows)
         if (r.pc > Money() && r.key != QLatin1String("0"))
@@ -158,13 +161,13 @@ QStringList PaymentOrderStore::holdToWhatIsDue(int& toWrite) {
         for (const QString& k : chunk)
             binds << k;
         QSqlQuery due =
-            db_.exec(QStringLiteral("SELECT CISLOC, NCSD - UHRADA - PRIKAZANO FROM pri_fakt FORCE "
+            db_.exec(QStringLiteral("SELECT CISLOC, NCSD - UHRADA - PRIKAZANO AS ZBYVA FROM pri_fakt FORCE "
                                     "INDEX (CISLOC) WHERE CISLOC IN (") +
                          marks.join(u',') + QStringLiteral(") ORDER BY CISLOC FOR UPDATE"),
                      binds);
         while (due.next()) {
-            const Money m = Money::fromVariant(due.value(1)).value_or(Money());
-            const QString k = due.value(0).toString();
+            const Money m = Money::fromVariant(due.value(QStringLiteral("ZBYVA"))).value_or(Money());
+            const QString k = due.value(QStringLiteral("CISLOC")).toString();
             // Two rows of one order key: the smaller rest, never more than either allows.
             left[k] = left.contains(k) ? std::min(left[k], m) : m;
         }
@@ -247,19 +250,21 @@ void PaymentOrderStore::requireIbans(const BankSettings& bank) {
             throw Refusal(bic.error() +
                           QStringLiteral("\rOpravte ho v okně Kurz, měny. Nic nebylo zapsáno."));
     QSqlQuery q = db_.exec(QStringLiteral("SELECT p.D_ADRESA, p.CFAKT, ") + kPayeeIban +
-                           QStringLiteral(", ") + kPayeeBic + QStringLiteral(" FROM ") + t_ +
+                           QStringLiteral(" AS IBAN, ") + kPayeeBic + QStringLiteral(" AS BIC FROM ") + t_ +
                            QStringLiteral(" p LEFT JOIN dopravce d ON d.id = p.D_id WHERE p.PC > 0 "
                                           "ORDER BY p.SPLATNOST, p.D_ADRESA, p.id"));
     while (q.next()) {
-        const QString carrier = QStringLiteral("Dopravce ") + q.value(0).toString().trimmed() +
-                                QStringLiteral(" (faktura ") + q.value(1).toString() + u')';
-        if (Result<QString> iban = parseIban(q.value(2).toString(), carrier); !iban)
+        const QString carrier =
+            QStringLiteral("Dopravce ") + q.value(QStringLiteral("D_ADRESA")).toString().trimmed() +
+            QStringLiteral(" (faktura ") + q.value(QStringLiteral("CFAKT")).toString() + u')';
+        const QString bic = q.value(QStringLiteral("BIC")).toString();
+        if (Result<QString> iban = parseIban(q.value(QStringLiteral("IBAN")).toString(), carrier); !iban)
             throw Refusal(iban.error() +
                           QStringLiteral("\rPlatba v EUR potřebuje IBAN příjemce: doplňte ho "
                                          "u faktury nebo v adresáři dopravců. Nic nebylo zapsáno."));
-        if (!q.value(3).toString().isEmpty())
-            if (Result<QString> bic = parseBic(q.value(3).toString(), carrier); !bic)
-                throw Refusal(bic.error() + QStringLiteral("\rNic nebylo zapsáno."));
+        if (!bic.isEmpty())
+            if (Result<QString> checked = parseBic(bic, carrier); !checked)
+                throw Refusal(checked.error() + QStringLiteral("\rNic nebylo zapsáno."));
     }
 }
 

@@ -11,8 +11,8 @@
 #include "invoicing/ui/TFucty.h"
 #include "partners/ui/TFadresar.h"
 #include "partners/ui/TFadresarDOPR.h"
+#include "payments/PaymentOrderEditor.h"
 #include "payments/ReminderStore.h"
-#include "payments/ui/TFaboKPC.h"
 #include "payments/ui/TFprikaz.h"
 #include "payments/ui/TFreposazby.h"
 #include "payments/ui/TFsaldo.h"
@@ -117,8 +117,9 @@ private Q_SLOTS:
                 checkItems(w, g);
         }
         {
-            TFaboKPC abo(t.session);
-            TFprikaz w(t.session, picker, abo, false);
+            PaymentOrderStore store(t.session.db, t.session.cisloPC);
+            PaymentOrderEditor editor(t.session, store);
+            TFprikaz w(t.session, editor, picker, false);
             checkItems(w, "DBGrid1");
         }
         {

@@ -1,8 +1,6 @@
 #include "AccessibleNames.h"
+#include "PaymentOrderFixture.h"
 #include "ScriptedPicker.h"
-#include "TestSession.h"
-#include "common/IniFile.h"
-#include "payments/PaymentOrderModel.h"
 #include "payments/ui/TFaboKPC.h"
 #include "payments/ui/TFprikaz.h"
 #include "printer/PdfText.h"
@@ -25,36 +23,25 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The payment-order window on the fixture's invoices, its bank folder a folder of its own.
-struct Fixture {
-    explicit Fixture(const QString& name) : t(name) {
-        t.db.execFile(fixturePath(u"payments/toorder.sql"_s));
-        IniFile ini(t.file(u"dorva.ini"_s));
-        ini.writeString(u"Fmozno"_s, u"DirectoryEdit4_Text"_s, bank.path());
-        ini.save();
+// The payment-order window over the fixture's editor, the bank files written by their window as
+// the program wires them.
+struct Fixture : PaymentOrderFixture {
+    explicit Fixture(const QString& name) : PaymentOrderFixture(name) {
         abo.setStartDelay(0);
+        editor.setBankFiles([this](const BatchFileRequest& r) { abo.run(r); });
     }
-    int rowOf(const QString& cisloc) {
-        PaymentOrderModel* m = w.model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 6).data().toString() == cisloc)
-                return r;
-        return -1;
-    }
-    QModelIndex cell(const QString& cisloc, const QString& field) {
-        return w.model()->index(rowOf(cisloc), int(PaymentOrderModel::fields().indexOf(field)));
-    }
+    PaymentOrderModel* model() { return &editor.model(); }
 
-    TestSession t;
-    QTemporaryDir bank;
     ScriptedPicker picker;
     TFaboKPC abo{t.session};
-    TFprikaz w{t.session, picker, abo, false};
+    TFprikaz w{t.session, editor, picker, false};
 };
 } // namespace
 
-// The payment-order window offscreen: list, amounts, F5, the weekend rule, the listing, the
-// batch with its bank files, deleting the last batch, sort, search and layout.
+// The payment-order window offscreen over its editor: what is typed and clicked reaches the editor
+// (the limit, the bank, the amounts, F5, the payment date, the buttons) and the editor's state
+// reaches the controls; the grid keeps its focus, row and layout. The rules themselves are
+// tested on the editor alone (tst_paymentordereditor).
 class TstPrikaz : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -64,17 +51,17 @@ private Q_SLOTS:
     void weekendRefusesListingAndBatch();
     void listingPreview();
     void batchForTheBank();
-    void batchHeldToWhatOthersLeft();
-    void eurBatchAsSepaFile();
     void deleteLastBatch();
     void sortSearchLayout();
 };
 
 void TstPrikaz::showsListAndNamesControls() {
     Fixture f(u"tfprikaz_show"_s);
+    f.t.session.db.exec(u"INSERT INTO faktbu (BANKA, UCET, IBAN, BIC, MENA, KURZ) VALUES ('KB EUR', "
+                        "'43-1234560217/0100', 'CZ7601000000431234560217', 'KOMBCZPP', 'EUR', 25)"_s);
     f.w.show();
     QCOMPARE(f.w.windowTitle(), u"Vytvoření příkazu k úhradě"_s);
-    QCOMPARE(f.w.model()->rowCount(), 2);
+    QCOMPARE(f.model()->rowCount(), 2);
     QCOMPARE(f.cell(u"202400002"_s, u"NC"_s).data().toString(), u"1\u00a0000,00"_s);
     QCOMPARE(f.cell(u"202400002"_s, u"NCSD"_s).data().toString(), u"10\u00a0000,00"_s);
     QCOMPARE(f.w.Button4->text(), u"smazat poslední dávku č. 2"_s);
@@ -83,7 +70,15 @@ void TstPrikaz::showsListAndNamesControls() {
     QCOMPARE(f.w.DateEdit2->date(), f.t.clock.today());
     // A later limit lists the invoice due on 20 June.
     f.w.DateEdit1->setDate(QDate(2024, 6, 20));
-    QCOMPARE(f.w.model()->rowCount(), 3);
+    QCOMPARE(f.editor.dueBy, QDate(2024, 6, 20));
+    QCOMPARE(f.model()->rowCount(), 3);
+    // The EUR account: its currency beside the list and the total, its invoices only.
+    QCOMPARE(f.w.ComboBox1->count(), 2);
+    QCOMPARE(f.w.ComboBox1->itemText(1), u"KB EUR (EUR, SEPA)"_s);
+    f.w.ComboBox1->setCurrentIndex(1);
+    QCOMPARE(f.w.Label3->text(), u"EUR"_s);
+    QCOMPARE(f.w.Label7->text(), u"EUR"_s);
+    QCOMPARE(f.model()->rowCount(), 1);
     QVERIFY_CONTROLS_NAMED(&f.w);
     QVERIFY_CONTROLS_NAMED(&f.abo);
     f.w.reject();
@@ -92,14 +87,14 @@ void TstPrikaz::showsListAndNamesControls() {
 void TstPrikaz::amountsAndF5() {
     Fixture f(u"tfprikaz_amounts"_s);
     f.w.show();
-    QVERIFY(f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"500"_s));
+    QVERIFY(f.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"500"_s));
     QCOMPARE(f.w.Label5->text(), u"1"_s);
     QCOMPARE(f.w.Label6->text(), u"500,00"_s);
     // No supplier account: refused, the amount stays 0.
-    QVERIFY(!f.w.model()->setData(f.cell(u"202400003"_s, u"PC"_s), u"300"_s));
+    QVERIFY(!f.model()->setData(f.cell(u"202400003"_s, u"PC"_s), u"300"_s));
     QCOMPARE(f.t.dialogs.last().text, u"Nelze. Není bankovní účet"_s);
     QCOMPARE(f.cell(u"202400003"_s, u"PC"_s).data().toString(), u"0,00"_s);
-    QVERIFY(!(f.w.model()->flags(f.cell(u"202400002"_s, u"NCSD"_s)) & Qt::ItemIsEditable));
+    QVERIFY(!(f.model()->flags(f.cell(u"202400002"_s, u"NCSD"_s)) & Qt::ItemIsEditable));
     // F5 on the row: the whole rest.
     f.w.DBGrid1->setCurrentIndex(f.cell(u"202400002"_s, u"D_ADRESA"_s));
     QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
@@ -136,11 +131,11 @@ void TstPrikaz::typedAmountKeepsGridFocusAndRow() {
     QTest::keyClick(f.w.DBGrid1, Qt::Key_Down);
     const int next = f.rowOf(u"202400004"_s);
     QCOMPARE(f.w.DBGrid1->currentIndex().row(), next);
-    const QString nextRest = f.w.model()->index(next, pc.column() - 1).data().toString();
+    const QString nextRest = f.model()->index(next, pc.column() - 1).data().toString();
     QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
     QCOMPARE(QApplication::focusWidget(), f.w.DBGrid1);
     QCOMPARE(f.w.DBGrid1->currentIndex().row(), next);
-    QCOMPARE(f.w.model()->index(next, pc.column()).data().toString(), nextRest);
+    QCOMPARE(f.model()->index(next, pc.column()).data().toString(), nextRest);
     QCOMPARE(pc.data().toString(), u"500,00"_s);
     QCOMPARE(f.w.Label6->text(), u"3\u00a0500,00"_s);
     f.w.reject();
@@ -149,7 +144,7 @@ void TstPrikaz::typedAmountKeepsGridFocusAndRow() {
 void TstPrikaz::weekendRefusesListingAndBatch() {
     Fixture f(u"tfprikaz_weekend"_s);
     f.w.show();
-    f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"500"_s);
+    f.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"500"_s);
     f.w.DateEdit2->setDate(QDate(2024, 6, 16));
     for (QPushButton* b : {f.w.Button1, f.w.Button2}) {
         f.t.dialogs.clear();
@@ -161,7 +156,7 @@ void TstPrikaz::weekendRefusesListingAndBatch() {
         QCOMPARE(c.type, MsgType::Error);
         QCOMPARE(c.buttons, MsgButtons(mbAbort));
     }
-    QCOMPARE(f.w.store().lastBatch(), 2);
+    QCOMPARE(f.store.lastBatch(), 2);
     f.w.reject();
 }
 
@@ -172,25 +167,22 @@ void TstPrikaz::listingPreview() {
     QTemporaryDir preview;
     qputenv("FOSK_PREVIEW_TO", preview.path().toUtf8());
     f.w.show();
-    f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"750.5"_s);
+    f.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"750.5"_s);
+    f.w.DateEdit2->setDate(QDate(2024, 6, 17));
     f.w.Button1->click();
     qunsetenv("FOSK_PREVIEW_TO");
+    // The listing's preview, of the amount and the payment date typed here.
     const QString text = pdfText(preview.filePath(u"prik1.pdf"_s)).replace(QChar(0x00A0), u' ');
-    // Czech dates and amounts with two places whatever the locale the tests run under.
     for (const QString& s :
-         {u"Opis připraveného příkazu k úhradě - splatnost 14.6.2024"_s, u"tisk 14.6.2024 10:30"_s,
-          u"Beta Doprava"_s, u"750,50"_s, u"10.6.2024"_s, u"208-6613095841/0100"_s, u"202400002"_s})
+         {u"Opis připraveného příkazu k úhradě - splatnost 17.6.2024"_s, u"Beta Doprava"_s, u"750,50"_s})
         QVERIFY2(text.contains(s), qPrintable(s + u" in: "_s + text));
-    for (const QString& s : {u"750,5000"_s, u"Jun"_s, u"2024-06-10"_s})
-        QVERIFY2(!text.contains(s), qPrintable(s + u" in: "_s + text));
-    QVERIFY(!text.contains(u"Gama"_s)); // rows without an amount are not listed
     f.w.reject();
 }
 
 void TstPrikaz::batchForTheBank() {
     Fixture f(u"tfprikaz_batch"_s);
     f.w.show();
-    f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"1000"_s);
+    f.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"1000"_s);
     f.w.DateEdit2->setDate(QDate(2024, 6, 17));
     f.t.dialogs.clear();
     f.t.dialogs.answer(mrOk);
@@ -200,123 +192,15 @@ void TstPrikaz::batchForTheBank() {
         texts << c.text;
     QCOMPARE(texts, (QStringList{u"počet 1 částka 1\u00a0000,00  CZK\rdatum 17.6.2024\rbanka KB CZK"_s,
                                  u"abo.kpc"_s, u"zapsano"_s}));
+    // The bank-file window wrote the batch.
     QVERIFY(f.abo.written());
-    const QString kpc = f.bank.filePath(u"0100_240614_1030.kpc"_s);
-    QVERIFY(QFile::exists(kpc));
-    QFile abo(kpc);
-    QVERIFY(abo.open(QIODevice::ReadOnly));
-    QVERIFY(abo.readAll().contains("19-2000145399 100000 V2 08000308 202400002\r\n"));
-    QVERIFY(QFile::exists(f.t.file(u"cfd.txt"_s)));
+    QCOMPARE(f.abo.writtenFile(), f.bank.filePath(u"0100_240614_1030.kpc"_s));
+    QVERIFY(QFile::exists(f.abo.writtenFile()));
     // Stored, and the list starts again: the invoice is covered now.
-    QCOMPARE(f.w.store().lastBatch(), 3);
+    QCOMPARE(f.store.lastBatch(), 3);
     QCOMPARE(f.w.Button4->text(), u"smazat poslední dávku č. 3"_s);
     QCOMPARE(f.rowOf(u"202400002"_s), -1);
     QCOMPARE(f.w.Label5->text(), u"0"_s);
-    // Cancel at the question stores nothing.
-    f.w.model()->setData(f.cell(u"202400003"_s, u"NC"_s), u"1"_s); // refused: no account
-    f.t.dialogs.clear();
-    f.t.dialogs.answer(mrCancel);
-    f.w.Button2->click();
-    QCOMPARE(f.w.store().lastBatch(), 3);
-    f.w.reject();
-}
-
-// The firm's EUR account as the second bank: the list holds the invoices in EUR, and the batch
-// is written as its SEPA file into the bank folder, named to the user, with no ABO file.
-void TstPrikaz::eurBatchAsSepaFile() {
-    Fixture f(u"tfprikaz_sepa"_s);
-    f.t.session.db.exec(u"INSERT INTO faktbu (BANKA, UCET, IBAN, BIC, MENA, KURZ) VALUES ('KB EUR', "
-                        "'43-1234560217/0100', 'CZ7601000000431234560217', 'KOMBCZPP', 'EUR', 25)"_s);
-    f.w.show();
-    QCOMPARE(f.w.ComboBox1->count(), 2);
-    QCOMPARE(f.w.ComboBox1->itemText(1), u"KB EUR (EUR, SEPA)"_s);
-    f.w.ComboBox1->setCurrentIndex(1);
-    QCOMPARE(f.w.Label3->text(), u"EUR"_s);
-    QCOMPARE(f.w.Label7->text(), u"EUR"_s);
-    QCOMPARE(f.w.model()->rowCount(), 1);
-    QVERIFY(f.rowOf(u"202400005"_s) >= 0);
-    // Without an IBAN the amount is refused with the carrier's name.
-    f.t.dialogs.clear();
-    f.w.model()->setData(f.cell(u"202400005"_s, u"PC"_s), u"5000"_s);
-    QCOMPARE(f.t.dialogs.calls().size(), 1);
-    QCOMPARE(f.t.dialogs.calls().first().text, u"Nelze. Dopravce Euro s.r.o. nemá IBAN (platba v EUR)."_s);
-    f.t.session.db.exec(u"UPDATE pri_fakt SET IBAN = 'DE89370400440532013000' WHERE CISLOC = '202400005'"_s);
-    f.w.ComboBox1->setCurrentIndex(0);
-    f.w.ComboBox1->setCurrentIndex(1);
-    f.w.model()->setData(f.cell(u"202400005"_s, u"PC"_s), u"5000"_s);
-    f.w.DateEdit2->setDate(QDate(2024, 6, 17));
-    f.t.dialogs.clear();
-    f.t.dialogs.answer(mrOk);
-    f.w.Button2->click();
-    const QString file = f.bank.filePath(u"PRIKAZ3.xml"_s);
-    QStringList texts;
-    for (const auto& c : f.t.dialogs.calls())
-        texts << c.text;
-    QCOMPARE(texts,
-             (QStringList{u"počet 1 částka 5\u00a0000,00  EUR\rdatum 17.6.2024\rbanka KB EUR"_s,
-                          u"Soubor SEPA pro banku: "_s + QDir::toNativeSeparators(file), u"zapsano"_s}));
-    QCOMPARE(f.abo.writtenFile(), file);
-    QCOMPARE(QDir(f.bank.path()).entryList(QDir::Files), QStringList{u"PRIKAZ3.xml"_s});
-    QFile xml(file);
-    QVERIFY(xml.open(QIODevice::ReadOnly));
-    const QByteArray doc = xml.readAll();
-    QVERIFY(doc.contains("<MsgId>PRIKAZ3</MsgId>"));
-    QVERIFY(doc.contains("<InstdAmt Ccy=\"EUR\">5000.00</InstdAmt>"));
-    QVERIFY(doc.contains("<IBAN>DE89370400440532013000</IBAN>"));
-    QVERIFY(doc.contains("<Ustrd>V5</Ustrd>"));
-    // The list of EUR invoices starts again: the invoice is covered now.
-    QCOMPARE(f.w.Label3->text(), u"EUR"_s);
-    QCOMPARE(f.rowOf(u"202400005"_s), -1);
-    f.w.reject();
-}
-
-// Another workstation ordered part of the invoice after this list was built: the batch is cut
-// to the rest and says so before the bank files; once nothing is left, nothing is stored.
-void TstPrikaz::batchHeldToWhatOthersLeft() {
-    Fixture f(u"tfprikaz_zbytek"_s);
-    f.w.show();
-    f.w.model()->setData(f.cell(u"202400002"_s, u"PC"_s), u"1000"_s);
-    f.w.DateEdit2->setDate(QDate(2024, 6, 17));
-    PaymentOrderStore other(f.t.session.db, u"A2"_s);
-    other.rebuild(QDate(2024, 6, 14), false);
-    other.setAmount(f.t.session.db.scalar(u"SELECT id FROM pri_fakt WHERE CISLOC = '202400002'"_s).toInt(),
-                    u"PC"_s, Money::fromWhole(600));
-    QCOMPARE(other.writeBatch(BankSettings(), QDate(2024, 6, 17)).number, 3);
-    f.t.dialogs.clear();
-    f.t.dialogs.answer(mrOk);
-    f.t.dialogs.answer(mrOk);
-    f.w.Button2->click();
-    QStringList texts;
-    for (const auto& c : f.t.dialogs.calls())
-        texts << c.text;
-    QCOMPARE(texts,
-             (QStringList{u"počet 1 částka 1\u00a0000,00  CZK\rdatum 17.6.2024\rbanka KB CZK"_s,
-                          u"Faktura V2 (poř. č. 202400002): částka snížena z 1\u00a0000,00 na 400,00, víc "
-                          "nezbývá uhradit (zbytek je již v dávce č. 2, 3)."_s,
-                          u"abo.kpc"_s, u"zapsano"_s}));
-    QCOMPARE(f.t.session.db.scalar(u"SELECT CAST(CASTKA AS CHAR) FROM saldo_prikaz WHERE PRIKAZCISLO = 4"_s)
-                 .toString(),
-             u"400.00"_s);
-
-    // The other workstation's list still holds its 600: nothing is left, nothing stored.
-    other.setAmount(f.t.session.db.scalar(u"SELECT id FROM pri_fakt WHERE CISLOC = '202400002'"_s).toInt(),
-                    u"PC"_s, Money::fromWhole(600));
-    f.t.dialogs.clear();
-    QCOMPARE(other.writeBatch(BankSettings(), QDate(2024, 6, 17)).number, 0);
-    // In the window: an error box, no bank files, the list rebuilt.
-    f.w.DateEdit1->setDate(QDate(2024, 6, 20));
-    f.w.model()->setData(f.cell(u"202400004"_s, u"PC"_s), u"100"_s);
-    f.t.session.db.exec(u"DELETE FROM pri_fakt WHERE CISLOC = '202400004'"_s);
-    f.t.dialogs.answer(mrOk);
-    f.w.Button2->click();
-    QCOMPARE(f.t.dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
-    QCOMPARE(
-        f.t.dialogs.last().text,
-        u"Faktura V4 (poř. č. 202400004) již není mezi přijatými fakturami: vynechána.\rV příkazu nezbyla "
-        "žádná částka k úhradě, nic nebylo zapsáno."_s);
-    QCOMPARE(f.w.store().lastBatch(), 4);
-    QCOMPARE(f.rowOf(u"202400004"_s), -1);
-    QVERIFY(f.t.dialogs.allAnswered());
     f.w.reject();
 }
 
@@ -334,7 +218,7 @@ void TstPrikaz::deleteLastBatch() {
     f.w.Button4->click();
     QVERIFY2(f.t.dialogs.last().text.startsWith(u"Dávku č. 1 nelze smazat"_s),
              qPrintable(f.t.dialogs.last().text));
-    QCOMPARE(f.w.store().lastBatch(), 1);
+    QCOMPARE(f.store.lastBatch(), 1);
     QVERIFY(f.t.dialogs.allAnswered());
     f.w.reject();
 }
@@ -344,16 +228,16 @@ void TstPrikaz::sortSearchLayout() {
     f.w.show();
     f.w.DateEdit1->setDate(QDate(2024, 6, 20));
     const int adresa = int(PaymentOrderModel::fields().indexOf(u"D_ADRESA"_s));
-    f.w.DBGrid1->setCurrentIndex(f.w.model()->index(0, adresa));
+    f.w.DBGrid1->setCurrentIndex(f.model()->index(0, adresa));
     f.w.PopupMenu1->sort(true);
-    QCOMPARE(f.w.model()->index(0, adresa).data().toString(), u"Gama bez účtu"_s);
+    QCOMPARE(f.model()->index(0, adresa).data().toString(), u"Gama bez účtu"_s);
     // Search: the pick-list lists the working table's column; the picked id becomes current.
     f.picker.answers << QString::number(4);
     f.w.PopupMenu1->search(adresa);
     QCOMPARE(f.picker.requests.last().mode, 16);
     QCOMPARE(f.picker.requests.last().sloup, u"D_ADRESA"_s);
     QCOMPARE(f.picker.requests.last().caption, u"    vyhledat v Dodavatel"_s);
-    QCOMPARE(f.w.model()->idAt(f.w.DBGrid1->currentIndex().row()), 4);
+    QCOMPARE(f.model()->idAt(f.w.DBGrid1->currentIndex().row()), 4);
     // Neither on "příkaz F5".
     f.w.PopupMenu1->search(int(PaymentOrderModel::fields().indexOf(u"PC"_s)));
     QCOMPARE(f.picker.requests.size(), 1);
@@ -363,16 +247,16 @@ void TstPrikaz::sortSearchLayout() {
     f.w.Button5->click();
     QVERIFY(QFile::exists(f.t.file(u"saldoprik.slo"_s)));
     f.w.reject();
-    TFprikaz again(f.t.session, f.picker, f.abo, false);
+    TFprikaz again(f.t.session, f.editor, f.picker, false);
     again.show();
     QCOMPARE(again.DBGrid1->horizontalHeader()->logicalIndex(0), adresa);
     // It stays over a new sort and a new limit.
-    again.DBGrid1->setCurrentIndex(again.model()->index(0, adresa));
+    again.DBGrid1->setCurrentIndex(f.model()->index(0, adresa));
     again.PopupMenu1->sort(false);
     again.DateEdit1->setDate(QDate(2024, 6, 12));
     QCOMPARE(again.DBGrid1->horizontalHeader()->logicalIndex(0), adresa);
     // The row's id is no column of the grid, for the eye or for a screen reader.
-    QCOMPARE(again.model()->columnCount(), PaymentOrderModel::idColumn());
+    QCOMPARE(f.model()->columnCount(), PaymentOrderModel::idColumn());
     QCOMPARE(QAccessible::queryAccessibleInterface(again.DBGrid1)->tableInterface()->columnCount(),
              PaymentOrderModel::idColumn());
     again.Button6->click();

@@ -1,22 +1,20 @@
 #include "DropProxy.h"
 #include "GpcLines.h"
-#include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
 #include "common/WriteKey.h"
+#include "common/ui/Guard.h"
 #include "invoicing/InvoiceStore.h"
 #include "orders/Claims.h"
 #include "orders/OrderStore.h"
 #include "payments/PaymentEntry.h"
-#include "payments/PaymentOrderModel.h"
+#include "payments/PaymentOrderEditor.h"
 #include "payments/PaymentOrderStore.h"
 #include "payments/StatementImport.h"
-#include "payments/ui/TFaboKPC.h"
-#include "payments/ui/TFprikaz.h"
 #include "payments/ui/TFuhrada.h"
 
 #include <QApplication>
-#include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -67,7 +65,7 @@ private Q_SLOTS:
     void paymentEntryLinkBrokenAtCommit();
     void paymentRepeatedUnderItsKey();
     void batchLinkBrokenAtCommit();
-    void batchWindowTellsTheTruth();
+    void batchTellsTheTruth();
     void invoiceLinkBrokenAtCommit();
     void orderSaveLinkBrokenAtCommit();
     void statementLinkBrokenAtCommit();
@@ -193,7 +191,7 @@ void TstWriteKeys::batchLinkBrokenAtCommit() {
     QCOMPARE(r.proxy.drops(), 2 * rounds / 3);
 }
 
-void TstWriteKeys::batchWindowTellsTheTruth() {
+void TstWriteKeys::batchTellsTheTruth() {
     TestSession t(u"wk_prikaz"_s);
     t.db.execFile(fixturePath(u"payments/toorder.sql"_s));
     QTemporaryDir bank;
@@ -201,19 +199,12 @@ void TstWriteKeys::batchWindowTellsTheTruth() {
     ini.writeString(u"Fmozno"_s, u"DirectoryEdit4_Text"_s, bank.path());
     ini.save();
     Relayed r(t);
-    ScriptedPicker picker;
-    TFaboKPC abo(r.session);
-    abo.setStartDelay(0);
-    TFprikaz w(r.session, picker, abo, false);
-    w.show();
-    PaymentOrderModel* m = w.model();
-    int row = -1;
-    for (int i = 0; i < m->rowCount(); ++i)
-        if (m->index(i, 6).data().toString() == u"202400002"_s)
-            row = i;
-    QVERIFY(row >= 0);
-    m->setData(m->index(row, int(PaymentOrderModel::fields().indexOf(u"PC"_s))), u"1000"_s);
-    w.DateEdit2->setDate(QDate(2024, 6, 17));
+    PaymentOrderStore store(r.db, r.session.cisloPC);
+    PaymentOrderEditor editor(r.session, store);
+    editor.begin();
+    editor.setAmount(count(t.db.db(), u"SELECT id FROM pri_fakt WHERE CISLOC = '202400002'"_s), u"PC"_s,
+                     u"1000"_s);
+    editor.payDate = QDate(2024, 6, 17);
     const auto texts = [&] {
         QStringList l;
         for (const ScriptedDialogs::Call& c : t.dialogs.calls())
@@ -224,21 +215,20 @@ void TstWriteKeys::batchWindowTellsTheTruth() {
     t.dialogs.clear();
     t.dialogs.answer(mrOk);
     r.proxy.arm(Drop::BeforeCommit);
-    w.Button2->click();
+    QVERIFY(!guarded(t.dialogs, [&] { editor.souborProBanku(); }));
     QCOMPARE(texts().size(), 2);
     QCOMPARE(texts().last(), WriteKey::notWrittenText());
-    QVERIFY(!abo.written());
-    QCOMPARE(w.store().lastBatch(), 2);
+    QVERIFY(QDir(bank.path()).isEmpty());
+    QCOMPARE(store.lastBatch(), 2);
     // In, though the answer was lost: said so, and the bank files follow as after any batch.
     t.dialogs.clear();
     t.dialogs.answer(mrOk);
     r.proxy.arm(Drop::AfterCommit);
-    w.Button2->click();
+    QVERIFY(guarded(t.dialogs, [&] { editor.souborProBanku(); }));
     QCOMPARE(texts().mid(1), (QStringList{u"abo.kpc"_s, WriteKey::writtenText()}));
-    QVERIFY(abo.written());
-    QCOMPARE(w.store().lastBatch(), 3);
+    QCOMPARE(QDir(bank.path()).entryList(QDir::Files).size(), 1);
+    QCOMPARE(store.lastBatch(), 3);
     QCOMPARE(count(t.db.db(), u"SELECT COUNT(*) FROM saldo_prikaz WHERE PRIKAZCISLO = 3"_s), 1);
-    w.reject();
 }
 
 void TstWriteKeys::invoiceLinkBrokenAtCommit() {
