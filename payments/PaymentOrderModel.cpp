@@ -61,9 +61,10 @@ void PaymentOrderModel::refreshAmounts() {
     QSqlQuery q = db_.exec(QStringLiteral("SELECT id, CAST(NC AS CHAR) AS NC, CAST(PC AS CHAR) AS PC FROM ") +
                            sqlIdentifier(table_));
     amounts_.clear();
+    const Columns col(q);
+    const int idCol = col["id"], ncCol = col["NC"], pcCol = col["PC"];
     while (q.next())
-        amounts_.insert(q.value(QStringLiteral("id")).toInt(),
-                        {q.value(QStringLiteral("NC")), q.value(QStringLiteral("PC"))});
+        amounts_.insert(q.value(idCol).toInt(), {q.value(ncCol), q.value(pcCol)});
     if (rowCount() == 0)
         return;
     const int nc = int(fields().indexOf(QStringLiteral("NC")));

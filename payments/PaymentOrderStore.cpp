@@ -50,17 +50,18 @@ std::optional<BankSettings> PaymentOrderStore::eurBank() {
                                           "ORDER BY id LIMIT 1"));
     if (!q.next())
         return std::nullopt;
+    const Columns col(q);
     BankSettings b;
-    b.name = q.value(QStringLiteral("BANKA")).toString().trimmed();
+    b.name = col.value("BANKA").toString().trimmed();
     if (b.name.isEmpty())
         b.name = QStringLiteral("EUR");
     b.currency = QStringLiteral("EUR");
     // "prefix-number/bank code": the account part and the code, as a batch row keeps them.
-    const QString ucet = q.value(QStringLiteral("UCET")).toString().trimmed();
+    const QString ucet = col.value("UCET").toString().trimmed();
     b.account = ucet.section(u'/', 0, 0).trimmed().left(17);
     b.bankCode = ucet.section(u'/', 1, 1).trimmed().left(4);
-    b.iban = q.value(QStringLiteral("IBAN")).toString();
-    b.bic = q.value(QStringLiteral("BIC")).toString();
+    b.iban = col.value("IBAN").toString();
+    b.bic = col.value("BIC").toString();
     return b;
 }
 
@@ -70,9 +71,9 @@ void PaymentOrderStore::requireAccount(int id) {
             db_.exec(QStringLiteral("SELECT p.D_ADRESA, ") + kPayeeIban + QStringLiteral(" AS IBAN FROM ") +
                          t_ + QStringLiteral(" p LEFT JOIN dopravce d ON d.id = p.D_id WHERE p.id = ?"),
                      {id});
-        if (q.next() && q.value(QStringLiteral("IBAN")).toString().isEmpty())
-            throw Refusal(QStringLiteral("Nelze. Dopravce ") +
-                          q.value(QStringLiteral("D_ADRESA")).toString().trimmed() +
+        const Columns col(q);
+        if (q.next() && col.value("IBAN").toString().isEmpty())
+            throw Refusal(QStringLiteral("Nelze. Dopravce ") + col.value("D_ADRESA").toString().trimmed() +
                           QStringLiteral(" nemá IBAN (platba v EUR)."));
         return;
     }
@@ -101,10 +102,11 @@ void PaymentOrderStore::payRemaining(int id) {
 PaymentOrderStore::Totals PaymentOrderStore::totals() {
     QSqlQuery q = db_.exec(QStringLiteral("SELECT COUNT(*) AS POCET, IFNULL(SUM(PC), 0) AS CASTKA FROM ") +
                            t_ + QStringLiteral(" WHERE PC > 0"));
+    const Columns col(q);
     Totals t;
     if (q.next()) {
-        t.count = q.value(QStringLiteral("POCET")).toInt();
-        t.sum = Money::fromVariant(q.value(QStringLiteral("CASTKA"))).value_or(Money());
+        t.count = col.value("POCET").toInt();
+        t.sum = Money::fromVariant(col.value("CASTKA")).value_or(Money());
     }
     return t;
 }
@@ -136,11 +138,12 @@ QStringList PaymentOrderStore::holdToWhatIsDue(int& toWrite) {
     QSqlQuery q = db_.exec(QStringLiteral("SELECT id, CAST(CAST(CISLOC AS UNSIGNED) AS CHAR) AS KLIC, CFAKT, "
                                           "CISLOC, PC FROM ") +
                            t_ + QStringLiteral(" WHERE PC <> 0 ORDER BY SPLATNOST, D_ADRESA, id FOR UPDATE"));
+    const Columns col(q);
+    const int idCol = col["id"], keyCol = col["KLIC"], cfaktCol = col["CFAKT"], cislocCol = col["CISLOC"],
+              pcCol = col["PC"];
     while (q.next())
-        rows.append({q.value(QStringLiteral("id")).toInt(), q.value(QStringLiteral("KLIC")).toString(),
-                     q.value(QStringLiteral("CFAKT")).toString(),
-                     q.value(QStringLiteral("CISLOC")).toString(),
-                     Money::fromVariant(q.value(QStringLiteral("PC"))).value_or(Money())});
+        rows.append({q.value(idCol).toInt(), q.value(keyCol).toString(), q.value(cfaktCol).toString(),
+                     q.value(cislocCol).toString(), Money::fromVariant(q.value(pcCol)).value_or(Money())});
     QStringList keys;
     for (const Row& r : rows)
         if (r.pc > Money() && r.key != QLatin1String("0"))
@@ -165,9 +168,11 @@ QStringList PaymentOrderStore::holdToWhatIsDue(int& toWrite) {
                                     "INDEX (CISLOC) WHERE CISLOC IN (") +
                          marks.join(u',') + QStringLiteral(") ORDER BY CISLOC FOR UPDATE"),
                      binds);
+        const Columns dueCol(due);
+        const int zbyva = dueCol["ZBYVA"], dueKey = dueCol["CISLOC"];
         while (due.next()) {
-            const Money m = Money::fromVariant(due.value(QStringLiteral("ZBYVA"))).value_or(Money());
-            const QString k = due.value(QStringLiteral("CISLOC")).toString();
+            const Money m = Money::fromVariant(due.value(zbyva)).value_or(Money());
+            const QString k = due.value(dueKey).toString();
             // Two rows of one order key: the smaller rest, never more than either allows.
             left[k] = left.contains(k) ? std::min(left[k], m) : m;
         }
@@ -253,12 +258,14 @@ void PaymentOrderStore::requireIbans(const BankSettings& bank) {
                            QStringLiteral(" AS IBAN, ") + kPayeeBic + QStringLiteral(" AS BIC FROM ") + t_ +
                            QStringLiteral(" p LEFT JOIN dopravce d ON d.id = p.D_id WHERE p.PC > 0 "
                                           "ORDER BY p.SPLATNOST, p.D_ADRESA, p.id"));
+    const Columns col(q);
+    const int adresaCol = col["D_ADRESA"], cfaktCol = col["CFAKT"], ibanCol = col["IBAN"],
+              bicCol = col["BIC"];
     while (q.next()) {
-        const QString carrier =
-            QStringLiteral("Dopravce ") + q.value(QStringLiteral("D_ADRESA")).toString().trimmed() +
-            QStringLiteral(" (faktura ") + q.value(QStringLiteral("CFAKT")).toString() + u')';
-        const QString bic = q.value(QStringLiteral("BIC")).toString();
-        if (Result<QString> iban = parseIban(q.value(QStringLiteral("IBAN")).toString(), carrier); !iban)
+        const QString carrier = QStringLiteral("Dopravce ") + q.value(adresaCol).toString().trimmed() +
+                                QStringLiteral(" (faktura ") + q.value(cfaktCol).toString() + u')';
+        const QString bic = q.value(bicCol).toString();
+        if (Result<QString> iban = parseIban(q.value(ibanCol).toString(), carrier); !iban)
             throw Refusal(iban.error() +
                           QStringLiteral("\rPlatba v EUR potřebuje IBAN příjemce: doplňte ho "
                                          "u faktury nebo v adresáři dopravců. Nic nebylo zapsáno."));
