@@ -70,17 +70,20 @@ bool isIgnorable(char32_t c) {
 
 } // namespace
 
-QByteArray toCp1250(const QString& text) {
+bool appendCp1250(QByteArray& out, QStringView text) {
     const auto& pairs = byCharacter();
     // Written through a pointer into room for one byte a character (never more is needed).
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* d = out.data();
-    const QChar* s = text.constData();
     const qsizetype n = text.size();
+    const qsizetype before = out.size();
+    out.resize(before + n);
+    char* d = out.data() + before;
+    const QChar* s = text.data();
+    bool whole = true;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i].unicode();
         if (c < 0x80) {
             *d++ = char(c);
+            whole = whole && c != u'\r' && c != u'\n';
             continue;
         }
         const auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair<char16_t, char>{c, 0},
@@ -92,10 +95,18 @@ QByteArray toCp1250(const QString& text) {
         char32_t code = c;
         if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate())
             code = QChar::surrogateToUcs4(c, s[++i].unicode());
-        if (!isIgnorable(code))
+        if (!isIgnorable(code)) {
             *d++ = substitute;
+            whole = false;
+        }
     }
     out.truncate(d - out.data());
+    return whole;
+}
+
+QByteArray toCp1250(const QString& text) {
+    QByteArray out;
+    appendCp1250(out, text);
     return out;
 }
 

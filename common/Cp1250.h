@@ -7,6 +7,9 @@
 
 // Texts of the Windows workstations' ANSI code page (Windows-1250).
 QByteArray toCp1250(const QString& text);
+// Appends the text's bytes to `out` as toCp1250() converts it; false when a character without a
+// byte (written as the substitute) or a line end was met, so that the line cannot stand as it is.
+bool appendCp1250(QByteArray& out, QStringView text);
 QString fromCp1250(const QByteArray& bytes);
 
 // Whether the text can stand as one line of a Windows-1250 file as it is: every character has a

@@ -1,4 +1,5 @@
 #pragma once
+#include "payments/BankFile.h"
 #include "payments/BankPayment.h"
 
 #include <QDate>
@@ -13,8 +14,8 @@ class AboWriter {
 public:
     static constexpr int kGroupSize = 25;
 
-    // The lines of the file for the payments in reading order, written on `written`, with the
-    // firm's name left-aligned in 20 characters (cut when longer).
-    static QStringList lines(const QList<BankPayment>& payments, const QDate& written,
-                             const QString& firmName);
+    // The file for the payments in reading order, written on `written`, with the firm's name
+    // left-aligned in 20 characters (cut when longer).
+    static void write(BankFileText& out, const QList<BankPayment>& payments, const QDate& written,
+                      const QString& firmName);
 };

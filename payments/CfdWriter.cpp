@@ -7,20 +7,31 @@ QString CfdWriter::accountField(const QString& account) {
     return a.replace(u'-', u' ');
 }
 
-QStringList CfdWriter::lines(const QList<BankPayment>& payments, const QString& firmName) {
-    QStringList out;
-    out.reserve(payments.size() * 8);
-    int n = 0;
+void CfdWriter::write(BankFileText& out, const QList<BankPayment>& payments, const QString& firmName) {
+    // The batch's payments share their date as a rule: its text is made once.
+    QDate shownDate;
+    QString dateText;
+    qint64 n = 0;
     for (const BankPayment& p : payments) {
-        out << QStringLiteral("HD:11 ") + p.payDate.toString(QStringLiteral("yyMMdd")) + u' ' +
-                   p.ownBankCode + u' ' + QString::number(++n) + u' ' + p.bankCode;
-        out << QStringLiteral("KC:") + halere(p.amount) + QStringLiteral(" 000000 ") + p.currency;
-        out << QStringLiteral("UD:") + accountField(p.ownAccount);
-        out << QStringLiteral("DI:") + firmName;
-        out << QStringLiteral("UK:") + accountField(p.account);
-        out << QStringLiteral("AK:") + p.porcis;
-        out << QStringLiteral("KI:abc");
-        out << QStringLiteral("ZK:") + p.vs;
+        if (p.payDate != shownDate || dateText.isEmpty()) {
+            shownDate = p.payDate;
+            dateText = p.payDate.toString(QStringLiteral("yyMMdd"));
+        }
+        out << u"HD:11 " << dateText << ' ' << p.ownBankCode << ' ' << ++n << ' ' << p.bankCode;
+        out.endLine();
+        out << u"KC:" << halereValue(p.amount) << u" 000000 " << p.currency;
+        out.endLine();
+        out << u"UD:" << accountField(p.ownAccount);
+        out.endLine();
+        out << u"DI:" << firmName;
+        out.endLine();
+        out << u"UK:" << accountField(p.account);
+        out.endLine();
+        out << u"AK:" << p.porcis;
+        out.endLine();
+        out << u"KI:abc";
+        out.endLine();
+        out << u"ZK:" << p.vs;
+        out.endLine();
     }
-    return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "payments/BankFile.h"
 #include "payments/BankPayment.h"
 
 #include <QList>
@@ -7,7 +8,7 @@
 // The line-tagged form of a batch's payments ("cfd.txt"): eight lines per payment, numbered from 1.
 class CfdWriter {
 public:
-    static QStringList lines(const QList<BankPayment>& payments, const QString& firmName);
+    static void write(BankFileText& out, const QList<BankPayment>& payments, const QString& firmName);
     // An account for the "UD:" / "UK:" lines: "-" becomes a blank; an account without a prefix
     // gets a blank in front ("208 6613095841", " 2000145399").
     static QString accountField(const QString& account);

@@ -1,6 +1,6 @@
 // Bank files benchmark: one stored batch of N payments written as "abo.txt", "cfd.txt" and the
 // bank's ".kpc" copy (BankOrderFiles::write, reading the batch included), beside the server
-// writing the same rows, formatted as the two files' lines, with SELECT ... INTO OUTFILE: once
+// writing the same rows, formatted as the three files' lines, with SELECT ... INTO OUTFILE: once
 // run by the mariadb client (its start included) and once over the program's own connection.
 // Each figure is the median of 7 runs. Needs the DORVA_TEST_DB_* server (./test or
 // scripts/testdb.sh).
@@ -19,17 +19,21 @@
 
 namespace {
 
-// The two files' lines made by the server from the same rows, each into a file of its own.
+// The three files' lines made by the server from the same rows, each into a file of its own:
+// abo.txt, cfd.txt and the bank's copy of abo.txt.
 QStringList outfileStatements(const QString& folder, int run) {
     const QString where =
         QStringLiteral(" FROM saldo_prikaz WHERE PRIKAZCISLO = 1 AND CASTKA > 0 ORDER BY id");
     const QString abo = QDir(folder).filePath(QStringLiteral("abo_%1.txt").arg(run));
     const QString cfd = QDir(folder).filePath(QStringLiteral("cfd_%1.txt").arg(run));
+    const QString kpc = QDir(folder).filePath(QStringLiteral("kpc_%1.kpc").arg(run));
+    const QString aboLine = QStringLiteral(
+        "SELECT CONCAT(UCET, ' ', ROUND(ABS(CASTKA) * 100), ' ', VS, ' ', KOD_BANKY, '0308 ', PORCIS) "
+        "INTO OUTFILE '");
     return {
-        QStringLiteral(
-            "SELECT CONCAT(UCET, ' ', ROUND(ABS(CASTKA) * 100), ' ', VS, ' ', KOD_BANKY, '0308 ', PORCIS) "
-            "INTO OUTFILE '") +
-            abo + QStringLiteral("' LINES TERMINATED BY '\\r\\n'") + where,
+        aboLine + abo + QStringLiteral("' LINES TERMINATED BY '\\r\\n'") + where,
+        // The bank's copy is abo.txt once more.
+        aboLine + kpc + QStringLiteral("' LINES TERMINATED BY '\\r\\n'") + where,
         QStringLiteral(
             "SELECT CONCAT_WS('\\r\\n', CONCAT('HD:11 ', DATE_FORMAT(ZAPLATIT, '%y%m%d'), ' ', BKOD_BANKY, "
             "' ', id, ' ', KOD_BANKY), CONCAT('KC:', ROUND(ABS(CASTKA) * 100), ' 000000 ', MENA), "

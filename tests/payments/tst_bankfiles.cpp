@@ -31,6 +31,12 @@ BankPayment payment(int i) {
     p.payDate = QDate(2024, 6, 17);
     return p;
 }
+
+QStringList aboLines(const QList<BankPayment>& payments, const QDate& written, const QString& firm) {
+    BankFileText text;
+    AboWriter::write(text, payments, written, firm);
+    return text.lines();
+}
 } // namespace
 
 // The bank order files of a stored batch: ABO and the line-tagged form, byte by byte, and the
@@ -49,6 +55,7 @@ private Q_SLOTS:
     void accountFields();
     void missingBankFolderReported();
     void textOutsideCodePageWritesNoFile();
+    void refusedLineNamedWhole();
     void failedWriteKeepsPreviousFile();
 };
 
@@ -88,7 +95,7 @@ void TstBankFiles::groupsOfTwentyFive() {
     QList<BankPayment> payments;
     for (int i = 1; i <= 51; ++i)
         payments << payment(i);
-    const QStringList lines = AboWriter::lines(payments, QDate(2024, 6, 14), u"Spedice Halux"_s);
+    const QStringList lines = aboLines(payments, QDate(2024, 6, 14), u"Spedice Halux"_s);
     // header, accounting header, 25 + 25 + 1 items with a header and an end each, file end
     QCOMPARE(lines.size(), 2 + 51 + 3 * 2 + 1);
     QStringList groupHeaders;
@@ -109,7 +116,7 @@ void TstBankFiles::groupsOfTwentyFive() {
     QCOMPARE(lines.mid(58), (QStringList{u"3 +"_s, u"5 +"_s}));
 
     // 26 payments: 25 and 1.
-    const QStringList two = AboWriter::lines(payments.mid(0, 26), QDate(2024, 6, 14), u"Spedice Halux"_s);
+    const QStringList two = aboLines(payments.mid(0, 26), QDate(2024, 6, 14), u"Spedice Halux"_s);
     QCOMPARE(two.count(u"3 +"_s), 2);
     QCOMPARE(two[two.size() - 4], u"2 208-6613095841 12600 170624"_s);
 }
@@ -143,7 +150,9 @@ void TstBankFiles::fileHeaderFirmName_data() {
 void TstBankFiles::fileHeaderFirmName() {
     QFETCH(QString, firm);
     QFETCH(QByteArray, header);
-    const QByteArray bytes = bankFileBytes(AboWriter::lines({}, QDate(2024, 6, 14), firm));
+    BankFileText text;
+    AboWriter::write(text, {}, QDate(2024, 6, 14), firm);
+    const QByteArray bytes = text.bytes();
     QCOMPARE(bytes.left(bytes.indexOf("\r\n")), header);
     QCOMPARE(header.size(), 46);
 }
@@ -161,11 +170,13 @@ void TstBankFiles::accountFields() {
     BankPayment p = payment(1);
     p.ownAccount = account;
     p.account = account;
-    const QStringList cfd = CfdWriter::lines({p}, u"Spedice Halux"_s);
+    BankFileText cfdText;
+    CfdWriter::write(cfdText, {p}, u"Spedice Halux"_s);
+    const QStringList cfd = cfdText.lines();
     QCOMPARE(cfd[2], u"UD:"_s + field);
     QCOMPARE(cfd[4], u"UK:"_s + field);
     // The ABO file takes the accounts as stored.
-    const QStringList abo = AboWriter::lines({p}, QDate(2024, 6, 14), u"Spedice Halux"_s);
+    const QStringList abo = aboLines({p}, QDate(2024, 6, 14), u"Spedice Halux"_s);
     QVERIFY(abo[2].startsWith(u"2 "_s + account + u' '));
     QVERIFY(abo[3].startsWith(account + u' '));
 }
@@ -207,6 +218,31 @@ void TstBankFiles::textOutsideCodePageWritesNoFile() {
         QVERIFY(!QFile::exists(t.file(u"cfd.txt"_s)));
         QVERIFY(QDir(bank.path()).entryList(QDir::Files).isEmpty());
     }
+}
+
+// The first line that cannot stand in a file is named with its number and its whole text, however
+// its values were put together; the lines before it and after it are kept as they were built.
+void TstBankFiles::refusedLineNamedWhole() {
+    BankFileText text;
+    text << u"KC:" << qint64(12500) << ' ' << QLatin1StringView("000000");
+    text.endLine();
+    text << u"DI:" << u"Søren" << u" s.r.o.";
+    text.endLine();
+    text << u"ZK:" << u"ø";
+    text.endLine();
+    const Result<void> r = text.check(u"cfd.txt"_s);
+    QVERIFY(!r);
+    QVERIFY2(r.error().startsWith(u"Soubor cfd.txt nelze vytvořit, řádek 2: Text „DI:Søren s.r.o.“"_s),
+             qPrintable(r.error()));
+    QVERIFY2(r.error().endsWith(u"Žádný soubor pro banku nebyl zapsán."_s), qPrintable(r.error()));
+    QCOMPARE(text.lines().value(0), u"KC:12500 000000"_s);
+    QCOMPARE(text.lines().size(), 3);
+    BankFileText fine;
+    fine << u"UK: Příbram";
+    fine.endLine();
+    QVERIFY(fine.check(u"cfd.txt"_s));
+    QCOMPARE(fine.bytes(), QByteArray("UK: P\xf8\xed"
+                                      "bram\r\n"));
 }
 
 // A bank file that cannot be written is refused with its name; the file there stays whole.
