@@ -11,9 +11,10 @@ QList<BankAccountRow> BankAccountsStore::load() {
     QList<BankAccountRow> rows;
     QSqlQuery q = db_.select(QStringLiteral(
         "SELECT id, BANKA, UCET, IBAN, BIC, MENA, CAST(KURZ AS CHAR) AS KURZ FROM faktbu ORDER BY id"));
+    const Columns col(q);
     while (q.next()) {
-        const auto text = [&](const char* column) { return q.value(QLatin1String(column)).toString(); };
-        BankAccountRow r{q.value(QStringLiteral("id")).toInt(),
+        const auto text = [&](const char* column) { return col.value(column).toString(); };
+        BankAccountRow r{col.value("id").toInt(),
                          text("BANKA"),
                          text("UCET"),
                          text("IBAN"),
@@ -43,9 +44,10 @@ void BankAccountsStore::save(const QList<BankAccountRow>& rows) {
             if (r.id > 0)
                 kept.insert(r.id);
         QSqlQuery ids = db_.select(QStringLiteral("SELECT id FROM faktbu FOR UPDATE"));
+        const int idColumn = Columns(ids)["id"];
         QList<int> gone;
         while (ids.next())
-            if (const int id = ids.value(QStringLiteral("id")).toInt(); !kept.contains(id))
+            if (const int id = ids.value(idColumn).toInt(); !kept.contains(id))
                 gone << id;
         for (int id : gone)
             db_.exec(QStringLiteral("DELETE FROM faktbu WHERE id = ?"), {id});

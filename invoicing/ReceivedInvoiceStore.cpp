@@ -15,15 +15,16 @@ std::optional<QString> ReceivedInvoiceStore::orderInvoiceMark(const QString& cis
     QSqlQuery q = db_.exec(QStringLiteral("SELECT CISLOFAKT FROM obj WHERE CISLOC = ?"), {cisloc});
     if (!q.next())
         return std::nullopt;
-    return q.value(QStringLiteral("CISLOFAKT")).toString();
+    return Columns(q).value("CISLOFAKT").toString();
 }
 
 QStringList ReceivedInvoiceStore::recorded(const QString& cisloc) {
     QSqlQuery q =
         db_.exec(QStringLiteral("SELECT CFAKT FROM pri_fakt WHERE CISLOC = ? ORDER BY id"), {cisloc});
+    const int cfakt = Columns(q)["CFAKT"];
     QStringList out;
     while (q.next())
-        out << q.value(QStringLiteral("CFAKT")).toString();
+        out << q.value(cfakt).toString();
     return out;
 }
 
@@ -67,7 +68,8 @@ ReceivedInvoice ReceivedInvoiceStore::load() {
     ReceivedInvoice r;
     if (!q.next())
         return r;
-    const auto v = [&](const char* column) { return q.value(QLatin1String(column)); };
+    const Columns col(q);
+    const auto v = [&](const char* column) { return col.value(column); };
     const auto m = [&](const char* column) { return Money::fromVariant(v(column)).value_or(Money()); };
     r.id = v("id").toInt();
     r.rok = v("ROK").toString();
@@ -100,13 +102,10 @@ std::optional<CarrierAccount> ReceivedInvoiceStore::carrier(int id) {
         db_.exec(QStringLiteral("SELECT id, RAAL, ADRESA, UCET, IBAN, BIC FROM dopravce WHERE id = ?"), {id});
     if (!q.next())
         return std::nullopt;
-    const auto text = [&](const char* column) { return q.value(QLatin1String(column)).toString(); };
-    return CarrierAccount{q.value(QStringLiteral("id")).toInt(),
-                          text("RAAL"),
-                          text("ADRESA"),
-                          text("UCET"),
-                          text("IBAN"),
-                          text("BIC")};
+    const Columns col(q);
+    const auto text = [&](const char* column) { return col.value(column).toString(); };
+    return CarrierAccount{
+        col.value("id").toInt(), text("RAAL"), text("ADRESA"), text("UCET"), text("IBAN"), text("BIC")};
 }
 
 void ReceivedInvoiceStore::write(const ReceivedInvoice& r) {
