@@ -2,7 +2,7 @@
 
 #include "common/ui/Guard.h"
 #include "core/Session.h"
-#include "invoicing/InvoicePrinting.h"
+#include "invoicing/CorrectiveDocument.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-TFtiskoprdd::TFtiskoprdd(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+TFtiskoprdd::TFtiskoprdd(Session& session, CorrectiveDocument& document, QWidget* parent)
+    : QDialog(parent), session_(session), document_(document) {
     setObjectName(QStringLiteral("Ftiskoprdd"));
     setWindowTitle(QStringLiteral("tisk opravného DD"));
     auto* label = new QLabel(QStringLiteral("spisová zn."), this);
@@ -28,14 +29,25 @@ TFtiskoprdd::TFtiskoprdd(Session& session, QWidget* parent) : QDialog(parent), s
     grid->addWidget(Button1, 1, 1);
     grid->addWidget(Button2, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
-    Dialogs& d = session_.dialogs;
-    connect(Button1, &QPushButton::clicked, this, [this, &d] { guarded(d, [this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        act([this] {
+            document_.print();
+            accept();
+        });
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFtiskoprdd::Button1Click() {
-    InvoicePrinting(session_).print(opcifa, Edit1->text());
-    accept();
+void TFtiskoprdd::run(const QString& cfakt) {
+    document_.begin(cfakt);
+    Edit1->setText(document_.caseReference);
+    exec();
+}
+
+void TFtiskoprdd::act(const std::function<void()>& action) {
+    document_.caseReference = Edit1->text();
+    guarded(session_.dialogs, action);
+    Edit1->setText(document_.caseReference);
 }
 
 void TFtiskoprdd::showEvent(QShowEvent* e) {

@@ -5,6 +5,7 @@
 #include "core/ui/MenuActions.h"
 #include "core/ui/OnFirstUse.h"
 #include "core/ui/TFhledat.h"
+#include "invoicing/CorrectiveDocument.h"
 #include "invoicing/InvoiceCommands.h"
 #include "invoicing/InvoiceGeneration.h"
 #include "invoicing/InvoicePrinting.h"
@@ -49,6 +50,17 @@ public:
     ReceivedInvoiceCommand command;
 };
 
+// "Tisk opravný DD": the document with its case reference and its window, living for the whole
+// run (the reference is kept for the next showing).
+class CorrectiveDocumentWiring : public QObject {
+public:
+    CorrectiveDocumentWiring(QMainWindow& main, Session& session)
+        : QObject(&main), document(session), tiskoprdd(new TFtiskoprdd(session, document, &main)) {}
+
+    CorrectiveDocument document;
+    TFtiskoprdd* tiskoprdd;
+};
+
 } // namespace
 
 InvoicingLinks wireInvoicing(QMainWindow& main, Session& session, OrderListHost& list) {
@@ -83,10 +95,10 @@ InvoicingLinks wireInvoicing(QMainWindow& main, Session& session, OrderListHost&
         printing.print(cfakt);
         printing.writeIsdoc(cfakt);
     });
-    const auto tiskoprdd = onFirstUse<TFtiskoprdd>([&] { return new TFtiskoprdd(session, &main); });
-    wireAction(main, QStringLiteral("TiskOpravnyDD"), session.dialogs, [&session, &list, tiskoprdd] {
-        tiskoprdd->opcifa = InvoicePrinting(session).invoiceOf(list.currentCisloc());
-        tiskoprdd->exec();
+    const auto corrective =
+        onFirstUse<CorrectiveDocumentWiring>([&] { return new CorrectiveDocumentWiring(main, session); });
+    wireAction(main, QStringLiteral("TiskOpravnyDD"), session.dialogs, [&session, &list, corrective] {
+        corrective->tiskoprdd->run(InvoicePrinting(session).invoiceOf(list.currentCisloc()));
     });
     return {[invoicing](OrderEditor& editor) {
                 // The invoice is made from the order as it is being edited.

@@ -2,6 +2,7 @@
 #include "ScriptedOrderList.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
+#include "invoicing/CorrectiveDocument.h"
 #include "invoicing/ui/TFtiskoprdd.h"
 #include "invoicing/ui/wire.h"
 
@@ -26,6 +27,7 @@ class TstInvoicePrint : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void printsInvoiceOfCurrentOrder();
+    void correctiveDocumentKeepsReference();
     void writesIsdocBesideThePdf();
 };
 
@@ -93,6 +95,26 @@ void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
     opravny->trigger();
     QCOMPARE(kept, u"PŘ-2024/7"_s);
     QCOMPARE(t.processes.runs.size(), 2);
+}
+
+// The corrective document without its window: the reference goes to the print program and stays
+// for the next invoice; an empty one prints the ordinary invoice.
+void TstInvoicePrint::correctiveDocumentKeepsReference() {
+    TestSession t(u"invoiceprint_corrective"_s);
+    CorrectiveDocument d(t.session);
+    d.begin(u"230100001"_s);
+    d.caseReference = u"PŘ-2024/7"_s;
+    d.print();
+    d.begin(u"230100002"_s);
+    QCOMPARE(d.caseReference, u"PŘ-2024/7"_s);
+    d.print();
+    d.caseReference.clear();
+    d.print();
+    QCOMPARE(t.processes.runs.size(), 3);
+    QCOMPARE(t.processes.runs[0].arguments, (QStringList{u"/FAPDF"_s, u"230100001"_s, u"PŘ-2024/7"_s}));
+    QCOMPARE(t.processes.runs[1].arguments, (QStringList{u"/FAPDF"_s, u"230100002"_s, u"PŘ-2024/7"_s}));
+    QCOMPARE(t.processes.runs[2].arguments, (QStringList{u"/FAPDF"_s, u"230100002"_s}));
+    QVERIFY(t.processes.runs[2].wait);
 }
 
 // "Tisk fakrury" also leaves the invoice's ISDOC file in the invoice PDF folder (the program folder
