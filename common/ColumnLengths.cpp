@@ -25,9 +25,11 @@ QHash<QString, int> ofTable(Db& db, const QString& table) {
                                              "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
                                              "TABLE_NAME = ? AND CHARACTER_MAXIMUM_LENGTH IS NOT NULL"),
                               {table});
+        const Columns col(q);
+        const int name = col["COLUMN_NAME"], length = col["CHARACTER_MAXIMUM_LENGTH"];
         while (q.next())
-            lengths.insert(q.value(0).toString().toUpper(),
-                           int(qMin<qlonglong>(q.value(1).toLongLong(), 32767)));
+            lengths.insert(q.value(name).toString().toUpper(),
+                           int(qMin<qlonglong>(q.value(length).toLongLong(), 32767)));
     } catch (const DbError&) {
         return {}; // no connection yet: the fields keep their own limit
     }

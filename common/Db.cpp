@@ -51,7 +51,7 @@ bool nodeReady(const QSqlDatabase& db) {
         return true; // not a cluster node (a plain MariaDB says wsrep_ready OFF)
     if (!q.exec(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'")) || !q.next())
         return true;
-    return q.value(1).toString().compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0;
+    return Columns(q).value("Value").toString().compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0;
 }
 
 QString serverTextOf(const QSqlError& e) {

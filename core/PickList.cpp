@@ -127,9 +127,11 @@ bool PickList::matches(const QString& nazev, const QString& phrase) {
 void PickList::fetch(const QString& phrase) {
     const SqlStatement s = statement();
     QSqlQuery q = db_.exec(s.sql, s.binds);
+    const Columns col(q);
+    const int id = col["id"], nazev = col["nazev"];
     QList<Row> rows;
     while (q.next()) {
-        Row r{q.value(0).toString(), shown(q.value(1))};
+        Row r{q.value(id).toString(), shown(q.value(nazev))};
         if (matches(r.nazev, phrase))
             rows.append(r);
     }

@@ -120,11 +120,15 @@ bool EmailDispatch::prepare() {
                                         "PMAIL3, PMAIL4 FROM fakt WHERE CFAKT = ?"),
                          {number_});
     const bool found = q.next();
-    heading_ = QStringLiteral("odeslání e-mailu pro ") + (found ? q.value(0).toString() : QString());
+    const Columns col(q);
+    heading_ = QStringLiteral("odeslání e-mailu pro ") + (found ? col.value("ODB1").toString() : QString());
     canSend_ = found;
-    for (int i = 0; i < 4; ++i) {
-        recipients_[size_t(i)].address = found ? q.value(1 + i).toString() : QString();
-        recipients_[size_t(i)].ticked = found && q.value(5 + i).toString() == QLatin1String("A");
+    // Each address with its "send here" mark.
+    static const char* const addresses[][2] = {
+        {"EMAIL", "PMAIL"}, {"EMAIL2", "PMAIL2"}, {"EMAIL3", "PMAIL3"}, {"EMAIL4", "PMAIL4"}};
+    for (size_t i = 0; i < 4; ++i) {
+        recipients_[i].address = found ? col.value(addresses[i][0]).toString() : QString();
+        recipients_[i].ticked = found && col.value(addresses[i][1]).toString() == QLatin1String("A");
     }
     return true;
 }

@@ -30,14 +30,15 @@ QString IsdocStore::uuidOf(const QString& cfakt) {
 
 namespace {
 
-Money money(const QSqlQuery& q, int column) {
-    return Money::fromVariant(q.value(column)).value_or(Money());
+Money money(const QVariant& v) {
+    return Money::fromVariant(v).value_or(Money());
 }
 
-// Amount columns as exact decimal text: x in the invoice's currency, then x in CZK.
-QString pair(const QString& x) {
-    return QStringLiteral("CAST(%1 AS CHAR), CAST(IF(f.MENA = 'CZK', %1, ROUND(%1 * f.KURZ, 2)) AS CHAR)")
-        .arg(x);
+// Amount columns of r as exact decimal text: NAME in the invoice's currency, NAME_CZK in CZK.
+QString pair(const QString& name) {
+    return QStringLiteral("CAST(r.%1 AS CHAR) AS %1, "
+                          "CAST(IF(f.MENA = 'CZK', r.%1, ROUND(r.%1 * f.KURZ, 2)) AS CHAR) AS %1_CZK")
+        .arg(name);
 }
 
 QString trimmedRate(const QString& rate) {
@@ -55,49 +56,53 @@ QString trimmedRate(const QString& rate) {
 
 IsdocInvoiceData IsdocStore::load(const QString& cfakt) {
     IsdocInvoiceData inv;
-    QSqlQuery h =
-        db_.exec(QStringLiteral(
-                     "SELECT f.CFAKT, f.ICO, f.DICO, f.ODB1, f.ODB2, f.ODB3, f.ODB4, f.ODBPSC, f.SPLATNOST, "
-                     "f.VYSTAVENI, f.PLNENI, CAST(f.ZAOK AS CHAR), f.MENA, CAST(f.KURZ AS CHAR), "
-                     "f.BANKA, f.UCET, f.IBAN, f.BIC FROM fakt f WHERE f.CFAKT = ?"),
-                 {cfakt});
+    QSqlQuery h = db_.exec(
+        QStringLiteral(
+            "SELECT f.CFAKT, f.ICO, f.DICO, f.ODB1, f.ODB2, f.ODB3, f.ODB4, f.ODBPSC, f.SPLATNOST, "
+            "f.VYSTAVENI, f.PLNENI, CAST(f.ZAOK AS CHAR) AS ZAOK, f.MENA, CAST(f.KURZ AS CHAR) AS KURZ, "
+            "f.BANKA, f.UCET, f.IBAN, f.BIC FROM fakt f WHERE f.CFAKT = ?"),
+        {cfakt});
     if (!h.next())
         throw Refusal(QStringLiteral("Faktura ") + cfakt + QStringLiteral(" nenalezena."));
-    const auto s = [&](int i) { return h.value(i).toString().trimmed(); };
-    inv.number = s(0);
-    inv.ico = s(1);
-    inv.dic = s(2);
-    inv.name1 = s(3);
-    inv.name2 = s(4);
-    inv.street = s(5);
-    inv.town = s(6);
-    inv.postcode = s(7);
-    inv.due = h.value(8).toDate();
-    inv.issued = h.value(9).toDate();
-    inv.taxPoint = h.value(10).toDate();
-    const Money zaok = money(h, 11);
-    inv.currency = s(12).toUpper();
-    const QString kurz = s(13);
+    const Columns hcol(h);
+    const auto s = [&](const char* name) { return hcol.value(name).toString().trimmed(); };
+    inv.number = s("CFAKT");
+    inv.ico = s("ICO");
+    inv.dic = s("DICO");
+    inv.name1 = s("ODB1");
+    inv.name2 = s("ODB2");
+    inv.street = s("ODB3");
+    inv.town = s("ODB4");
+    inv.postcode = s("ODBPSC");
+    inv.due = hcol.value("SPLATNOST").toDate();
+    inv.issued = hcol.value("VYSTAVENI").toDate();
+    inv.taxPoint = hcol.value("PLNENI").toDate();
+    const Money zaok = money(hcol.value("ZAOK"));
+    inv.currency = s("MENA").toUpper();
+    const QString kurz = s("KURZ");
     inv.rate = trimmedRate(kurz);
-    inv.bank = s(14);
-    inv.account = s(15);
-    inv.iban = s(16);
-    inv.bic = s(17);
+    inv.bank = s("BANKA");
+    inv.account = s("UCET");
+    inv.iban = s("IBAN");
+    inv.bic = s("BIC");
 
-    QSqlQuery l =
-        db_.exec(QStringLiteral("SELECT r.CISLOC, r.TEXT, r.DAN, ") + pair(QStringLiteral("r.CENA")) +
-                     QStringLiteral(", ") + pair(QStringLiteral("r.DPH")) + QStringLiteral(", ") +
-                     pair(QStringLiteral("r.CELKEM")) +
-                     QStringLiteral(" FROM fakt_rad r JOIN fakt f ON f.CFAKT = r.CFAKT "
-                                    "WHERE r.CFAKT = ? ORDER BY r.id"),
-                 {cfakt});
+    QSqlQuery l = db_.exec(QStringLiteral("SELECT r.CISLOC, r.TEXT, r.DAN, ") + pair(QStringLiteral("CENA")) +
+                               QStringLiteral(", ") + pair(QStringLiteral("DPH")) + QStringLiteral(", ") +
+                               pair(QStringLiteral("CELKEM")) +
+                               QStringLiteral(" FROM fakt_rad r JOIN fakt f ON f.CFAKT = r.CFAKT "
+                                              "WHERE r.CFAKT = ? ORDER BY r.id"),
+                           {cfakt});
+    const Columns col(l);
+    const int cisloc = col["CISLOC"], text = col["TEXT"], dan = col["DAN"], cena = col["CENA"],
+              cenaCzk = col["CENA_CZK"], dph = col["DPH"], dphCzk = col["DPH_CZK"], celkem = col["CELKEM"],
+              celkemCzk = col["CELKEM_CZK"];
     while (l.next())
-        inv.lines.append({l.value(0).toString().trimmed(),
-                          l.value(1).toString().trimmed(),
-                          l.value(2).toInt(),
-                          {money(l, 3), money(l, 4)},
-                          {money(l, 5), money(l, 6)},
-                          {money(l, 7), money(l, 8)}});
+        inv.lines.append({l.value(cisloc).toString().trimmed(),
+                          l.value(text).toString().trimmed(),
+                          l.value(dan).toInt(),
+                          {money(l.value(cena)), money(l.value(cenaCzk))},
+                          {money(l.value(dph)), money(l.value(dphCzk))},
+                          {money(l.value(celkem)), money(l.value(celkemCzk))}});
 
     QList<RecapLine> recapLines;
     for (const IsdocLine& line : inv.lines)

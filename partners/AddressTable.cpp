@@ -9,12 +9,17 @@ QList<AddressRow> AddressTable::list() {
         cols << sqlIdentifier(c);
     QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + cols.join(u", ") + QStringLiteral(" FROM ") +
                            sqlIdentifier(spec_.table) + QStringLiteral(" ORDER BY id"));
+    const Columns col(q);
+    const int id = col["id"];
+    QList<int> at;
+    for (const QString& c : spec_.columns)
+        at << col[c];
     QList<AddressRow> rows;
     while (q.next()) {
         AddressRow row;
-        row.insert(QStringLiteral("id"), q.value(0).toString());
+        row.insert(QStringLiteral("id"), q.value(id).toString());
         for (int i = 0; i < spec_.columns.size(); ++i)
-            row.insert(spec_.columns[i], q.value(i + 1).toString());
+            row.insert(spec_.columns[i], q.value(at[i]).toString());
         rows << row;
     }
     return rows;
@@ -32,9 +37,11 @@ AddressRow AddressTable::newRow() {
             db_.exec(QStringLiteral("SELECT COLUMN_NAME, COLUMN_DEFAULT FROM information_schema.COLUMNS "
                                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
                      {spec_.table});
+        const Columns col(q);
+        const int name = col["COLUMN_NAME"], columnDefault = col["COLUMN_DEFAULT"];
         while (q.next()) {
-            const QString column = q.value(0).toString();
-            QString value = q.value(1).toString().trimmed();
+            const QString column = q.value(name).toString();
+            QString value = q.value(columnDefault).toString().trimmed();
             if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
                 value = value.mid(1, value.size() - 2);
             bool number = false;

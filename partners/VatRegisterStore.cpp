@@ -23,13 +23,14 @@ std::optional<VatRegisterStore::Cached> VatRegisterStore::read(const QString& sq
     QSqlQuery q = db_.exec(sql, binds);
     if (!q.next())
         return std::nullopt;
+    const Columns col(q);
     Cached c;
-    c.status.dic = q.value(0).toString();
-    c.status.status = q.value(1).toString();
-    const QString accounts = q.value(2).toString();
+    c.status.dic = col.value("DIC").toString();
+    c.status.status = col.value("STATUS").toString();
+    const QString accounts = col.value("UCTY").toString();
     if (!accounts.isEmpty())
         c.status.accounts = accounts.split(u'\n');
-    c.checkedAt = q.value(3).toDateTime();
+    c.checkedAt = col.value("OVERENO").toDateTime();
     return c;
 }
 

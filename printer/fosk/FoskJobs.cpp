@@ -313,11 +313,12 @@ FoskJobs::Result FoskJobs::reminder(const QString& id) {
         QStringLiteral("SELECT UROVEN, DATUM, MENA, CELKEM, LHUTA FROM upominky WHERE id = ?"), {id});
     if (!head.next())
         return refuse(QStringLiteral("Upomínka č. ") + id + QStringLiteral(" neexistuje."));
-    const int level = head.value(0).toInt();
-    const QDate date = head.value(1).toDate();
-    const QString currency = head.value(2).toString().trimmed();
-    const Money total = Money::fromVariant(head.value(3)).value_or(Money());
-    const QDate deadline = head.value(4).toDate();
+    const Columns headCol(head);
+    const int level = headCol.value("UROVEN").toInt();
+    const QDate date = headCol.value("DATUM").toDate();
+    const QString currency = headCol.value("MENA").toString().trimmed();
+    const Money total = Money::fromVariant(headCol.value("CELKEM")).value_or(Money());
+    const QDate deadline = headCol.value("LHUTA").toDate();
     QSqlQuery q = db_.exec(
         QStringLiteral(
             "SELECT uf.CFAKT, f.VYSTAVENI, f.SPLATNOST, f.ZAOK, uf.ZBYVA, uf.DNI, uf.SAZBA, uf.UROK, "
