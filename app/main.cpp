@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
 
     // Every subsystem connects its own commands of the main menu, one call each:
     //     wireX(form, session, form);    with #include "X/ui/wire.h"
-    wireCore(form, session, form);
+    // and gets the main window's controls it connects besides the menu from the window.
+    wireCore(form, session, form.orderGrid());
     // What one subsystem uses of another is handed over here.
     const InvoicingLinks invoicing = wireInvoicing(form, session, form);
     wireOrders(form, session, form, invoicing.fromOrder, invoicing.opravaFaktury);
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     wirePayments(form, session, form, QCoreApplication::arguments().value(1) == QLatin1String("/ES"));
     wireBalances(form, session, form);
     wireOverview(form, session, form);
-    wireDocuments(form, session, form);
+    wireDocuments(form, session, form, form.documentButtons());
 
     const Startup::OpenedConnection opened = opening.get();
     db.connection() = opened.connection;

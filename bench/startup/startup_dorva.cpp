@@ -7,6 +7,5 @@
 #include <QTableView>
 
 void startupProbe(TForm1& form) {
-    if (auto* grid = form.findChild<QTableView*>(QStringLiteral("DBGrid1")))
-        new QuitWhenPainted(*grid);
+    new QuitWhenPainted(form.orderGrid());
 }

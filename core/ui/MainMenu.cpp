@@ -19,13 +19,14 @@ QAction* addItem(QMenu* menu, const QString& objectName, const QString& text) {
 
 } // namespace
 
-void buildMainMenu(QMainWindow& main) {
+MainMenu buildMainMenu(QMainWindow& main) {
+    MainMenu own;
     QMenu* m = main.menuBar()->addMenu(QStringLiteral("Hlavní nabídka"));
     addItem(m, "NovyDoklad", QStringLiteral("Nový doklad"))
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     addItem(m, "KopieDokladu", QStringLiteral("Kopie dokladu"));
-    addItem(m, "OpravaDokladu", QStringLiteral("Oprava dokladu"));
-    addItem(m, "OpravaNCPC", QStringLiteral("Oprava NC, PC"));
+    own.opravaDokladu = addItem(m, "OpravaDokladu", QStringLiteral("Oprava dokladu"));
+    own.opravaNCPC = addItem(m, "OpravaNCPC", QStringLiteral("Oprava NC, PC"));
     addItem(m, "GeneraceFaktury", QStringLiteral("Generace faktury"));
     addItem(m, "OpravaFaktury", QStringLiteral("Oprava faktury"));
     addItem(m, "TiskFaktury", QStringLiteral("Tisk fakrury"));
@@ -56,4 +57,5 @@ void buildMainMenu(QMainWindow& main) {
 
     m = main.menuBar()->addMenu(QStringLiteral("Konec"));
     addItem(m, "Opravdu", QStringLiteral("Opravdu"));
+    return own;
 }

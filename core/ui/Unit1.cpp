@@ -42,7 +42,7 @@ TForm1::TForm1(Session& session)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("  Objednávky spedice"));
     buildWidgets();
-    buildMainMenu(*this);
+    const MainMenu menu = buildMainMenu(*this);
     sums_ = new OrderListSums(session_.db, this);
     connect(sums_, &OrderListSums::ready, this, [this](int number, const OrderList::Sums& s) {
         if (number == sumsAsked_)
@@ -60,9 +60,9 @@ TForm1::TForm1(Session& session)
             Q_EMIT sumsShown();
         }
     });
-    OpravaNCPC = findChild<QAction*>(QStringLiteral("OpravaNCPC"));
+    OpravaNCPC = menu.opravaNCPC;
     // A double click on the list is "Oprava dokladu" on the current order.
-    QAction* oprava = findChild<QAction*>(QStringLiteral("OpravaDokladu"));
+    QAction* oprava = menu.opravaDokladu;
     connect(DBGrid1, &QAbstractItemView::doubleClicked, oprava, [oprava] {
         if (oprava->isEnabled())
             oprava->trigger();
@@ -80,6 +80,14 @@ TForm1::TForm1(Session& session)
 }
 
 TForm1::~TForm1() = default;
+
+DocumentButtons TForm1::documentButtons() const {
+    return {*ButtonOBJ, *ButtonDL, *ButtonFaV, *Button3, *DBGrid1};
+}
+
+QTableView& TForm1::orderGrid() const {
+    return *DBGrid1;
+}
 
 std::function<void()> TForm1::guardedCall(void (TForm1::*method)()) {
     return [this, method] { guarded(session_.dialogs, [this, method] { (this->*method)(); }); };

@@ -2,6 +2,7 @@
 #include "core/KeepAlive.h"
 #include "core/OrderList.h"
 #include "core/OrderListHost.h"
+#include "core/ui/MainWindowControls.h"
 #include <functional>
 
 #include <QDateTime>
@@ -29,7 +30,8 @@ struct Session;
 // The main window: the list of orders of one year (day, month), their stops, the sums, the
 // refresh and the print of the list, and the menu from which every other window is reached.
 // The menu's commands are connected by each subsystem's wiring (app/main.cpp); other windows
-// see the list through OrderListHost only.
+// see the list through OrderListHost only, and the wiring gets the controls it connects from
+// documentButtons() and orderGrid().
 class TForm1 : public QMainWindow, public OrderListHost {
     Q_OBJECT
 public:
@@ -54,6 +56,10 @@ public:
     void marksReleasedAtStart() { marksReleased_ = true; }
     // Whether the sums of the last rebuild are still to be shown (they follow its first screen).
     bool sumsPending() const { return sumsPending_; }
+    // "OBJ", "CMR, DL", "FaV", "email FaV+DL" and the list they follow, for the documents.
+    DocumentButtons documentButtons() const;
+    // The order list's grid (its column layout is saved from the menu).
+    QTableView& orderGrid() const;
 
 Q_SIGNALS:
     // The sums of the last rebuild are shown.

@@ -1,6 +1,5 @@
 #include "core/ui/wire.h"
 
-#include "core/OrderListHost.h"
 #include "core/ServiceCommands.h"
 #include "core/Session.h"
 #include "core/ui/DatabaseService.h"
@@ -11,7 +10,7 @@
 #include <QMainWindow>
 #include <QTableView>
 
-void wireCore(QMainWindow& main, Session& session, OrderListHost&) {
+void wireCore(QMainWindow& main, Session& session, QTableView& orderList) {
     wireAction(main, QStringLiteral("OdblokovaniDokladu"), session.dialogs, [&session] {
         const int released = ServiceCommands::releaseAllClaims(session.db);
         session.dialogs.showInfo(ServiceCommands::releasedText(released),
@@ -19,10 +18,8 @@ void wireCore(QMainWindow& main, Session& session, OrderListHost&) {
     });
     wireAction(main, QStringLiteral("ZalohaDatabaze"), session.dialogs,
                [&main, &session] { DatabaseService::backupWithProgress(session, &main); });
-    wireAction(main, QStringLiteral("UlozitSloupce"), session.dialogs, [&main, &session] {
-        if (auto* grid = main.findChild<QTableView*>(QStringLiteral("DBGrid1")))
-            OrderListLayout::save(*grid, session.programFolder);
-    });
+    wireAction(main, QStringLiteral("UlozitSloupce"), session.dialogs,
+               [&session, &orderList] { OrderListLayout::save(orderList, session.programFolder); });
     // Ends the program and deletes the saved layouts once the window has closed.
     wireAction(main, QStringLiteral("SmazatSloupce"), session.dialogs, [&main, &session] {
         if (main.close())

@@ -4,6 +4,7 @@
 #include "common/ui/Guard.h"
 #include "core/OrderListHost.h"
 #include "core/Session.h"
+#include "core/ui/MainWindowControls.h"
 #include "documents/StoredDocuments.h"
 #include "documents/ui/TFemail.h"
 
@@ -30,21 +31,17 @@ QString invoiceNumber(const OrderListHost& list) {
 
 } // namespace
 
-void wireDocuments(QMainWindow& main, Session& session, OrderListHost& list,
+void wireDocuments(QMainWindow& main, Session& session, OrderListHost& list, const DocumentButtons& buttons,
                    std::function<QString(QWidget*)> chooseFile) {
     if (!chooseFile)
         chooseFile = [](QWidget* parent) {
             return CzechFileDialog::openFileName(parent, QString(), QString(), QStringLiteral("pdf (*.pdf)"));
         };
-    auto* obj = main.findChild<QPushButton*>(QStringLiteral("ButtonOBJ"));
-    auto* dl = main.findChild<QPushButton*>(QStringLiteral("ButtonDL"));
-    auto* fav = main.findChild<QPushButton*>(QStringLiteral("ButtonFaV"));
-    auto* email = main.findChild<QPushButton*>(QStringLiteral("Button3"));
-    auto* grid = main.findChild<QTableView*>(QStringLiteral("DBGrid1"));
-    if (!obj || !dl || !fav || !email || !grid) {
-        qWarning("wireDocuments: the main window lacks its document buttons or its grid");
-        return;
-    }
+    QPushButton* obj = &buttons.obj;
+    QPushButton* dl = &buttons.dl;
+    QPushButton* fav = &buttons.fav;
+    QPushButton* email = &buttons.email;
+    QTableView* grid = &buttons.orderList;
     auto commands = std::make_shared<DocumentCommands>(session, &waitCursor);
     QObject::connect(obj, &QPushButton::clicked, &main, [&session, &list, commands] {
         guarded(session.dialogs, [&] {

@@ -311,7 +311,7 @@ private Q_SLOTS:
         ini.writeString(u"TForm1"_s, u"RxSpinEdit1_Value"_s, u"2024"_s);
         ini.save();
         form = std::make_unique<TForm1>(t->session);
-        wireCore(*form, t->session, *form);
+        wireCore(*form, t->session, form->orderGrid());
         form->show();
         QCOMPARE(grid()->model()->rowCount(), 5);
     }

@@ -26,7 +26,7 @@ const QString nbsp = QString(QChar(0x00a0));
 // The main window as the program builds it: its own commands wired, shown.
 struct Window {
     explicit Window(Session& session) : form(session) {
-        wireCore(form, session, form);
+        wireCore(form, session, form.orderGrid());
         // As a subsystem's wiring leaves it: enabled, to be ruled by the current order.
         control<QAction>("OpravaNCPC")->setProperty("wired", true);
         control<QAction>("OpravaNCPC")->setEnabled(true);

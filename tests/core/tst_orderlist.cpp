@@ -39,7 +39,7 @@ const QString nbsp = QString(QChar(0x00a0));
 // The main window as the program builds it: its own commands wired, shown.
 struct Window {
     explicit Window(Session& session) : form(session) {
-        wireCore(form, session, form);
+        wireCore(form, session, form.orderGrid());
         form.show();
     }
     template <typename T> T* control(const char* name) { return form.findChild<T*>(QLatin1String(name)); }

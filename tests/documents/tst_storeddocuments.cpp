@@ -8,10 +8,12 @@
 
 #include "common/ui/Guard.h"
 #include "core/OrderListHost.h"
+#include "core/ui/MainWindowControls.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -62,6 +64,7 @@ public:
             auto* b = new QPushButton(QString::fromLatin1(name), central);
             b->setObjectName(QString::fromLatin1(name));
             b->setEnabled(false);
+            buttons.insert(QString::fromLatin1(name), b);
         }
         grid = new QTableView(central);
         grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -83,8 +86,13 @@ public:
         return field == QLatin1String("CISLOFAKT") ? model.item(row, 1)->text() : QVariant();
     }
     void reloadAndMoveTo(const QString&) override {}
-    QPushButton* button(const char* name) { return findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) const { return buttons.value(QString::fromLatin1(name)); }
+    // "FaP" is none of them: it stays as it was built.
+    DocumentButtons documentButtons() const {
+        return {*button("ButtonOBJ"), *button("ButtonDL"), *button("ButtonFaV"), *button("Button3"), *grid};
+    }
 
+    QHash<QString, QPushButton*> buttons;
     QStandardItemModel model;
     QTableView* grid;
 };
@@ -405,7 +413,7 @@ void TstStoredDocuments::buttonsFollowTheCurrentOrder() {
     main.addOrder(QStringLiteral("202100860"), QStringLiteral("N"));
     main.addOrder(QStringLiteral("202100861"), QStringLiteral("230100223"));
     main.addOrder(QStringLiteral("202100862"), QString());
-    wireDocuments(main, t.session, main, [](QWidget*) { return QString(); });
+    wireDocuments(main, t.session, main, main.documentButtons(), [](QWidget*) { return QString(); });
     const auto states = [&] {
         QString s;
         for (const char* name : {"ButtonOBJ", "ButtonFaP", "ButtonDL", "ButtonFaV", "Button3"})
