@@ -168,6 +168,14 @@ void TFprifak::FormShow() {
     fromEditor();
 }
 
+void TFprifak::done(int result) {
+    // The field the window leaves as it closes is not left by the user: no action, no box.
+    const bool wasSyncing = syncing_;
+    syncing_ = true;
+    QDialog::done(result);
+    syncing_ = wasSyncing;
+}
+
 void TFprifak::act(const std::function<void()>& action) {
     // Filling the controls is no typing, and an event while an action runs (a field left for
     // its message box) is none of the user's.

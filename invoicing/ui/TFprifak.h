@@ -28,6 +28,8 @@ public:
     // Shows the prepared row (before exec() or show()).
     void FormShow();
 
+    void done(int result) override;
+
     // Controls with their designer names.
     QLineEdit* DBEdit1 = nullptr; // RAAL
     QPushButton* Button16 = nullptr;

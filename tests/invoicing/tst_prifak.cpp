@@ -58,6 +58,7 @@ private Q_SLOTS:
     void fieldsHoldWhatTheirColumnsHold();
     void carrierChosenNoneOrTyped();
     void dueDateFollowsReceivedAndDays();
+    void closingLeavesNoBox();
     void menuCommandsWired();
 };
 
@@ -173,6 +174,18 @@ void TstPrifak::dueDateFollowsReceivedAndDays() {
     f.w.DBDateEdit2->setDate(QDate(2024, 6, 11));
     QCOMPARE(f.w.DBDateEdit3->date(), QDate(2024, 7, 11));
     f.w.reject();
+}
+
+// "zpět" with a half-typed amount: the window closes without a box about the field it left.
+void TstPrifak::closingLeavesNoBox() {
+    Fixture f(u"tfprifak_close"_s);
+    f.w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.w));
+    f.w.DBEdit11->setFocus();
+    QTest::keyClicks(f.w.DBEdit11, u"x"_s);
+    f.w.Button4->click();
+    QVERIFY(!f.w.isVisible());
+    QVERIFY2(f.t.dialogs.calls().isEmpty(), qPrintable(f.t.dialogs.calls().value(0).text));
 }
 
 void TstPrifak::menuCommandsWired() {
