@@ -23,9 +23,10 @@ SaldoStore::Totals SaldoStore::totals(const RowCondition& condition) {
                      QStringLiteral(", 0)), 0) AS CHAR) AS eur FROM ") + table() + condition.whereSql(),
                  condition.binds());
     Totals t;
+    const Columns col(q);
     if (q.next()) {
-        t.czk = Money::fromVariant(q.value(QStringLiteral("czk"))).value_or(Money());
-        t.eur = Money::fromVariant(q.value(QStringLiteral("eur"))).value_or(Money());
+        t.czk = Money::fromVariant(col.value("czk")).value_or(Money());
+        t.eur = Money::fromVariant(col.value("eur")).value_or(Money());
     }
     return t;
 }

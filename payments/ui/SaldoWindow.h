@@ -32,7 +32,6 @@ public:
     void UdelejSQL();
 
     Balances& balances() { return balances_; }
-    const RowCondition& filtrTXT() const { return balances_.condition(); }
     SaldoQueryModel* model() const { return model_; }
     // A field of the current row; empty without a current row.
     QVariant currentField(const QString& field) const;

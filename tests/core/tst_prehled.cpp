@@ -157,7 +157,7 @@ void TstPrehled::bucketListedInSaldoVF() {
     QCOMPARE(saldo.ComboBox1->currentIndex(), 1); // "jen neuhrazené"
     QCOMPARE(saldo.model()->rowCount(), 3);
     QVERIFY(saldo.windowTitle().endsWith(u"61–90 dní po splatnosti"_s));
-    QCOMPARE(saldo.filtrTXT().text(),
+    QCOMPARE(saldo.balances().condition().text(),
              u" where UHRADA<>ZAOK and SPLATNOST>='2024-03-16' and SPLATNOST<='2024-04-14'"_s);
     saldo.reject();
 }

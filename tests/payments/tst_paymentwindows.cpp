@@ -77,6 +77,7 @@ private Q_SLOTS:
     void issuedPrintAndSettings();
     void balanceColumnsAndSize();
     void receivedBalance();
+    void paymentFromTheBalance();
     void paymentEntryTwoInARow();
     void paymentEntryUnknownSymbol();
     void paymentEntryFromTheMenu();
@@ -263,6 +264,44 @@ void TstPaymentWindows::receivedBalance() {
     const QString id = w.model()->raw(0, u"id"_s).toString();
     QCOMPARE(t.processes.runs.last().arguments,
              (QStringList{u"/SEST3"_s, u" where true AND (id=0 or id='"_s + id + u"')"_s}));
+}
+
+// "zápis úhrady" on the current invoice: the entry opens on its number; afterwards the list is read
+// again and stands on that invoice, with its new paid total and the payment in its grid.
+void TstPaymentWindows::paymentFromTheBalance() {
+    TestSession t(u"w_saldo_uhrada"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    ScriptedPicker picker;
+    TFsaldo w(t.session, picker);
+    showActive(w);
+    w.DBGrid1->setCurrentIndex(w.model()->index(rowOf(w.model(), u"CFAKT"_s, u"230100224"_s), 0));
+    QCOMPARE(w.payments()->rowCount(), 0);
+    QString opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* u = qobject_cast<TFuhrada*>(QApplication::activeModalWidget());
+        if (!u || !opened.isEmpty())
+            return;
+        opened = u->Edit1->text();
+        QApplication::setActiveWindow(u);
+        if (QTest::qWaitForWindowActive(u)) {
+            u->Edit1->setFocus();
+            QTest::keyClick(u->Edit1, Qt::Key_Tab);
+            u->Edit8->setText(u"500,50"_s);
+            u->Button1->click();
+        }
+        u->Button2->click();
+    });
+    poll.start(10);
+    w.Button4->click();
+    QCOMPARE(opened, u"230100224"_s);
+    QCOMPARE(w.currentField(u"CFAKT"_s).toString(), u"230100224"_s);
+    const int row = rowOf(w.model(), u"CFAKT"_s, u"230100224"_s);
+    QCOMPARE(w.model()->index(row, w.model()->columnOf(u"UHRADA"_s)).data().toString(), u"500,50"_s);
+    QCOMPARE(w.payments()->rowCount(), 1);
+    QCOMPARE(w.payments()->index(0, 1).data().toString(), u"500,50"_s);
+    QVERIFY(red(w.model(), u"230100224"_s));
+    QVERIFY(t.dialogs.calls().isEmpty());
 }
 
 void TstPaymentWindows::paymentEntryTwoInARow() {
