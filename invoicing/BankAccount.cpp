@@ -1,7 +1,5 @@
 #include "invoicing/BankAccount.h"
 
-#include <QRegularExpression>
-
 #include <array>
 
 namespace {
@@ -95,37 +93,106 @@ Result<QString> czechIban(const QString& accountText) {
     return Result<QString>::ok(QStringLiteral("CZ") + czechIbanCheckDigits(bban) + bban);
 }
 
+namespace {
+
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The text without its blanks (U+0020 only) and upper-cased into out; false when it is longer
+// than out or holds anything that does not upper-case to ASCII.
+template <int N> bool upperWithoutBlanks(QStringView text, BankCode<N>& out) {
+    out.size = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u' ')
+            continue;
+        if (u >= 0x80) {
+            // Unicode's upper case can turn a letter into ASCII ones ("ß" into "SS").
+            QString upper = text.toString().toUpper();
+            upper.remove(u' ');
+            out.size = 0;
+            for (QChar b : upper) {
+                if (b.unicode() >= 0x80 || out.size == N)
+                    return false;
+                out.data[out.size++] = char(b.unicode());
+            }
+            return true;
+        }
+        if (out.size == N)
+            return false;
+        out.data[out.size++] = u >= 'a' && u <= 'z' ? char(u - 'a' + 'A') : char(u);
+    }
+    return true;
+}
+
+} // namespace
+
+IbanFault checkIban(QStringView text, IbanCode& out) {
+    const bool fits = upperWithoutBlanks(text, out);
+    if (fits && out.size == 0)
+        return IbanFault::Missing;
+    // Country, two check digits, 11 to 30 letters or digits.
+    if (!fits || out.size < 15 || !isUpper(out.data[0]) || !isUpper(out.data[1]) || !isDigit(out.data[2]) ||
+        !isDigit(out.data[3]))
+        return IbanFault::Form;
+    for (int i = 4; i < out.size; ++i)
+        if (!isUpper(out.data[i]) && !isDigit(out.data[i]))
+            return IbanFault::Form;
+    // The country and check digits moved to the end, letters as 10..35, the remainder by 97
+    // taken digit by digit.
+    int rest = 0;
+    for (int i = 0; i < out.size; ++i) {
+        const char c = out.data[(i + 4) % out.size];
+        rest = isDigit(c) ? (rest * 10 + (c - '0')) % 97 : (rest * 100 + (c - 'A' + 10)) % 97;
+    }
+    return rest == 1 ? IbanFault::None : IbanFault::CheckDigits;
+}
+
+bool checkBic(QStringView text, BicCode& out) {
+    if (!upperWithoutBlanks(text, out) || (out.size != 8 && out.size != 11))
+        return false;
+    // Bank (4 letters), country (2 letters), location (2: not 0 or 1 first, not O second),
+    // optional branch (3).
+    for (int i = 0; i < 6; ++i)
+        if (!isUpper(out.data[i]))
+            return false;
+    const char l1 = out.data[6], l2 = out.data[7];
+    if (!(isUpper(l1) || (l1 >= '2' && l1 <= '9')) || !((isUpper(l2) && l2 != 'O') || isDigit(l2)))
+        return false;
+    for (int i = 8; i < out.size; ++i)
+        if (!isUpper(out.data[i]) && !isDigit(out.data[i]))
+            return false;
+    return true;
+}
+
 Result<QString> parseIban(const QString& text, const QString& owner) {
-    QString iban = text.toUpper();
-    iban.remove(u' ');
-    if (iban.isEmpty())
+    IbanCode iban;
+    switch (checkIban(text, iban)) {
+    case IbanFault::None:
+        return Result<QString>::ok(QString(iban.view()));
+    case IbanFault::Missing:
         return Result<QString>::fail(owner + QStringLiteral(" nemá IBAN."));
-    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}$"));
-    if (!form.match(iban).hasMatch())
+    case IbanFault::Form:
         return Result<QString>::fail(QStringLiteral("IBAN ") + text.trimmed() + QStringLiteral(" (") + owner +
                                      QStringLiteral(") nemá tvar IBAN: kód země, dvě kontrolní číslice a "
                                                     "11 až 30 písmen nebo číslic."));
-    // The country and check digits moved to the end, letters as 10..35, the remainder by 97
-    // taken digit by digit.
-    const QString moved = iban.mid(4) + iban.left(4);
-    int rest = 0;
-    for (QChar c : moved) {
-        const int v = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
-        rest = v >= 10 ? (rest * 100 + v) % 97 : (rest * 10 + v) % 97;
+    case IbanFault::CheckDigits:
+        break;
     }
-    if (rest != 1)
-        return Result<QString>::fail(QStringLiteral("IBAN ") + text.trimmed() + QStringLiteral(" (") + owner +
-                                     QStringLiteral(") není platný (kontrolní číslice nesouhlasí)."));
-    return Result<QString>::ok(iban);
+    return Result<QString>::fail(QStringLiteral("IBAN ") + text.trimmed() + QStringLiteral(" (") + owner +
+                                 QStringLiteral(") není platný (kontrolní číslice nesouhlasí)."));
 }
 
 Result<QString> parseBic(const QString& text, const QString& owner) {
-    QString bic = text.toUpper();
-    bic.remove(u' ');
-    static const QRegularExpression form(QStringLiteral("^[A-Z]{6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3})?$"));
-    if (!form.match(bic).hasMatch())
+    BicCode bic;
+    if (!checkBic(text, bic))
         return Result<QString>::fail(QStringLiteral("BIC ") + text.trimmed() + QStringLiteral(" (") + owner +
                                      QStringLiteral(") není platný: 8 nebo 11 písmen a číslic "
                                                     "(např. KOMBCZPP)."));
-    return Result<QString>::ok(bic);
+    return Result<QString>::ok(QString(bic.view()));
 }

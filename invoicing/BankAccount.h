@@ -1,7 +1,9 @@
 #pragma once
 #include "common/Result.h"
 
+#include <QLatin1String>
 #include <QString>
+#include <QStringView>
 
 // A Czech bank account as written on invoices: optional prefix, "-", number, "/", bank code
 // ("19-2000145399/0800", "2000145399/0800").
@@ -30,6 +32,24 @@ QString czechIbanCheckDigits(const QString& bban);
 
 // "CZ", the check digits and the BBAN, without blanks; refused as parseCzechAccount() refuses.
 Result<QString> czechIban(const QString& accountText);
+
+// An IBAN or a BIC in the form the payment messages carry it (upper-case ASCII letters and digits),
+// held in a buffer of its own so that checking one allocates nothing.
+template <int N> struct BankCode {
+    char data[N];
+    int size = 0;
+    QLatin1String view() const { return QLatin1String(data, size); }
+};
+using IbanCode = BankCode<34>;
+using BicCode = BankCode<11>;
+
+enum class IbanFault { None, Missing, Form, CheckDigits };
+
+// The check of parseIban() without its message: blanks removed, letters upper-cased into `out`.
+// Allocates only for a text with characters beyond ASCII (their upper case is Unicode's).
+IbanFault checkIban(QStringView text, IbanCode& out);
+// The check of parseBic() without its message.
+bool checkBic(QStringView text, BicCode& out);
 
 // An international account number (ISO 13616) as typed: blanks removed, letters upper-cased;
 // refused with a Czech message naming `owner` when it is empty, not of the IBAN's form (country,

@@ -31,27 +31,31 @@ Result<SepaOrder> SepaOrderFile::order(int n, const QString& firmName) {
     const Columns ownCol(own);
     o.debtorIban = ownCol.value("IBAN").toString();
     o.debtorBic = ownCol.value("BIC").toString();
-    QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT DODAVATEL, IBAN, BIC, CAST(CASTKA AS CHAR) AS CASTKA, VS, ZAPLATIT "
-                                "FROM saldo_prikaz WHERE PRIKAZCISLO = ? AND CASTKA > 0 ORDER BY id"),
-                 {n});
+
+    // The amount in whole cents (CASTKA has two places), so that no row parses decimal text; the
+    // requested date is the batch's, the same on every row.
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT DODAVATEL, IBAN, BIC, CAST(CASTKA * 100 AS SIGNED) AS CENTY, VS, "
+                       "ZAPLATIT FROM saldo_prikaz WHERE PRIKAZCISLO = ? AND CASTKA > 0 ORDER BY id"),
+        {n});
     const Columns col(q);
-    const int dodavatel = col["DODAVATEL"], iban = col["IBAN"], bic = col["BIC"], castka = col["CASTKA"],
+    const int dodavatel = col["DODAVATEL"], iban = col["IBAN"], bic = col["BIC"], centy = col["CENTY"],
               vs = col["VS"], zaplatit = col["ZAPLATIT"];
+    if (q.size() > 0)
+        o.transfers.reserve(q.size());
     int i = 0;
     while (q.next()) {
-        SepaTransfer t;
+        SepaTransfer& t = o.transfers.emplace_back();
         t.endToEndId = SepaWriter::endToEndId(n, ++i);
         t.creditorName = q.value(dodavatel).toString();
         t.iban = q.value(iban).toString();
         t.bic = q.value(bic).toString();
-        t.amount = Money::fromVariant(q.value(castka)).value_or(Money());
+        t.amount = Money::fromUnits(q.value(centy).toLongLong() * (Money::kScale / 100));
         t.remittance = q.value(vs).toString();
         if (!o.executionDate.isValid())
             o.executionDate = q.value(zaplatit).toDate();
-        o.transfers.append(t);
     }
-    return Result<SepaOrder>::ok(o);
+    return Result<SepaOrder>::ok(std::move(o));
 }
 
 Result<QString> SepaOrderFile::write(int n, const QString& bankFolder, const QString& firmName) {

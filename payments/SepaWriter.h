@@ -47,11 +47,12 @@ QString msgId(int batch);
 QString pmtInfId(int batch);
 QString endToEndId(int batch, int n);
 
-// `text` in the SEPA character set, simplified and cut to maxLength characters.
+// `text` in the SEPA character set, simplified and cut to maxLength characters (above zero).
 QString sepaText(const QString& text, int maxLength);
 
-// The document in UTF-8. Refused with a Czech message (naming the payee) when there is no
-// transfer, an amount is not above zero, a name is empty, or an IBAN or BIC is not valid.
+// The document in UTF-8, without indentation. Refused with a Czech message (naming the payee)
+// when there is no transfer, an amount is not above zero, a name is empty, an IBAN or BIC is not
+// valid, or an id holds a character that XML cannot carry (a control character).
 Result<QByteArray> document(const SepaOrder& order);
 
 } // namespace SepaWriter

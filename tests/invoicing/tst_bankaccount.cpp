@@ -6,7 +6,8 @@
 using namespace Qt::StringLiterals;
 
 // The IBAN of a Czech account and the modulo-11 check of its parts, against the examples of the
-// firm's carriers and an independent implementation (python3-stdnum).
+// firm's carriers and an independent implementation (python3-stdnum); foreign IBANs and BICs as
+// typed.
 class TstBankAccount : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -15,6 +16,10 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void agreesWithStdnum();
+    void ibanAsTyped_data();
+    void ibanAsTyped();
+    void bicAsTyped_data();
+    void bicAsTyped();
 };
 
 void TstBankAccount::ibanOfAccount_data() {
@@ -126,6 +131,62 @@ for line in sys.stdin.read().splitlines():
     }
     // The table holds both kinds.
     QCOMPARE(valid, 17);
+}
+
+void TstBankAccount::ibanAsTyped_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // the IBAN, or the start of the refusal
+    QTest::newRow("as printed") << u"de89 3704 0044 0532 0130 00"_s << u"DE89370400440532013000"_s;
+    QTest::newRow("longest country") << u"MT84MALT011000012345MTLCAST001S"_s
+                                     << u"MT84MALT011000012345MTLCAST001S"_s;
+    QTest::newRow("shortest form") << u"NO9386011117947"_s << u"NO9386011117947"_s;
+    QTest::newRow("blanks only") << u"   "_s << u"X nemá IBAN."_s;
+    QTest::newRow("check digits") << u"DE88370400440532013000"_s
+                                  << u"IBAN DE88370400440532013000 (X) není platný"_s;
+    QTest::newRow("a digit changed") << u"DE89370400440532013001"_s
+                                     << u"IBAN DE89370400440532013001 (X) není platný"_s;
+    QTest::newRow("too short") << u"NO938601111794"_s << u"IBAN NO938601111794 (X) nemá tvar"_s;
+    QTest::newRow("too long") << u"DE893704004405320130000000000000000"_s
+                              << u"IBAN DE893704004405320130000000000000000 (X) nemá tvar"_s;
+    QTest::newRow("letters as check digits")
+        << u"DEAB370400440532013000"_s << u"IBAN DEAB370400440532013000 (X) nemá tvar"_s;
+    QTest::newRow("dash") << u"DE89-3704-0044-0532-0130-00"_s
+                          << u"IBAN DE89-3704-0044-0532-0130-00 (X) nemá tvar"_s;
+    QTest::newRow("line feed after it")
+        << u"DE89370400440532013000\n"_s << u"IBAN DE89370400440532013000 (X) nemá tvar"_s;
+    QTest::newRow("letter beyond ASCII")
+        << u"DE89370400440532013000Ž"_s << u"IBAN DE89370400440532013000Ž (X) nemá tvar"_s;
+}
+
+void TstBankAccount::ibanAsTyped() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const Result<QString> r = parseIban(text, u"X"_s);
+    QCOMPARE(r ? *r : r.error().left(expected.size()), expected);
+}
+
+void TstBankAccount::bicAsTyped_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // the BIC, or empty when refused
+    QTest::newRow("eight") << u"KOMBCZPP"_s << u"KOMBCZPP"_s;
+    QTest::newRow("eleven, typed loosely") << u"coba de ff xxx"_s << u"COBADEFFXXX"_s;
+    QTest::newRow("digits in location and branch") << u"DEUTDE5M551"_s << u"DEUTDE5M551"_s;
+    QTest::newRow("nine") << u"KOMBCZPPX"_s << QString();
+    QTest::newRow("digit in bank") << u"K0MBCZPP"_s << QString();
+    QTest::newRow("test location 1") << u"KOMBCZ1P"_s << QString();
+    QTest::newRow("location O") << u"KOMBCZPO"_s << QString();
+    QTest::newRow("line feed after it") << u"KOMBCZPP\n"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TstBankAccount::bicAsTyped() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const Result<QString> r = parseBic(text, u"X"_s);
+    QCOMPARE(r ? *r : QString(), expected);
+    if (!r)
+        QVERIFY2(r.error().startsWith(u"BIC "_s + text.trimmed() + u" (X) není platný"_s),
+                 qPrintable(r.error()));
 }
 
 QTEST_GUILESS_MAIN(TstBankAccount)

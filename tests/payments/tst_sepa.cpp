@@ -129,6 +129,8 @@ private Q_SLOTS:
     void sepaText_data();
     void sepaText();
     void xmlSpecialCharactersInNames();
+    void transferAsWritten_data();
+    void transferAsWritten();
     void documentRefusals_data();
     void documentRefusals();
     void eurBatchStoredWithIbansAndWritten();
@@ -229,6 +231,76 @@ void TstSepa::xmlSpecialCharactersInNames() {
     QCOMPARE(schemaErrors(*doc), QString());
 }
 
+void TstSepa::transferAsWritten_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("remittance");
+    QTest::addColumn<QByteArray>("expected"); // what the element holds after InstdAmt, as UTF-8
+    const QString id = u"PRIKAZ12-1"_s;
+    QTest::newRow("markup characters")
+        << id << u"O'Brien & <Sons> \"Ltd\""_s << u"COBADEFFXXX"_s << u"F<1>&2"_s
+        << QByteArray(
+               "<CdtrAgt><FinInstnId><BIC>COBADEFFXXX</BIC></FinInstnId></CdtrAgt>"
+               "<Cdtr><Nm>O'Brien + Sons Ltd</Nm></Cdtr><CdtrAcct><Id><IBAN>DE89370400440532013000</IBAN>"
+               "</Id></CdtrAcct><RmtInf><Ustrd>F 1 +2</Ustrd></RmtInf>");
+    QTest::newRow("czech diacritics")
+        << id << u"Dopravní společnost Šťastný a syn, s.r.o."_s << QString() << u"Faktura č. 2024/17"_s
+        << QByteArray(
+               "<Cdtr><Nm>Dopravni spolecnost Stastny a syn, s.r.o.</Nm></Cdtr><CdtrAcct><Id>"
+               "<IBAN>DE89370400440532013000</IBAN></Id></CdtrAcct><RmtInf><Ustrd>Faktura c. 2024/17</Ustrd>"
+               "</RmtInf>");
+    QTest::newRow("outside the set")
+        << id << u"Firma „Trans“ – 100 € @ #1\t\n"_s << QString() << u"Zboží 5×10 kg ± 2 %"_s
+        << QByteArray(
+               "<Cdtr><Nm>Firma Trans 100 1</Nm></Cdtr><CdtrAcct><Id><IBAN>DE89370400440532013000</IBAN>"
+               "</Id></CdtrAcct><RmtInf><Ustrd>Zbozi 5 10 kg 2</Ustrd></RmtInf>");
+    // The name cut at 70 characters inside a word, the text at 140 where a blank falls (so 139).
+    QString invoices = u"Faktury"_s;
+    for (int i = 1; i < 20; ++i)
+        invoices += (i > 1 ? u", "_s : u" "_s) + u"2024/%1"_s.arg(i, 4, 10, QChar(u'0'));
+    QTest::newRow("cut at the limits")
+        << id << u"Mezinárodní autodoprava a spedice Šťastný & Novák, veřejná obchodní společnost"_s
+        << QString() << invoices
+        << QByteArray(
+               "<Cdtr><Nm>Mezinarodni autodoprava a spedice Stastny + Novak, verejna obchodni sp</Nm>"
+               "</Cdtr><CdtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></CdtrAcct><RmtInf><Ustrd>"
+               "Faktury 2024/0001, 2024/0002, 2024/0003, 2024/0004, 2024/0005, 2024/0006, 2024/0007, "
+               "2024/0008, 2024/0009, 2024/0010, 2024/0011, 2024/0012,</Ustrd></RmtInf>");
+    QTest::newRow("two letters at the cut")
+        << id << QString(69, u'S') + u"ß"_s << QString() << u"€"_s
+        << (QByteArray("<Cdtr><Nm>") + QByteArray(69, 'S') +
+            "s</Nm></Cdtr><CdtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></CdtrAcct>");
+    QTest::newRow("id with markup and beyond the BMP")
+        << u"A&B<C>\"D'\U0001F69A"_s << u"Trans"_s << QString() << QString()
+        << QByteArray("<Cdtr><Nm>Trans</Nm></Cdtr><CdtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id>"
+                      "</CdtrAcct>");
+}
+
+// The bytes of one transfer as the bank gets them, and the document still valid by the schema.
+void TstSepa::transferAsWritten() {
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, bic);
+    QFETCH(QString, remittance);
+    QFETCH(QByteArray, expected);
+    SepaOrder o = order12();
+    o.transfers = {{id, *Money::parse(u"1210"_s), name, u"DE89370400440532013000"_s, bic, remittance}};
+    const Result<QByteArray> doc = SepaWriter::document(o);
+    QVERIFY2(doc, qPrintable(doc.error()));
+    const qsizetype from = doc->indexOf("<CdtTrfTxInf>");
+    const qsizetype to = doc->indexOf("</CdtTrfTxInf>");
+    QVERIFY(from > 0 && to > from);
+    QByteArray escapedId = id.toUtf8();
+    escapedId.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace("\"", "&quot;");
+    QCOMPARE(doc->mid(from, to - from + 14),
+             "<CdtTrfTxInf><PmtId><EndToEndId>" + escapedId +
+                 "</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">1210.00</InstdAmt></Amt>" + expected +
+                 "</CdtTrfTxInf>");
+    QVERIFY(doc->endsWith("</CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>\n"));
+    QCOMPARE(schemaErrors(*doc), QString());
+}
+
 void TstSepa::documentRefusals_data() {
     QTest::addColumn<int>("transfer"); // -1: the firm's account
     QTest::addColumn<QString>("field");
@@ -245,6 +317,10 @@ void TstSepa::documentRefusals_data() {
                             << u"Dopravce Šťastný a syn: částka 0,00 není kladná."_s;
     QTest::newRow("name") << 2 << u"name"_s << u"€"_s << u"Platba PRIKAZ12-3 nemá jméno příjemce."_s;
     QTest::newRow("own IBAN") << -1 << u"iban"_s << QString() << u"Vlastní účet v EUR nemá IBAN."_s;
+    // A control character cannot be written into XML at all, not even as a reference.
+    QTest::newRow("control character in an id")
+        << 1 << u"id"_s << u"PRIKAZ12-2\u0001"_s
+        << u"Označení platby dopravci Łódź Trans obsahuje znak, který soubor XML nemůže nést"_s;
 }
 
 void TstSepa::documentRefusals() {
@@ -263,6 +339,8 @@ void TstSepa::documentRefusals() {
             t.bic = value;
         else if (field == u"amount")
             t.amount = *Money::parse(value);
+        else if (field == u"id")
+            t.endToEndId = value;
         else
             t.creditorName = value;
     }
