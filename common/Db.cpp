@@ -3,13 +3,17 @@
 #include "common/ConnectionSettings.h"
 #include "common/Cp1250.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 
 #include <algorithm>
+
+#include <mysql.h>
 
 namespace {
 
@@ -500,4 +504,123 @@ QString sqlIdentifier(const QString& name) {
     QString n = name;
     n.replace(u'`', QStringLiteral("``"));
     return u'`' + n + u'`';
+}
+
+namespace {
+
+DbError clientError(MYSQL* mysql) {
+    const int code = int(mysql_errno(mysql));
+    return DbError(DbError::kindOfCode(code),
+                   QString::fromUtf8(mysql_error(mysql)) + QStringLiteral(" (%1)").arg(code), code);
+}
+
+// A bound value as an SQL literal of the statement (texts escaped by the client library for the
+// connection's character set).
+QString literal(MYSQL* mysql, const QVariant& v) {
+    if (v.isNull() && v.typeId() != QMetaType::QString)
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.toString();
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return QStringLiteral("'") + v.toDate().toString(Qt::ISODate) + u'\'';
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        const QByteArray from = text.toUtf8();
+        QByteArray to(from.size() * 2 + 1, Qt::Uninitialized);
+        to.resize(qsizetype(mysql_real_escape_string(mysql, to.data(), from.constData(), from.size())));
+        const QString quoted = QStringLiteral("'") + QString::fromUtf8(to) + u'\'';
+        // As for a bound text (withUnicodeComparisons): compared as Unicode when cp1250 lacks it.
+        return fitsCp1250(text) ? quoted
+                                : QStringLiteral("(") + quoted + QStringLiteral(" COLLATE utf8mb4_bin)");
+    }
+    default:
+        throw DbError(
+            QStringLiteral("Hodnotu typu %1 nelze zapsat do dotazu.").arg(QString::fromLatin1(v.typeName())));
+    }
+}
+
+StreamedQuery::Type typeOf(enum_field_types t) {
+    switch (t) {
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return StreamedQuery::Type::Date;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return StreamedQuery::Type::DateTime;
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_YEAR:
+        return StreamedQuery::Type::Number;
+    default:
+        return StreamedQuery::Type::Text;
+    }
+}
+
+} // namespace
+
+StreamedQuery::StreamedQuery(Db& db, const QString& sql, const QVariantList& binds) {
+    if (!db.isOpen() || db.connectionLost())
+        db.exec(QStringLiteral("DO 0")); // opens or reopens the connection as any statement would
+    const QVariant handle = db.connection().driver()->handle();
+    // Qt's MySQL driver hands out its MYSQL* (named by the struct behind the typedef).
+    const char* name = handle.typeName();
+    if ((qstrcmp(name, "MYSQL*") != 0 && qstrcmp(name, "st_mysql*") != 0) ||
+        !*static_cast<MYSQL* const*>(handle.constData()))
+        throw DbError(QStringLiteral("Spojení s databází nelze číst po řádcích."));
+    mysql_ = *static_cast<MYSQL* const*>(handle.constData());
+    QString text = sql;
+    const QList<qsizetype> at = placeholders(sql);
+    if (at.size() != binds.size())
+        throw DbError(QStringLiteral("Počet hodnot dotazu nesouhlasí s jeho místy pro hodnoty."));
+    for (qsizetype k = at.size() - 1; k >= 0; --k)
+        text.replace(at[k], 1, literal(mysql_, binds[k]));
+    const QByteArray utf8 = text.toUtf8();
+    if (mysql_real_query(mysql_, utf8.constData(), static_cast<unsigned long>(utf8.size())) != 0)
+        throw clientError(mysql_);
+    result_ = mysql_use_result(mysql_);
+    if (!result_)
+        throw mysql_errno(mysql_) ? clientError(mysql_)
+                                  : DbError(QStringLiteral("Dotaz nevrátil žádné řádky."));
+    fields_ = int(mysql_num_fields(result_));
+    const MYSQL_FIELD* f = mysql_fetch_fields(result_);
+    for (int i = 0; i < fields_; ++i)
+        types_ << typeOf(f[i].type);
+}
+
+StreamedQuery::~StreamedQuery() {
+    if (result_)
+        mysql_free_result(result_); // reads off what the server still sends
+}
+
+bool StreamedQuery::next() {
+    row_ = mysql_fetch_row(result_);
+    if (!row_) {
+        lengths_ = nullptr;
+        if (mysql_errno(mysql_))
+            throw clientError(mysql_);
+        return false;
+    }
+    lengths_ = mysql_fetch_lengths(result_);
+    return true;
+}
+
+const char* StreamedQuery::data(int field) const {
+    return row_ && field >= 0 && field < fields_ ? row_[field] : nullptr;
+}
+
+unsigned long StreamedQuery::size(int field) const {
+    return lengths_ && field >= 0 && field < fields_ ? lengths_[field] : 0;
 }

@@ -157,6 +157,41 @@ private:
     std::function<void(const QString&)> hostChanged_;
 };
 
+struct st_mysql;
+struct st_mysql_res;
+
+// One SELECT read row by row as the server sends it (the client holds one row, not the whole
+// result), over the connection of a Db, for reads of any size such as a grid's export. The
+// values come as the server's texts in UTF-8 (a DECIMAL "-1234.50", a DATE "2024-01-31"), without
+// conversion. The bound values (qlonglong, int, QString, QDate or null) are written into the
+// statement as escaped literals, since only a plain statement can be read this way. Until the
+// object is gone, nothing else may run on that connection.
+class StreamedQuery {
+public:
+    // Throws DbError when the statement is refused.
+    StreamedQuery(Db& db, const QString& sql, const QVariantList& binds = {});
+    ~StreamedQuery();
+    StreamedQuery(const StreamedQuery&) = delete;
+    StreamedQuery& operator=(const StreamedQuery&) = delete;
+
+    enum class Type { Text, Number, Date, DateTime };
+    int fieldCount() const { return fields_; }
+    Type type(int field) const { return types_.value(field); }
+    // The next row; false after the last one. Throws DbError when the reading breaks off.
+    bool next();
+    // A field of the current row: nullptr for NULL, else a zero-terminated text of size() bytes.
+    const char* data(int field) const;
+    unsigned long size(int field) const;
+
+private:
+    st_mysql* mysql_ = nullptr;
+    st_mysql_res* result_ = nullptr;
+    char** row_ = nullptr;
+    unsigned long* lengths_ = nullptr;
+    int fields_ = 0;
+    QList<Type> types_;
+};
+
 // Runs `work`, one complete short write transaction, again when it loses to a concurrent one.
 //
 // A transaction can lose to another on any server (InnoDB deadlock) and, on a Galera cluster,

@@ -16,8 +16,13 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace GridExport {
 
@@ -70,11 +75,6 @@ double toDouble(const CzechFormat::Decimal& d) {
     return double(d.units) / scale;
 }
 
-// "1234,50": two places, decimal comma, no digit groups (a spreadsheet reads it as a number).
-QString csvAmount(const CzechFormat::Decimal& d) {
-    return d.rescaled(2).toPlain().replace(QChar('.'), QChar(','));
-}
-
 // The characters of the amount as the sheet shows it ("-1 234 567,89").
 int amountWidth(const CzechFormat::Decimal& d) {
     qint64 whole = d.rescaled(2).units / 100;
@@ -104,37 +104,122 @@ bool cancelled(const Progress* progress) {
     return progress && progress->cancel.load(std::memory_order_relaxed);
 }
 
+// ---- Cells ------------------------------------------------------------------------------------
+
+bool isEmpty(const Cell& cell) {
+    return !cell.data || cell.size == 0;
+}
+
+// A decimal text with a point ("-1234.5", at most 18 digits); nullopt for any other text.
+std::optional<CzechFormat::Decimal> plainDecimal(const Cell& cell) {
+    const char* p = cell.data;
+    const char* end = p + cell.size;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    qint64 units = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p == '.' && !point && digits > 0) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++digits > 18)
+            return std::nullopt;
+        units = units * 10 + (*p - '0');
+        scale += point ? 1 : 0;
+    }
+    if (digits == 0 || (point && scale == 0))
+        return std::nullopt;
+    return CzechFormat::Decimal{negative ? -units : units, scale};
+}
+
+// "yyyy-mm-dd" of a valid date; nullopt for any other text.
+std::optional<QDate> isoDate(const Cell& cell) {
+    const char* p = cell.data;
+    if (cell.size != 10 || p[4] != '-' || p[7] != '-')
+        return std::nullopt;
+    auto number = [p](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return -1;
+            v = v * 10 + (p[i] - '0');
+        }
+        return v;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    if (y <= 0 || m < 0 || d < 0)
+        return std::nullopt;
+    const QDate date(y, m, d);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+// The characters of a UTF-8 text.
+qsizetype characters(const Cell& cell) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < cell.size; ++i)
+        n += (uchar(cell.data[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+bool isAscii(const char* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+void appendNumber(QByteArray& out, quint64 v) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n)
+        out += digits[--n];
+}
+
 // ---- CSV -------------------------------------------------------------------------------------
 
 // Appends the field, in quotes with its quotes doubled where it holds ";", a quote or a line break.
-void appendCsvField(QString& line, const QString& text) {
+void appendCsvField(QByteArray& out, const char* p, qsizetype n) {
     bool quote = false;
-    for (QChar c : text)
-        if (c == u';' || c == u'"' || c == u'\r' || c == u'\n') {
-            quote = true;
-            break;
-        }
+    for (qsizetype i = 0; i < n && !quote; ++i)
+        quote = p[i] == ';' || p[i] == '"' || p[i] == '\r' || p[i] == '\n';
     if (!quote) {
-        line += text;
+        out.append(p, n);
         return;
     }
-    line += u'"';
-    for (QChar c : text) {
-        if (c == u'"')
-            line += u'"';
-        line += c;
+    out += '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '"')
+            out += '"';
+        out += p[i];
     }
-    line += u'"';
+    out += '"';
 }
 
-QString csvValue(const Column& column, const QVariant& v) {
-    if (column.kind == Kind::Amount)
-        if (const auto d = amountOf(v))
-            return csvAmount(*d);
-    if (column.kind == Kind::Date)
-        if (const auto d = dateOf(v))
-            return CzechFormat::date(*d);
-    return cellText(v);
+// "1234,50": two places, decimal comma, no digit groups (a spreadsheet reads it as a number).
+void appendCsvAmount(QByteArray& out, const CzechFormat::Decimal& d) {
+    const qint64 units = d.rescaled(2).units;
+    if (units < 0)
+        out += '-';
+    const quint64 abs = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    appendNumber(out, abs / 100);
+    out += ',';
+    out += char('0' + abs / 10 % 10);
+    out += char('0' + abs % 10);
+}
+
+void appendCsvDate(QByteArray& out, const QDate& d) {
+    appendNumber(out, quint64(d.day()));
+    out += '.';
+    appendNumber(out, quint64(d.month()));
+    out += '.';
+    appendNumber(out, quint64(d.year()));
 }
 
 // A text Windows-1250 cannot hold, named with its row and column (its line breaks stay).
@@ -154,36 +239,61 @@ bool writeCsv(Format format, const QString& path, Rows& rows, Progress* progress
     if (!file.open(QIODevice::WriteOnly))
         refuseFile(path, file.errorString());
     const bool cp1250 = format == Format::CsvCp1250;
-    if (!cp1250 && file.write("\xEF\xBB\xBF") != 3)
-        refuseFile(path, file.errorString());
-    // Lines gather in a text that is encoded and written every 64 KiB or so.
-    QString text;
+    // Lines gather in bytes that are written every MiB or so.
+    QByteArray out;
+    constexpr qsizetype kChunk = 1 << 20;
+    out.reserve(kChunk + (1 << 16));
+    if (!cp1250)
+        out += "\xEF\xBB\xBF";
     auto flush = [&] {
-        const QByteArray bytes = cp1250 ? toCp1250(text) : text.toUtf8();
-        if (file.write(bytes) != bytes.size())
+        if (file.write(out) != out.size())
             refuseFile(path, file.errorString());
-        text.clear();
+        out.clear();
     };
-    auto field = [&](int c, const QString& value, qint64 row) {
-        if (cp1250)
-            checkCp1250(value, row, columns[c]);
+    auto text = [&](int c, const char* p, qsizetype n, qint64 row) {
+        if (!cp1250 || isAscii(p, n)) {
+            appendCsvField(out, p, n);
+            return;
+        }
+        const QString t = QString::fromUtf8(p, n);
+        checkCp1250(t, row, columns[c]);
+        const QByteArray bytes = toCp1250(t);
+        appendCsvField(out, bytes.constData(), bytes.size());
+    };
+    for (int c = 0; c < columns.size(); ++c) {
         if (c)
-            text += u';';
-        appendCsvField(text, value);
-    };
-    for (int c = 0; c < columns.size(); ++c)
-        field(c, columns[c].title, 1);
-    text += QStringLiteral("\r\n");
-    QVariantList values;
-    for (qint64 row = 2; rows.next(values); ++row) {
+            out += ';';
+        const QByteArray title = columns[c].title.toUtf8();
+        text(c, title.constData(), title.size(), 1);
+    }
+    out += "\r\n";
+    QList<Cell> cells;
+    for (qint64 row = 2; rows.nextCells(cells); ++row) {
         if (cancelled(progress)) {
             file.cancelWriting();
             return false;
         }
-        for (int c = 0; c < columns.size(); ++c)
-            field(c, csvValue(columns[c], values.value(c)), row);
-        text += QStringLiteral("\r\n");
-        if (text.size() >= (1 << 16))
+        for (int c = 0; c < columns.size(); ++c) {
+            if (c)
+                out += ';';
+            const Cell cell = cells.value(c);
+            if (isEmpty(cell))
+                continue;
+            if (columns[c].kind == Kind::Amount) {
+                if (const auto d = plainDecimal(cell)) {
+                    appendCsvAmount(out, *d);
+                    continue;
+                }
+            } else if (columns[c].kind == Kind::Date) {
+                if (const auto d = isoDate(cell)) {
+                    appendCsvDate(out, *d);
+                    continue;
+                }
+            }
+            text(c, cell.data, cell.size, row);
+        }
+        out += "\r\n";
+        if (out.size() >= kChunk)
             flush();
         tick(progress);
     }
@@ -253,6 +363,110 @@ private:
     lxw_workbook* book_ = nullptr;
 };
 
+// Rows on their way from the reading thread to the writing one: the cells' texts one after the
+// other, each ended by a zero, and where each begins (-1 for an empty cell).
+struct Batch {
+    QByteArray texts;
+    QList<qsizetype> starts;
+    qsizetype size(qsizetype at) const {
+        return qsizetype(std::strlen(texts.constData() + at)); // the texts hold no zero byte of their own
+    }
+};
+
+// A few batches between the two threads, so that memory stays flat at any row count.
+class BatchQueue {
+public:
+    void put(Batch batch) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return queue_.size() < kBatches || stopped_; });
+        if (stopped_)
+            return;
+        queue_.push_back(std::move(batch));
+        ready_.notify_one();
+    }
+    // The next batch; nullopt once the reader has ended and the queue is empty, or on stop().
+    std::optional<Batch> take() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !queue_.empty() || ended_ || stopped_; });
+        if (stopped_ || queue_.empty())
+            return std::nullopt;
+        Batch b = std::move(queue_.front());
+        queue_.pop_front();
+        room_.notify_one();
+        return b;
+    }
+    void end() {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        ready_.notify_one();
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        ready_.notify_all();
+        room_.notify_all();
+    }
+    bool stopped() {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+
+private:
+    static constexpr size_t kBatches = 4;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<Batch> queue_;
+    bool ended_ = false, stopped_ = false;
+};
+
+// Writes the data rows into the sheet from the queue, in a thread of its own; it alone touches
+// the workbook until it ends. Keeps the column widths and the amount sums.
+struct SheetWriter {
+    XlsxFile& file;
+    lxw_worksheet* sheet;
+    const QList<Column>& columns;
+    lxw_format* text;
+    lxw_format* amount;
+    lxw_format* date;
+    QList<int> widths;
+    QList<CzechFormat::Decimal> sums;
+    lxw_row_t row = 1;
+
+    void widen(int c, qsizetype length) { widths[c] = std::max(widths[c], int(length) + 1); }
+
+    void write(const Batch& b) {
+        const int n = int(columns.size());
+        for (qsizetype at = 0; at + n <= b.starts.size(); at += n, ++row)
+            for (int c = 0; c < n; ++c) {
+                const qsizetype start = b.starts[at + c];
+                if (start < 0)
+                    continue;
+                cell(c, Cell{b.texts.constData() + start, b.size(start)});
+            }
+    }
+
+    void cell(int c, const Cell& v) {
+        const auto col = lxw_col_t(c);
+        if (columns[c].kind == Kind::Amount) {
+            if (const auto d = plainDecimal(v)) {
+                sums[c] = sums[c] + *d;
+                file.check(worksheet_write_number(sheet, row, col, toDouble(*d), amount));
+                widen(c, amountWidth(*d));
+                return;
+            }
+        } else if (columns[c].kind == Kind::Date) {
+            if (const auto d = isoDate(v)) {
+                lxw_datetime dt{d->year(), d->month(), d->day(), 0, 0, 0};
+                file.check(worksheet_write_datetime(sheet, row, col, &dt, date));
+                widen(c, 10);
+                return;
+            }
+        }
+        file.check(worksheet_write_string(sheet, row, col, v.data, text));
+        widen(c, std::min<qsizetype>(characters(v), kWidestColumn));
+    }
+};
+
 bool writeXlsx(const QString& path, const QString& sheetTitle, Rows& rows, Progress* progress) {
     const QList<Column> columns = rows.columns();
     XlsxFile file(path);
@@ -278,53 +492,85 @@ bool writeXlsx(const QString& path, const QString& sheetTitle, Rows& rows, Progr
     if (!columns.isEmpty())
         file.check(worksheet_autofilter(sheet, 0, 0, 1, lxw_col_t(columns.size() - 1)));
 
-    QList<int> widths;
-    QList<CzechFormat::Decimal> sums;
+    SheetWriter writer{file, sheet, columns, text, amount, date, {}, {}};
     for (int c = 0; c < columns.size(); ++c) {
-        widths << int(columns[c].title.size()) + 3; // room for the filter button
-        sums << CzechFormat::Decimal{0, 2};
+        writer.widths << int(columns[c].title.size()) + 3; // room for the filter button
+        writer.sums << CzechFormat::Decimal{0, 2};
         file.check(
             worksheet_write_string(sheet, 0, lxw_col_t(c), columns[c].title.toUtf8().constData(), head));
     }
-    auto widen = [&](int c, qsizetype length) { widths[c] = std::max(widths[c], int(length) + 1); };
 
-    QVariantList values;
-    lxw_row_t row = 1;
-    while (rows.next(values)) {
-        if (cancelled(progress))
-            return false;
-        if (qint64(row) + 1 >= kSheetRows)
+    // The rows are read in this thread (the source's connection belongs to it) while the sheet
+    // is written in another: formatting and writing the cells is most of the work.
+    BatchQueue queue;
+    std::exception_ptr writeFailure;
+    std::thread writing([&] {
+        try {
+            while (const std::optional<Batch> b = queue.take())
+                writer.write(*b);
+        } catch (...) {
+            writeFailure = std::current_exception();
+            queue.stop();
+        }
+    });
+    struct Join {
+        BatchQueue& queue;
+        std::thread& thread;
+        ~Join() {
+            if (thread.joinable()) {
+                queue.stop();
+                thread.join();
+            }
+        }
+    } join{queue, writing};
+
+    constexpr int kBatchRows = 2048;
+    QList<Cell> cells;
+    Batch batch;
+    qint64 read = 0;
+    bool interrupted = false;
+    while (rows.nextCells(cells)) {
+        if (cancelled(progress) || queue.stopped()) {
+            interrupted = true;
+            break;
+        }
+        if (read + 2 >= kSheetRows)
             throw Refusal(QStringLiteral("Řádků je víc, než pojme list Excelu (%1). Zúžte výběr filtrem nebo "
                                          "exportujte do CSV.")
                               .arg(kSheetRows - 2));
         for (int c = 0; c < columns.size(); ++c) {
-            const QVariant& v = values.value(c);
-            const auto col = lxw_col_t(c);
-            if (columns[c].kind == Kind::Amount) {
-                if (const auto d = amountOf(v)) {
-                    sums[c] = sums[c] + *d;
-                    file.check(worksheet_write_number(sheet, row, col, toDouble(*d), amount));
-                    widen(c, amountWidth(*d));
-                    continue;
-                }
-            } else if (columns[c].kind == Kind::Date) {
-                if (const auto d = dateOf(v)) {
-                    lxw_datetime dt{d->year(), d->month(), d->day(), 0, 0, 0};
-                    file.check(worksheet_write_datetime(sheet, row, col, &dt, date));
-                    widen(c, 10);
-                    continue;
-                }
-            }
-            const QString t = cellText(v);
-            if (t.isEmpty())
+            const Cell cell = cells.value(c);
+            if (isEmpty(cell)) {
+                batch.starts << -1;
                 continue;
-            file.check(worksheet_write_string(sheet, row, col, t.toUtf8().constData(), text));
-            widen(c, std::min<qsizetype>(t.size(), kWidestColumn));
+            }
+            batch.starts << batch.texts.size();
+            batch.texts.append(cell.data, cell.size);
+            batch.texts += '\0';
         }
-        ++row;
+        ++read;
         tick(progress);
+        if (read % kBatchRows == 0) {
+            queue.put(std::move(batch));
+            batch = Batch();
+        }
     }
+    if (!interrupted) {
+        queue.put(std::move(batch));
+        queue.end();
+    } else {
+        queue.stop();
+    }
+    writing.join();
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+    if (interrupted)
+        return false;
+
+    const lxw_row_t row = writer.row;
     const lxw_row_t last = row - 1;
+    QList<int>& widths = writer.widths;
+    auto widen = [&](int c, qsizetype length) { widths[c] = std::max(widths[c], int(length) + 1); };
     if (last >= 1) {
         for (int c = 0; c < columns.size(); ++c) {
             if (columns[c].kind != Kind::Amount)
@@ -333,8 +579,8 @@ bool writeXlsx(const QString& path, const QString& sheetTitle, Rows& rows, Progr
             const QByteArray formula =
                 QStringLiteral("=SUM(%1%2:%1%3)").arg(letters).arg(2).arg(last + 1).toUtf8();
             file.check(worksheet_write_formula_num(sheet, row, lxw_col_t(c), formula.constData(), sumAmount,
-                                                   toDouble(sums[c])));
-            widen(c, amountWidth(sums[c]));
+                                                   toDouble(writer.sums[c])));
+            widen(c, amountWidth(writer.sums[c]));
         }
     }
     for (int c = 0; c < columns.size(); ++c)
@@ -352,6 +598,34 @@ bool writeXlsx(const QString& path, const QString& sheetTitle, Rows& rows, Progr
 }
 
 } // namespace
+
+bool Rows::nextCells(QList<Cell>& cells) {
+    if (!next(values_))
+        return false;
+    if (kinds_.isEmpty())
+        kinds_ = columns();
+    texts_.clear();
+    offsets_.clear();
+    sizes_.clear();
+    for (int c = 0; c < kinds_.size(); ++c) {
+        const QVariant v = values_.value(c);
+        QByteArray t;
+        if (kinds_[c].kind == Kind::Amount && amountOf(v))
+            t = amountOf(v)->toPlain().toLatin1();
+        else if (kinds_[c].kind == Kind::Date && dateOf(v))
+            t = dateOf(v)->toString(Qt::ISODate).toLatin1();
+        else
+            t = cellText(v).toUtf8();
+        offsets_ << (t.isEmpty() ? -1 : texts_.size());
+        sizes_ << t.size();
+        texts_ += t;
+        texts_ += '\0';
+    }
+    cells.resize(kinds_.size());
+    for (int c = 0; c < kinds_.size(); ++c)
+        cells[c] = offsets_[c] < 0 ? Cell{} : Cell{texts_.constData() + offsets_[c], sizes_[c]};
+    return true;
+}
 
 bool TableRows::next(QVariantList& row) {
     if (at_ >= rows_.size())

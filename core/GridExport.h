@@ -28,6 +28,14 @@ struct Column {
 
 enum class Format { Xlsx, CsvUtf8, CsvCp1250 };
 
+// A cell as the writers take it: zero-terminated UTF-8 text of `size` bytes; in an amount column
+// a decimal text with a point ("-1234.5"), in a date column "yyyy-mm-dd", and any other text
+// there is written as a text. No data, or none of it, leaves the cell empty.
+struct Cell {
+    const char* data = nullptr;
+    qsizetype size = 0;
+};
+
 class Rows {
 public:
     virtual ~Rows() = default;
@@ -36,8 +44,17 @@ public:
     // a decimal text ("1234.5") or a Czech amount ("1 234,50"); a date a QDate, QDateTime or
     // "d.m.yyyy"; an empty or null value leaves the cell empty. May throw DbError.
     virtual bool next(QVariantList& row) = 0;
+    // The next row as cells in column order, valid until the next call; false after the last
+    // row. This one converts the values of next(); a source that reads texts passes them on.
+    virtual bool nextCells(QList<Cell>& cells);
     // How many rows there will be, -1 when unknown (for the progress only).
     virtual qint64 count() { return -1; }
+
+private:
+    QList<Column> kinds_;
+    QVariantList values_;
+    QByteArray texts_;
+    QList<qsizetype> offsets_, sizes_;
 };
 
 // Rows held in memory.

@@ -202,6 +202,19 @@ OrderList::Statement OrderList::pageStatement(const RowCondition& condition, con
     return s;
 }
 
+OrderList::Statement OrderList::fieldsStatement(const RowCondition& condition,
+                                                const QStringList& fields) const {
+    QStringList select;
+    for (const QString& f : fields)
+        select << sqlIdentifier(f);
+    Statement s;
+    s.binds = condition.binds();
+    const QString hint = hasYearTerm(condition) ? indexHint(true) : QString();
+    s.sql = QStringLiteral("SELECT ") + select.join(u',') + QStringLiteral(" FROM obj") + hint +
+            condition.whereSql() + orderBySql();
+    return s;
+}
+
 OrderList::Key OrderList::keyOf(const QVariantList& row) const {
     const QStringList f = pageFields();
     Key k;

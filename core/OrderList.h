@@ -90,6 +90,9 @@ public:
     // The rows that follow `after` (from the first row without it), at most `limit` of them
     // (every one for limit <= 0), in list order.
     Statement pageStatement(const RowCondition& condition, const std::optional<Key>& after, int limit) const;
+    // The whole list at once with only the given fields of obj (an export of the grid's
+    // columns), in list order.
+    Statement fieldsStatement(const RowCondition& condition, const QStringList& fields) const;
     // The whole list at once, the way a plain grid model would read it.
     Statement listStatement(const RowCondition& condition) const { return pageStatement(condition, {}, 0); }
     // The key of a row of a page (values in pageFields() order).

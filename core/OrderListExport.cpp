@@ -1,14 +1,15 @@
 #include "core/OrderListExport.h"
 
+#include "common/CzechFormat.h"
 #include "common/Db.h"
 #include "core/OrderListModel.h"
 
-#include <QSqlRecord>
+#include <QDate>
+#include <QDateTime>
 
 OrderListRows::OrderListRows(Db& db, const OrderList& list, RowCondition condition, QList<int> gridColumns,
-                             QStringList titles, int pageSize)
-    : db_(db), list_(list), condition_(std::move(condition)), pageSize_(std::max(1, pageSize)) {
-    const QStringList fields = list_.pageFields();
+                             QStringList titles)
+    : db_(db), list_(list), condition_(std::move(condition)) {
     const QList<int> amounts = OrderListModel::amountColumns();
     for (int i = 0; i < gridColumns.size(); ++i) {
         const int c = gridColumns[i];
@@ -19,53 +20,81 @@ OrderListRows::OrderListRows(Db& db, const OrderList& list, RowCondition conditi
         else if (field == QLatin1String("DATUM"))
             kind = GridExport::Kind::Date;
         columns_.append({titles.value(i), kind});
-        fieldOf_ << int(fields.indexOf(field));
+        if (!fields_.contains(field))
+            fields_ << field;
+        fieldOf_ << int(fields_.indexOf(field));
     }
+    dates_.resize(columns_.size());
 }
 
+OrderListRows::~OrderListRows() = default;
+
 qint64 OrderListRows::count() {
+    if (query_)
+        return -1; // the connection is busy with the rows
     const QVariant n =
         db_.scalar(QStringLiteral("SELECT COUNT(*) FROM obj") + condition_.whereSql(), condition_.binds());
     return n.isValid() ? n.toLongLong() : -1;
 }
 
-bool OrderListRows::readPage() {
-    std::optional<OrderList::Key> after;
-    if (started_)
-        after = list_.keyOf(last_);
-    started_ = true;
-    const OrderList::Statement s = list_.pageStatement(condition_, after, pageSize_);
-    page_ = QSqlQuery(); // the page read is freed before the next one arrives
-    page_ = db_.exec(s.sql, s.binds);
-    fieldCount_ = page_.record().count();
-    readInPage_ = 0;
+bool OrderListRows::fetch() {
+    if (atEnd_)
+        return false;
+    if (!query_) {
+        if (fields_.isEmpty()) {
+            atEnd_ = true;
+            return false;
+        }
+        const OrderList::Statement s = list_.fieldsStatement(condition_, fields_);
+        query_ = std::make_unique<StreamedQuery>(db_, s.sql, s.binds);
+    }
+    if (!query_->next()) {
+        atEnd_ = true;
+        query_.reset(); // the connection is free again
+        return false;
+    }
+    return true;
+}
+
+bool OrderListRows::nextCells(QList<GridExport::Cell>& cells) {
+    if (!fetch())
+        return false;
+    cells.resize(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) {
+        const int f = fieldOf_[i];
+        const char* data = query_->data(f);
+        const qsizetype size = qsizetype(query_->size(f));
+        // A date in a text column as the grid shows it; in a date column as the server sends it.
+        if (data && columns_[i].kind == GridExport::Kind::Text &&
+            query_->type(f) != StreamedQuery::Type::Text && query_->type(f) != StreamedQuery::Type::Number) {
+            const QString t = QString::fromLatin1(data, size);
+            dates_[i] = (query_->type(f) == StreamedQuery::Type::Date
+                             ? CzechFormat::date(QDate::fromString(t, Qt::ISODate))
+                             : CzechFormat::dateTime(
+                                   QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"))))
+                            .toUtf8();
+            cells[i] = {dates_[i].constData(), dates_[i].size()};
+            continue;
+        }
+        cells[i] = {data, size};
+    }
     return true;
 }
 
 bool OrderListRows::next(QVariantList& row) {
-    if (atEnd_)
+    QList<GridExport::Cell> cells;
+    if (!nextCells(cells))
         return false;
-    if (!started_)
-        readPage();
-    if (!page_.next()) {
-        // A short page was the last one.
-        if (readInPage_ < pageSize_) {
-            atEnd_ = true;
-            return false;
-        }
-        readPage();
-        if (!page_.next()) {
-            atEnd_ = true;
-            return false;
-        }
+    row.resize(cells.size());
+    for (int i = 0; i < cells.size(); ++i) {
+        const GridExport::Cell& c = cells[i];
+        if (!c.data)
+            row[i] = QVariant();
+        else if (columns_[i].kind == GridExport::Kind::Date)
+            row[i] = QDate::fromString(QString::fromLatin1(c.data, c.size), Qt::ISODate);
+        else
+            row[i] = QString::fromUtf8(c.data, c.size);
     }
-    ++readInPage_;
-    last_.resize(fieldCount_);
-    for (int f = 0; f < fieldCount_; ++f)
-        last_[f] = page_.value(f);
-    row.resize(fieldOf_.size());
-    for (int i = 0; i < fieldOf_.size(); ++i)
-        row[i] = last_.value(fieldOf_[i]);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Export benchmark: the order list of one year of N orders (every grid column) exported whole,
-// as "Export do Excelu…" and "Export do CSV…" do it (the list's pages read by the sort key,
-// GridExport writing the file under a temporary name), beside the server writing the same
-// columns of the same rows with SELECT ... INTO OUTFILE run by the mariadb client (its start
+// as "Export do Excelu…" and "Export do CSV…" do it (the list read as one statement whose rows
+// the server sends one by one, GridExport writing the file under a temporary name), beside the server writing
+// the same columns of the same rows with SELECT ... INTO OUTFILE run by the mariadb client (its start
 // included). Medians of 3 runs. Memory: the process's peak resident size during one export (the
 // peak reset before it), at a quarter of the rows and at all of them; flat means about equal.
 #include "BenchSupport.h"
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
         OrderList list(db, QStringLiteral("DU"));
         list.year = 2024;
         OrderListRows rows(db, list, list.condition(), columns, titles);
-        QVariantList row;
-        while (rows.next(row)) {
+        QList<GridExport::Cell> row;
+        while (rows.nextCells(row)) {
         }
     });
     const Run xlsx = median(GridExport::Format::Xlsx);
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     std::printf("export of the order list, %d orders of one year, %lld columns\n", n,
                 qlonglong(columns.size()));
     std::printf("  mariadb client, SELECT INTO OUTFILE  %8.0f ms   (%lld bytes)\n", client, outfileBytes);
-    std::printf("  reading the list's pages alone       %8.0f ms\n", readOnly);
+    std::printf("  reading the list's rows alone        %8.0f ms\n", readOnly);
     std::printf("  XLSX                                 %8.0f ms   ratio %.2f   (%lld bytes)\n", xlsx.ms,
                 xlsx.ms / client, xlsx.bytes);
     std::printf("  CSV UTF-8                            %8.0f ms   ratio %.2f   (%lld bytes)\n", csv.ms,

@@ -1,10 +1,12 @@
 // The database helper against a real server: Czech error texts, recovery after an outage, the
-// retry of transactions that lose to a concurrent one, and values Windows-1250 cannot hold.
+// retry of transactions that lose to a concurrent one, values Windows-1250 cannot hold, and
+// statements read row by row.
 #include "InThreads.h"
 #include "TestDb.h"
 
 #include "common/RowCondition.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
@@ -332,7 +334,14 @@ private Q_SLOTS:
         QSqlQuery q = t.db().select(QStringLiteral("SELECT COUNT(*) FROM obj") + c->whereSql(), c->binds());
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), rows);
+        // The same with the values written into a statement read row by row.
+        int streamed = 0;
+        StreamedQuery s(t.db(), QStringLiteral("SELECT CISLOC FROM obj") + c->whereSql(), c->binds());
+        while (s.next())
+            ++streamed;
+        QCOMPARE(streamed, rows);
     }
+
     void valuesOutsideWindows1250InOtherStatements() {
         Db& db = t.db();
         // A "?" inside a quoted text is no placeholder.
@@ -349,6 +358,7 @@ private Q_SLOTS:
                                  db.exec(QStringLiteral("INSERT INTO obj (CISLOC, P_ADRESA) VALUES (?, ?)"),
                                          {QStringLiteral("5"), QStringLiteral("ø")}));
     }
+
     // Columns by name: the column's own name or its alias in any letter case; a name the result
     // lacks or holds twice fails instead of reading an empty or a wrong value.
     void columnsByName() {
@@ -364,6 +374,51 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, col["i"]);
         QVERIFY_THROWS_EXCEPTION(DbError, col["dvakrat"]);
         QVERIFY(errorOf([&] { col.value("CENA"); }).text().contains(QStringLiteral("CENA")));
+    }
+
+    // A statement read row by row: the values written into it stand for themselves whatever they
+    // hold; the server's texts as they are (NULL apart); a refusal in Czech; the connection
+    // serves on once the query is gone, read to its end or not.
+    void streamedRows() {
+        Db& db = t.db();
+        db.exec(QStringLiteral("DELETE FROM obj"));
+        const QStringList texts{QStringLiteral("O'Neil"), QStringLiteral("a\\' OR '1'='1"),
+                                QStringLiteral("\"Žluťoučký\"; -- ?"), QStringLiteral("")};
+        for (int i = 0; i < texts.size(); ++i)
+            db.exec(QStringLiteral("INSERT INTO obj (CISLOC, P_ADRESA, ZISK, DATUM) VALUES (?, ?, ?, ?)"),
+                    {QString::number(i), texts[i], QStringLiteral("-1234.5"),
+                     i ? QVariant(QDate(2024, 2, 29)) : QVariant()});
+        for (int i = 0; i < texts.size(); ++i) {
+            StreamedQuery q(
+                db,
+                QStringLiteral("SELECT CISLOC, ZISK, DATUM, P_ADRESA FROM obj WHERE P_ADRESA = ? AND id > ?"),
+                {texts[i], qlonglong(0)});
+            QCOMPARE(q.fieldCount(), 4);
+            QCOMPARE(q.type(1), StreamedQuery::Type::Number);
+            QCOMPARE(q.type(2), StreamedQuery::Type::Date);
+            QCOMPARE(q.type(3), StreamedQuery::Type::Text);
+            QVERIFY(q.next());
+            QCOMPARE(QByteArray(q.data(0)), QByteArray::number(i));
+            QCOMPARE(QByteArray(q.data(1), qsizetype(q.size(1))), QByteArray("-1234.50"));
+            QCOMPARE(q.data(2) == nullptr, i == 0);
+            if (i)
+                QCOMPARE(QByteArray(q.data(2)), QByteArray("2024-02-29"));
+            QCOMPARE(QString::fromUtf8(q.data(3), qsizetype(q.size(3))), texts[i]);
+            QVERIFY(!q.next());
+        }
+        {
+            StreamedQuery q(db, QStringLiteral("SELECT CISLOC FROM obj ORDER BY id"));
+            QVERIFY(q.next()); // left with rows unread
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM obj WHERE DATUM = ?"), {QDate(2024, 2, 29)})
+                     .toInt(),
+                 3);
+
+        DbError e = errorOf([&] { StreamedQuery q(db, QStringLiteral("SELEC 1")); });
+        QCOMPARE(e.code(), 1064);
+        QVERIFY2(e.text().startsWith(DbError::sentence(DbError::Kind::Other) + u'\r'), qPrintable(e.text()));
+        QVERIFY_THROWS_EXCEPTION(DbError, StreamedQuery(db, QStringLiteral("SELECT ?, ?"), {1}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
     }
 };
 

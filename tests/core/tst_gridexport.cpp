@@ -1,5 +1,5 @@
 // Grid exports read back by an independent reader (openpyxl, Python's csv): the whole order list
-// under a filter and sort, page by page, against the database cell by cell; a refused character,
+// under a filter and sort, against the database cell by cell; a refused character,
 // a failure and an interruption leave no file; cell kinds from a grid's texts; sheet names.
 #include "TestSession.h"
 #include "common/CzechFormat.h"
@@ -87,7 +87,7 @@ private Q_SLOTS:
             u"INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, NC) VALUES (2024, 1, '202400001', '2024-01-01', 5)"_s);
     }
 
-    // The whole list under its filter and sort, read in pages of 4, in every format: every cell
+    // The whole list under its filter and sort, read as one stream, in every format: every cell
     // as the database holds it, amounts as numbers, dates as dates, texts as texts.
     void orderListMatchesTheDatabase_data() {
         QTest::addColumn<Format>("format");
@@ -108,7 +108,7 @@ private Q_SLOTS:
                                  u"POPIS"_s, u"D_ADRESA"_s, u"NC"_s};
         const QStringList titles{u"ZISK"_s,      u"číslo"_s,    u"datum"_s, u"IČO plátce"_s,
                                  u"typ zboží"_s, u"dopravce"_s, u"NC"_s};
-        OrderListRows rows(t->db.db(), list, list.condition(), gridColumns(fields), titles, 4);
+        OrderListRows rows(t->db.db(), list, list.condition(), gridColumns(fields), titles);
         const QString path = dir.filePath(u"list."_s + GridExport::suffix(format));
         GridExport::Progress progress;
         QVERIFY(GridExport::write(format, path, u"Zakázky: rok 2025 / filtr [ZISK]"_s, rows, &progress));
