@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListView>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -29,11 +30,11 @@ const char* const kFactory = "dorvaExportRows";
 // What a grid keeps for its export items.
 class Installed : public QObject {
 public:
-    Installed(QTableView& grid, RowsFactory factory) : QObject(&grid), factory(std::move(factory)) {}
+    Installed(QAbstractItemView& grid, RowsFactory factory) : QObject(&grid), factory(std::move(factory)) {}
     RowsFactory factory;
 };
 
-Installed* installed(QTableView& grid) {
+Installed* installed(QAbstractItemView& grid) {
     return grid.findChild<Installed*>(QString::fromLatin1(kFactory), Qt::FindDirectChildrenOnly);
 }
 
@@ -43,7 +44,7 @@ QString& lastFolder() {
     return folder;
 }
 
-std::unique_ptr<GridExport::Rows> modelRows(QTableView& grid, const Columns& shown) {
+std::unique_ptr<GridExport::Rows> modelRows(QAbstractItemView& grid, const Columns& shown) {
     QAbstractItemModel* model = grid.model();
     QList<QStringList> rows;
     if (model) {
@@ -51,8 +52,10 @@ std::unique_ptr<GridExport::Rows> modelRows(QTableView& grid, const Columns& sho
             model->fetchMore({});
         const int n = model->rowCount();
         rows.reserve(n);
+        const auto* table = qobject_cast<const QTableView*>(&grid);
+        const auto* list = qobject_cast<const QListView*>(&grid);
         for (int r = 0; r < n; ++r) {
-            if (grid.isRowHidden(r))
+            if ((table && table->isRowHidden(r)) || (list && list->isRowHidden(r)))
                 continue;
             QStringList cells;
             for (int c : shown.columns)
@@ -64,7 +67,7 @@ std::unique_ptr<GridExport::Rows> modelRows(QTableView& grid, const Columns& sho
 }
 
 // Runs the export in a thread while a progress window waits with "Přerušit".
-bool runInThread(QTableView& grid, Session& session, GridExport::Format format, const QString& path,
+bool runInThread(QAbstractItemView& grid, Session& session, GridExport::Format format, const QString& path,
                  const QString& sheet, std::unique_ptr<GridExport::Rows> prepared,
                  const ThreadRows& fromDatabase) {
     GridExport::Progress progress;
@@ -125,7 +128,7 @@ bool runInThread(QTableView& grid, Session& session, GridExport::Format format, 
     return done;
 }
 
-void chooseAndExport(QTableView& grid, Session& session, GridExport::Format preferred) {
+void chooseAndExport(QAbstractItemView& grid, Session& session, GridExport::Format preferred) {
     using GridExport::Format;
     const QList<Format> formats{Format::Xlsx, Format::CsvUtf8, Format::CsvCp1250};
     QStringList filters;
@@ -156,12 +159,24 @@ void chooseAndExport(QTableView& grid, Session& session, GridExport::Format pref
 
 } // namespace
 
-Columns shownColumns(const QTableView& grid) {
+Columns shownColumns(const QAbstractItemView& grid) {
     Columns out;
-    const QHeaderView* header = grid.horizontalHeader();
     const QAbstractItemModel* model = grid.model();
     if (!model)
         return out;
+    const auto* table = qobject_cast<const QTableView*>(&grid);
+    if (!table) {
+        // A list shows one column of its model.
+        const auto* list = qobject_cast<const QListView*>(&grid);
+        const int column = list ? list->modelColumn() : 0;
+        const QVariant title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole);
+        out.columns << column;
+        out.titles << (title.typeId() == QMetaType::QString && !title.toString().trimmed().isEmpty()
+                           ? title.toString().trimmed()
+                           : grid.accessibleName());
+        return out;
+    }
+    const QHeaderView* header = table->horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (logical < 0 || header->isSectionHidden(logical))
@@ -172,7 +187,7 @@ Columns shownColumns(const QTableView& grid) {
     return out;
 }
 
-bool exportTo(QTableView& grid, Session& session, GridExport::Format format, const QString& path) {
+bool exportTo(QAbstractItemView& grid, Session& session, GridExport::Format format, const QString& path) {
     const Columns shown = shownColumns(grid);
     const Installed* own = installed(grid);
     const RowsFactory factory = own ? own->factory : RowsFactory();
@@ -186,7 +201,7 @@ bool exportTo(QTableView& grid, Session& session, GridExport::Format format, con
                        std::move(prepared), fromDatabase);
 }
 
-void install(QTableView& grid, Session& session, QMenu* menu, RowsFactory fromDatabase) {
+void install(QAbstractItemView& grid, Session& session, QMenu* menu, RowsFactory fromDatabase) {
     auto* own = new Installed(grid, std::move(fromDatabase));
     own->setObjectName(QString::fromLatin1(kFactory));
     auto* excel = new QAction(QStringLiteral("Export do Excelu…"), &grid);
@@ -196,7 +211,7 @@ void install(QTableView& grid, Session& session, QMenu* menu, RowsFactory fromDa
     auto* csv = new QAction(QStringLiteral("Export do CSV…"), &grid);
     csv->setObjectName(QStringLiteral("ExportCsv"));
     csv->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QTableView* g = &grid;
+    QAbstractItemView* g = &grid;
     Session* s = &session;
     QObject::connect(excel, &QAction::triggered, &grid, [g, s] {
         guarded(s->dialogs, [g, s] { chooseAndExport(*g, *s, GridExport::Format::Xlsx); });

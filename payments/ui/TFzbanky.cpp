@@ -5,6 +5,7 @@
 #include "common/ui/FormStorage.h"
 #include "common/ui/Guard.h"
 #include "core/Session.h"
+#include "core/ui/GridExportMenu.h"
 #include "payments/StatementImport.h"
 
 #include <QDir>
@@ -39,6 +40,8 @@ TFzbanky::TFzbanky(Session& session, QWidget* parent) : QDialog(parent), session
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setAccessibleName(QStringLiteral("soubory výpisů"));
     layout->addWidget(FileListBox1, 1);
+    // The statement files listed, like every grid of the program, to a spreadsheet file.
+    GridExportMenu::install(*FileListBox1, session_);
     auto* buttons = new QHBoxLayout;
     Button2 = new QPushButton(QStringLiteral("Zpracovat"), this);
     Button2->setObjectName(QStringLiteral("Button2"));

@@ -1,6 +1,7 @@
 // The export items on every grid of the program: "Export do Excelu…" (Ctrl+E) and "Export do
 // CSV…" in the grid's context menu; the order list exported whole from a paged grid, an address
-// book with its columns moved and hidden as the screen shows them; an export interrupted.
+// book with its columns moved and hidden as the screen shows them, a list with its hidden rows
+// left out; an export interrupted.
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
@@ -17,6 +18,7 @@
 #include "payments/ui/TFreposazby.h"
 #include "payments/ui/TFsaldo.h"
 #include "payments/ui/TFupominky.h"
+#include "payments/ui/TFzbanky.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
@@ -54,7 +57,7 @@ QJsonArray readBack(const QString& path, const QString& kind) {
 
 // Both items on the grid, with the shortcut, and in the menu a right click opens.
 void checkItems(QWidget& window, const char* gridName) {
-    auto* grid = window.findChild<QTableView*>(QLatin1String(gridName));
+    auto* grid = window.findChild<QAbstractItemView*>(QLatin1String(gridName));
     QVERIFY2(grid, gridName);
     QVERIFY(!grid->accessibleName().isEmpty());
     QAction* excel = nullptr;
@@ -145,6 +148,10 @@ private Q_SLOTS:
             TFreposazby w(t.session, store);
             checkItems(w, "StringGrid1");
         }
+        {
+            TFzbanky w(t.session);
+            checkItems(w, "FileListBox1");
+        }
         QCOMPARE(t.dialogs.callsOf(ScriptedDialogs::Kind::ShowError).size(), 0);
     }
 
@@ -228,6 +235,27 @@ private Q_SLOTS:
         QVERIFY(!GridExportMenu::exportTo(grid, t.session, GridExport::Format::Xlsx, path));
         QCOMPARE(label, u"Export do souboru seznam.xlsx"_s);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A list: its one column under its accessible name, the rows it shows in their order, texts
+    // as texts (leading zeros kept).
+    void listAsShown() {
+        TestSession t(u"exportlist"_s);
+        QListWidget list;
+        list.setAccessibleName(u"soubory výpisů"_s);
+        list.addItems({u"0123.gpc"_s, u"skrytý.gpc"_s, u"Výpis; \"květen\".GPC"_s});
+        list.setRowHidden(1, true);
+        GridExportMenu::install(list, t.session);
+        QCOMPARE(list.contextMenuPolicy(), Qt::ActionsContextMenu);
+        const QString path = dir.filePath(u"list.xlsx"_s);
+        QVERIFY(GridExportMenu::exportTo(list, t.session, GridExport::Format::Xlsx, path));
+        const QJsonArray rows = readBack(path, u"xlsx"_s);
+        QCOMPARE(rows.size(), 3);
+        const QStringList expected{u"soubory výpisů"_s, u"0123.gpc"_s, u"Výpis; \"květen\".GPC"_s};
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(rows[r].toArray().size(), 1);
+            QCOMPARE(rows[r][0]["s"].toString(), expected[r]);
+        }
     }
 
     // A grid over a model: the cells as shown, columns in their on-screen order.

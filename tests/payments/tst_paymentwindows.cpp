@@ -5,6 +5,7 @@
 #include "TestSession.h"
 #include "common/IniFile.h"
 #include "core/OrderListHost.h"
+#include "core/ui/GridExportMenu.h"
 #include "payments/ui/SaldoModels.h"
 #include "payments/ui/TFsaldo.h"
 #include "payments/ui/TFuhrada.h"
@@ -448,6 +449,13 @@ void TstPaymentWindows::statementImportWindow() {
     QCOMPARE(t.dialogs.last().text, u"nebyl označen soubor úhrad z banky"_s);
     w.Button1->click();
     QCOMPARE(w.FileListBox1->count(), 1);
+    // The listed files export like any grid: the list's name over them.
+    QTemporaryDir exports;
+    const QString csv = exports.filePath(u"soubory.csv"_s);
+    QVERIFY(GridExportMenu::exportTo(*w.FileListBox1, t.session, GridExport::Format::CsvUtf8, csv));
+    QFile written(csv);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("\xEF\xBB\xBFsoubory výpisů\r\nb.gpc\r\n"));
     w.FileListBox1->setCurrentRow(0);
     t.dialogs.answer(mrOk);
     w.Button2->click();
