@@ -1,9 +1,10 @@
 """A bank statement imported as an accountant imports it: the folder of statements typed, "Načíst",
-the file chosen, "Zpracovat", the review printed by the print program, the question, the payment
-booked against its invoice and the file moved to the archive; the same statement refused when it
-comes again."""
+the listed files exported to CSV from the list's context menu, the file chosen, "Zpracovat", the
+review printed by the print program, the question, the payment booked against its invoice and the
+file moved to the archive; the same statement refused when it comes again."""
 
 import os
+import re
 import shutil
 import unittest
 
@@ -29,6 +30,14 @@ class StatementFlows(E2ETestCase):
         window.find("text", "složka výpisů").type(source)
         window.find("push button", "Načíst").click()
         files = window.find("list", "soubory výpisů")
+        # The listed files into a CSV file from the list's context menu, like any grid.
+        files.find("list item", "vypis012.GPC").context_menu().find("menu item", "Export do CSV…").click()
+        listed = os.path.join(self.temp_folder(), "soubory.csv")
+        self.app.window("Export do CSV").find(
+            "text", re.compile(r"^(Název souboru|File name):?$")).type(listed, enter=True)
+        driver.wait_until(lambda: os.path.exists(listed), "the exported list")
+        with open(listed, "rb") as f:
+            self.assertEqual(f.read(), "\ufeffsoubory výpisů\r\nvypis012.GPC\r\n".encode("utf-8"))
         files.find("list item", "vypis012.GPC").click()
         window.find("push button", "Zpracovat").click()
 
