@@ -2,7 +2,7 @@
 // bank's ".kpc" copy (BankOrderFiles::write, reading the batch included), beside the server
 // writing the same rows, formatted as the three files' lines, with SELECT ... INTO OUTFILE: once
 // run by the mariadb client (its start included) and once over the program's own connection.
-// Each figure is the median of 7 runs. Needs the DORVA_TEST_DB_* server (./test or
+// Each figure is the median of 7 interleaved rounds. Needs the DORVA_TEST_DB_* server (./test or
 // scripts/testdb.sh).
 #include "BenchSupport.h"
 #include "common/Clock.h"
@@ -17,7 +17,17 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+// Where outfileStatements() writes its three files.
+QStringList outfilePaths(const QString& folder, int run) {
+    return {QDir(folder).filePath(QStringLiteral("abo_%1.txt").arg(run)),
+            QDir(folder).filePath(QStringLiteral("kpc_%1.kpc").arg(run)),
+            QDir(folder).filePath(QStringLiteral("cfd_%1.txt").arg(run))};
+}
 
 // The three files' lines made by the server from the same rows, each into a file of its own:
 // abo.txt, cfd.txt and the bank's copy of abo.txt.
@@ -65,36 +75,66 @@ int main(int argc, char** argv) {
     QFile::setPermissions(server.path(), QFileDevice::Permissions(0x7777));
     const QString base = bank.filePath(QStringLiteral("0100_240617_1030"));
     BankOrderFiles files(db);
-    const double ours = bench::medianMs(runs, [&] {
+    const auto write = [&] {
         const Result<QString> r =
             files.write(1, program.path() + u'/', base, QDate(2024, 6, 14), QStringLiteral("Spedice Halux"));
         if (!r) {
             std::fprintf(stderr, "%s\n", qPrintable(r.error()));
             std::exit(1);
         }
-    });
+    };
+    // The program syncs each file to the disk before it renames it; the server does not sync what
+    // INTO OUTFILE writes. The client's side is measured as it is and with its three files synced
+    // afterwards, the same durable files as ours.
+    const auto syncFiles = [](const QStringList& paths) {
+        for (const QString& path : paths) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            if (fd < 0 || ::fsync(fd) != 0) {
+                std::fprintf(stderr, "%s nelze synchronizovat\n", qPrintable(path));
+                std::exit(1);
+            }
+            ::close(fd);
+        }
+    };
+    write();
+    // Rounds interleaved, so that a change of the machine's load meets every side alike.
+    QList<double> ours, client, clientSynced, sameConnection, readOnly;
+    int run = 0;
+    for (int round = 0; round < runs; ++round) {
+        ours << bench::elapsedMs(write);
+        {
+            const QStringList statements = outfileStatements(server.path(), run++);
+            client << bench::clientMs(
+                t.settings(), (statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8());
+        }
+        {
+            const QStringList statements = outfileStatements(server.path(), run);
+            const QStringList paths = outfilePaths(server.path(), run++);
+            clientSynced << bench::elapsedMs([&] {
+                bench::clientMs(t.settings(),
+                                (statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8());
+                syncFiles(paths);
+            });
+        }
+        sameConnection << bench::elapsedMs([&] {
+            for (const QString& s : outfileStatements(server.path(), run))
+                db.exec(s);
+            ++run;
+        });
+        readOnly << bench::elapsedMs([&] { (void)files.batch(1); });
+    }
     const qint64 aboBytes = QFileInfo(program.filePath(QStringLiteral("abo.txt"))).size();
     const qint64 cfdBytes = QFileInfo(program.filePath(QStringLiteral("cfd.txt"))).size();
-
-    const double readOnly = bench::medianMs(runs, [&] { (void)files.batch(1); });
-    int run = 0;
-    const double sameConnection = bench::medianMs(runs, [&] {
-        for (const QString& s : outfileStatements(server.path(), run))
-            db.exec(s);
-        ++run;
-    });
-    const double client = bench::medianMs(runs, [&] {
-        const QStringList statements = outfileStatements(server.path(), run++);
-        bench::clientMs(t.settings(),
-                        (statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8());
-    });
+    const double o = bench::median(ours), c = bench::median(client), cs = bench::median(clientSynced),
+                 sc = bench::median(sameConnection);
 
     std::printf("bank files of %d payments (abo.txt %lld bytes, cfd.txt %lld bytes, the .kpc copy)\n", n,
                 aboBytes, cfdBytes);
-    std::printf("  dorva BankOrderFiles::write            %8.1f ms\n", ours);
-    std::printf("  mariadb client, SELECT INTO OUTFILE     %8.1f ms   ratio %.2f\n", client, ours / client);
-    std::printf("  same statements on the same connection  %8.1f ms   ratio %.2f\n", sameConnection,
-                ours / sameConnection);
-    std::printf("  of which dorva reading the batch        %8.1f ms\n", readOnly);
+    std::printf("  dorva BankOrderFiles::write (synced)    %8.1f ms   (medians of %d interleaved rounds)\n",
+                o, runs);
+    std::printf("  mariadb client, SELECT INTO OUTFILE     %8.1f ms   ratio %.2f\n", c, o / c);
+    std::printf("  the same, its three files synced        %8.1f ms   ratio %.2f\n", cs, o / cs);
+    std::printf("  same statements on the same connection  %8.1f ms   ratio %.2f\n", sc, o / sc);
+    std::printf("  of which dorva reading the batch        %8.1f ms\n", bench::median(readOnly));
     return 0;
 }
