@@ -132,7 +132,6 @@ void TFprifak::build() {
 }
 
 void TFprifak::connectEvents() {
-    ReceivedInvoiceEditor& e = editor_;
     const auto on = [this](void (ReceivedInvoiceEditor::*method)()) {
         return [this, method] { act([this, method] { (editor_.*method)(); }); };
     };
@@ -147,10 +146,11 @@ void TFprifak::connectEvents() {
     connect(DBDateEdit2, &QDateEdit::dateChanged, this, on(&ReceivedInvoiceEditor::changeReceived));
     connect(RxSpinEdit1, &QSpinBox::valueChanged, this, on(&ReceivedInvoiceEditor::changeReceived));
     connect(Button1, &QPushButton::clicked, this, on(&ReceivedInvoiceEditor::makeIban));
+    // The confirmation ticked or not: "zapsat fakturu" follows it.
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { act([] {}); });
-    connect(Button3, &QPushButton::clicked, this, [this, &e] {
-        act([this, &e] {
-            if (e.write())
+    connect(Button3, &QPushButton::clicked, this, [this] {
+        act([this] {
+            if (editor_.write())
                 accept();
         });
     });
