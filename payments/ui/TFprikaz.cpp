@@ -79,6 +79,11 @@ TFprikaz::TFprikaz(Session& session, PaymentOrderEditor& editor, Picker& picker,
     });
 }
 
+// The editor's list outlives the window: its edits must not reach a window that is gone.
+TFprikaz::~TFprikaz() {
+    editor_.model().setAmountSetter({});
+}
+
 void TFprikaz::build(Picker& picker) {
     auto* layout = new QVBoxLayout(this);
     Panel1 = new QWidget(this);

@@ -23,6 +23,7 @@ public:
     // designMode: the listing's template opens in the editor instead of the preview.
     TFprikaz(Session& session, PaymentOrderEditor& editor, Picker& picker, bool designMode,
              QWidget* parent = nullptr);
+    ~TFprikaz() override;
 
     // Controls with their designer names.
     QWidget* Panel1 = nullptr;
