@@ -293,52 +293,57 @@ int main(int argc, char** argv) {
              "WHERE fakt.CFAKT = '230100223' ORDER BY fakt_rad.id"),
          false},
     };
-    // On a shared machine single runs vary: each side runs several times, the best run counts and the
-    // slowest is shown beside it. The peer with cell borders takes minutes on a long list; a run of
-    // either side longer than the limit is ended and shown as "> limit".
+    // On a shared machine single runs vary: the sides run in turn (fosk, the peer with cell borders,
+    // the peer without), several rounds; each side's best run counts and its slowest is shown beside
+    // it. The peer with cell borders takes minutes on a long list; a run of either side longer than
+    // the limit is ended and shown as "> limit", and that side is not run again.
     const int runs = qMax(1, qEnvironmentVariableIntValue("BENCH_PRINT_RUNS")
                                  ? qEnvironmentVariableIntValue("BENCH_PRINT_RUNS")
                                  : 3);
     const double limit = qEnvironmentVariableIsSet("BENCH_PRINT_LIMIT")
                              ? qEnvironmentVariableIntValue("BENCH_PRINT_LIMIT")
                              : 120;
-    auto best = [&](const QString& program, const QStringList& args, const QStringList& extraEnv,
-                    double* slowest) {
-        Run b;
-        *slowest = 0;
-        for (int i = 0; i < runs; ++i) {
-            const Run r = measure(program, args, extraEnv, limit);
-            *slowest = qMax(*slowest, r.seconds);
-            if (i == 0 || (r.ok && (!b.ok || r.seconds < b.seconds)))
-                b = r;
-            if (r.timedOut)
-                break; // once is enough to know
-        }
-        return b;
+    struct Side {
+        QString program;
+        QStringList args;
+        QStringList env;
+        Run best;
+        double slowest = 0;
+        int done = 0;
     };
-    auto figure = [](const Run& r, double slowest) -> QString {
+    auto runOnce = [&](Side& side) {
+        if (side.best.timedOut)
+            return; // once is enough to know
+        const Run r = measure(side.program, side.args, side.env, limit);
+        side.slowest = qMax(side.slowest, r.seconds);
+        if (side.done++ == 0 || (r.ok && (!side.best.ok || r.seconds < side.best.seconds)))
+            side.best = r;
         if (r.timedOut)
-            return QStringLiteral("> %1 | -").arg(r.seconds, 0, 'f', 0);
-        return QString::number(r.seconds, 'f', 2) + QStringLiteral(" (-") + QString::number(slowest, 'f', 2) +
-               QStringLiteral(") | ") + QString::number(r.peakKiB / 1024.0, 'f', 1);
+            side.best = r;
+    };
+    auto figure = [](const Side& s) -> QString {
+        if (s.best.timedOut)
+            return QStringLiteral("> %1 | -").arg(s.best.seconds, 0, 'f', 0);
+        return QString::number(s.best.seconds, 'f', 3) + QStringLiteral(" (-") +
+               QString::number(s.slowest, 'f', 3) + QStringLiteral(") | ") +
+               QString::number(s.best.peakKiB / 1024.0, 'f', 1);
     };
     QTextStream out(stdout);
-    out << "best of " << runs << " runs (slowest in brackets)\n"
+    out << "best of " << runs << " rounds, the sides in turn (slowest in brackets); both sides' process "
+        << "start counted, fosk's query and template counted, the peer's HTML written beforehand\n"
         << "case | fosk s | fosk peak MiB | then wkhtmltopdf with the same cell borders, and without them: "
            "s | peak MiB | time ratio | memory ratio\n";
     for (const Case& c : cases) {
         if (qEnvironmentVariableIsSet("BENCH_PRINT_PREVIEW_ONLY"))
             break;
-        double oursSlowest = 0;
-        const Run ours = best(prog + QStringLiteral("fosk"), c.args, env, &oursSlowest);
-        if (!ours.ok)
-            qFatal("fosk failed for %s", qPrintable(c.label));
-        QString line = c.label + QStringLiteral(" | ") + figure(ours, oursSlowest);
-        if (wk.isEmpty()) {
-            line += QStringLiteral(" | - | - | - | -   (wkhtmltopdf not installed: peer skipped)");
-        } else {
+        if (qEnvironmentVariableIsSet("BENCH_PRINT_INVOICE_ONLY") && c.templ != QLatin1String("fa1"))
+            continue;
+        std::vector<Side> sides{{prog + QStringLiteral("fosk"), c.args, env, Run{}, 0, 0}};
+        if (!wk.isEmpty()) {
             for (const bool borders : {true, false}) {
-                const QString html = dir.path() + u'/' + c.templ + QStringLiteral(".html");
+                // The peer's input is written here, outside its timed run.
+                const QString html = dir.path() + u'/' + c.templ +
+                                     (borders ? QStringLiteral("-borders.html") : QStringLiteral(".html"));
                 QFile f(html);
                 f.open(QIODevice::WriteOnly);
                 QString footer;
@@ -347,8 +352,10 @@ int main(int argc, char** argv) {
                                      c.templ, c.sql, borders, &footer)
                             .toUtf8());
                 f.close();
-                // A4 with our margins, the running footer on every page.
-                QStringList args{QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("A4")};
+                // A4 with our margins, the running footer on every page; no wait for scripts (the
+                // pages have none, and the default 200 ms would be counted against the peer).
+                QStringList args{QStringLiteral("-q"), QStringLiteral("--javascript-delay"),
+                                 QStringLiteral("0"), QStringLiteral("-s"), QStringLiteral("A4")};
                 for (const char* side : {"-T", "-B", "-L", "-R"})
                     args << QLatin1String(side) << QStringLiteral("12mm");
                 args << QStringLiteral("--footer-right") << footer << QStringLiteral("--footer-font-size")
@@ -356,20 +363,34 @@ int main(int argc, char** argv) {
                 if (c.landscape)
                     args << QStringLiteral("-O") << QStringLiteral("Landscape");
                 args << html << dir.path() + u'/' + c.templ + QStringLiteral("-wk.pdf");
-                double peerSlowest = 0;
-                const Run peer = best(wk, args, {}, &peerSlowest);
-                line +=
-                    QStringLiteral(" | ") + figure(peer, peerSlowest) + QStringLiteral(" | ") +
-                    (peer.timedOut ? QStringLiteral("< ") : QString()) + ratio(ours.seconds, peer.seconds) +
-                    QStringLiteral(" | ") +
-                    (peer.timedOut ? QStringLiteral("-") : ratio(double(ours.peakKiB), double(peer.peakKiB)));
-                if (!peer.ok && !peer.timedOut)
-                    line += QStringLiteral(" (failed)");
+                sides.push_back({wk, args, {}, Run{}, 0, 0});
             }
+        }
+        for (int i = 0; i < runs; ++i) {
+            for (Side& side : sides)
+                runOnce(side);
+        }
+        const Side& ours = sides.front();
+        if (!ours.best.ok)
+            qFatal("fosk failed for %s", qPrintable(c.label));
+        QString line = c.label + QStringLiteral(" | ") + figure(ours);
+        if (wk.isEmpty())
+            line += QStringLiteral(" | - | - | - | -   (wkhtmltopdf not installed: peer skipped)");
+        for (size_t i = 1; i < sides.size(); ++i) {
+            const Run& peer = sides[i].best;
+            line += QStringLiteral(" | ") + figure(sides[i]) + QStringLiteral(" | ") +
+                    (peer.timedOut ? QStringLiteral("< ") : QString()) +
+                    ratio(ours.best.seconds, peer.seconds) + QStringLiteral(" | ") +
+                    (peer.timedOut ? QStringLiteral("-")
+                                   : ratio(double(ours.best.peakKiB), double(peer.peakKiB)));
+            if (!peer.ok && !peer.timedOut)
+                line += QStringLiteral(" (failed)");
         }
         out << line << "\n";
         out.flush();
     }
+    if (qEnvironmentVariableIsSet("BENCH_PRINT_INVOICE_ONLY"))
+        return 0;
 
     const QString times = dir.filePath(QStringLiteral("first-page.txt"));
     const Run preview = measure(QCoreApplication::applicationFilePath(),

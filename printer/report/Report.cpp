@@ -101,6 +101,7 @@ QString defaultPrinterName() {
 }
 
 void Report::loadFromFile(const QString& path) {
+    prepared_.reset();
     path_ = path;
     name_ = QFileInfo(path).completeBaseName();
     text_.clear();
@@ -111,6 +112,7 @@ void Report::loadFromFile(const QString& path) {
 }
 
 void Report::loadFromText(const QString& name, const QString& text) {
+    prepared_.reset();
     path_.clear();
     name_ = name;
     text_ = text;
@@ -128,7 +130,18 @@ std::optional<PreparedReport> Report::prepare(QString* error) const {
             *error = QStringLiteral("Šablonu sestavy nelze načíst: ") + path_;
         return std::nullopt;
     }
-    return prepareText(text_, error);
+    const QDateTime now = clock_->now();
+    if (prepared_ && prepared_->created.date() == now.date()) { // {{dnes}} is still today
+        PreparedReport p = *prepared_;
+        p.created = now;
+        return p;
+    }
+    std::optional<PreparedReport> p = prepareText(text_, error);
+    // A long list is prepared once by its job; only a short report is kept for a second time.
+    constexpr qsizetype kKeptHtml = 256 * 1024;
+    if (p && p->bodyHtml.size() <= kKeptHtml)
+        prepared_ = p;
+    return p;
 }
 
 std::optional<PreparedReport> Report::prepareText(const QString& text, QString* error) const {

@@ -64,18 +64,27 @@ public:
     const QString& templateText() const { return text_; }
     bool isLoaded() const { return loaded_; }
 
-    void setVariable(const QString& name, const QString& value) { variables_[name] = value; }
+    void setVariable(const QString& name, const QString& value) {
+        variables_[name] = value;
+        prepared_.reset();
+    }
     QString variable(const QString& name) const { return variables_.value(name); }
     // Binds a dataset under its own name, replacing one of the same name.
-    void setDataset(const ReportDataset& dataset) { datasets_[dataset.name()] = dataset; }
+    void setDataset(const ReportDataset& dataset) {
+        datasets_[dataset.name()] = dataset;
+        prepared_.reset();
+    }
     const ReportDataset* dataset(const QString& name) const;
     // "Předvolená" stands for the system's default printer.
     void setPrinterName(const QString& name) {
         printerName_ = name;
         printerSet_ = true;
+        prepared_.reset();
     }
 
-    // Renders the template with the data; on failure returns nullopt and a Czech error text.
+    // Renders the template with the data; on failure returns nullopt and a Czech error text. A
+    // report prepared again with nothing changed (the preview and then the export of one job) is
+    // not rendered again: it gets the same text with the new creation time.
     std::optional<PreparedReport> prepare(QString* error) const;
     // The same for another template text (the designer's live preview).
     std::optional<PreparedReport> prepareText(const QString& text, QString* error) const;
@@ -90,6 +99,7 @@ private:
     QMap<QString, ReportDataset> datasets_;
     QString printerName_;
     bool printerSet_ = false;
+    mutable std::optional<PreparedReport> prepared_; // the last preparation of a short report
 };
 
 // The printer name the list jobs set: the system's default printer.

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void pagesPaintAloneInAnyOrder();
     void portraitAndAuthor();
     void reportWrittenAgainHasItsOwnDate();
+    void preparedAgainFollowsEveryChange();
     void presenterWritesPreviewOrReportsError();
 };
 
@@ -615,6 +616,32 @@ void TstReport::reportWrittenAgainHasItsOwnDate() {
     const auto changed = r.prepare(&error);
     QVERIFY(changed && ReportRenderer::writePdf(*changed, again));
     QCOMPARE(pdfText(again).trimmed(), QStringLiteral("Obsah 2"));
+}
+
+// A report prepared again (the preview, then the export) takes the time of the second preparation,
+// and a new day, a dataset or a template given in between all show in its text.
+void TstReport::preparedAgainFollowsEveryChange() {
+    FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(23, 59, 58)));
+    Report r(clock);
+    r.loadFromText(QStringLiteral("fa1"), QStringLiteral("<p>{{dnes}} {{frxDBDataset1_pocet}}</p>"));
+    ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cislo")}, {Kind::Text});
+    ds.addRow({QStringLiteral("1")});
+    r.setDataset(ds);
+    QString error;
+    const auto first = r.prepare(&error);
+    QVERIFY(first && first->bodyHtml.contains(QStringLiteral("17.5.2024 1")));
+    clock.advanceSeconds(1);
+    const auto again = r.prepare(&error);
+    QVERIFY(again);
+    QCOMPARE(again->bodyHtml, first->bodyHtml);
+    QCOMPARE(again->created, clock.now());
+    clock.advanceSeconds(2); // past midnight
+    QVERIFY(r.prepare(&error)->bodyHtml.contains(QStringLiteral("18.5.2024 1")));
+    ds.addRow({QStringLiteral("2")});
+    r.setDataset(ds);
+    QVERIFY(r.prepare(&error)->bodyHtml.contains(QStringLiteral("18.5.2024 2")));
+    r.loadFromText(QStringLiteral("fa1"), QStringLiteral("<p>jiná {{frxDBDataset1_pocet}}</p>"));
+    QVERIFY(r.prepare(&error)->bodyHtml.contains(QStringLiteral("jiná 2")));
 }
 
 void TstReport::presenterWritesPreviewOrReportsError() {
