@@ -2,10 +2,11 @@
 #include "common/Clock.h"
 #include "common/ui/CzechQt.h"
 #include "common/ui/MessageBoxDialogs.h"
-#include "printer/ui/PdfPreview.h"
 #include "printer/ui/TForm1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLibrary>
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,20 @@ const char* const kUsage =
     "  /ES                                     zkušební okno, úlohy otevírají návrhář šablon\n"
     "Bez přepínače nebo s neznámým přepínačem se otevře zkušební okno.\n";
 
+// The PDF viewer lives in the module beside the program, loaded only for "/NAHLED".
+bool previewStoredPdf(const QString& path, Dialogs& dialogs, const QString& previewFolder) {
+    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/fosk_nahled"));
+    using Preview = bool (*)(const QString&, Dialogs&, const QString&);
+    const auto preview = reinterpret_cast<Preview>(module.resolve("foskPreviewPdfFile"));
+    if (!preview) {
+        dialogs.showError(QStringLiteral("Náhled dokumentu nelze otevřít: chybí součást programu ") +
+                              QDir::toNativeSeparators(module.fileName()) + QStringLiteral(".so"),
+                          QStringLiteral("Náhled dokumentu"));
+        return false;
+    }
+    return preview(path, dialogs, previewFolder);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -47,7 +62,7 @@ int main(int argc, char* argv[]) {
     // A stored document shown when the desktop has no viewer for it: no database needed.
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QLatin1String("/NAHLED"))
-        return previewPdfFile(args.value(2), *dialogs, unattended) ? 0 : 1;
+        return previewStoredPdf(args.value(2), *dialogs, unattended) ? 0 : 1;
     const SystemClock clock;
     TForm1 form(QCoreApplication::arguments(), *dialogs, clock);
     form.show();

@@ -261,6 +261,7 @@ int main(int argc, char** argv) {
     const QString prog = dir.path() + QStringLiteral("/prog/");
     QDir().mkpath(prog + QStringLiteral("fr3"));
     QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk"), prog + QStringLiteral("fosk"));
+    QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk_nahled.so"), prog + QStringLiteral("fosk_nahled.so"));
     const QDir fr3(QStringLiteral(DORVA_BIN_DIR "/fr3"));
     for (const QString& f : fr3.entryList(QDir::Files))
         QFile::copy(fr3.filePath(f), prog + QStringLiteral("fr3/") + f);

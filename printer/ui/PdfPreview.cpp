@@ -101,3 +101,7 @@ bool previewPdfFile(const QString& path, Dialogs& dialogs, const QString& previe
     preview.exec();
     return true;
 }
+
+bool foskPreviewPdfFile(const QString& path, Dialogs& dialogs, const QString& previewFolder) {
+    return previewPdfFile(path, dialogs, previewFolder);
+}

@@ -34,3 +34,6 @@ private:
 // PDF is refused in an error box. True when the document was shown (or copied).
 bool previewPdfFile(const QString& path, Dialogs& dialogs, const QString& previewFolder,
                     QWidget* parent = nullptr);
+
+// The same as the entry of the module "fosk_nahled" that the print program loads for it.
+extern "C" bool foskPreviewPdfFile(const QString& path, Dialogs& dialogs, const QString& previewFolder);

@@ -19,13 +19,15 @@ QString spaced(QString s) {
     return s.replace(QChar(0x00A0), u' ');
 }
 
-// A program folder of its own: fosk, fr3/ and a dorva.ini for the test database.
+// A program folder of its own: fosk with its viewer module, fr3/ and a dorva.ini for the test database.
 class ProgramFolder {
 public:
     ProgramFolder(const TestDb& db, const QString& cisloPC = QStringLiteral("DU")) {
         dir_ = root_.path() + QStringLiteral("/prog/");
         QDir().mkpath(dir_ + QStringLiteral("fr3"));
         QVERIFY(QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk"), dir_ + QStringLiteral("fosk")));
+        QVERIFY(QFile::copy(QStringLiteral(DORVA_BIN_DIR "/fosk_nahled.so"),
+                            dir_ + QStringLiteral("fosk_nahled.so")));
         const QDir fr3(QStringLiteral(DORVA_SOURCE_DIR "/fr3"));
         for (const QString& f : fr3.entryList(QDir::Files))
             QVERIFY(QFile::copy(fr3.filePath(f), dir_ + QStringLiteral("fr3/") + f));
