@@ -146,10 +146,13 @@ IbanFault checkIban(QStringView text, IbanCode& out) {
     // The country and check digits moved to the end, letters as 10..35, the remainder by 97
     // taken digit by digit.
     int rest = 0;
-    for (int i = 0; i < out.size; ++i) {
-        const char c = out.data[(i + 4) % out.size];
+    const auto add = [&rest](char c) {
         rest = isDigit(c) ? (rest * 10 + (c - '0')) % 97 : (rest * 100 + (c - 'A' + 10)) % 97;
-    }
+    };
+    for (int i = 4; i < out.size; ++i)
+        add(out.data[i]);
+    for (int i = 0; i < 4; ++i)
+        add(out.data[i]);
     return rest == 1 ? IbanFault::None : IbanFault::CheckDigits;
 }
 
