@@ -121,7 +121,8 @@ void insertOrders(TestDb& db, int count) {
             if (i > start)
                 sql += u',';
             sql += QStringLiteral("(2021, ?, ?, ?, ?, ?, ?, ?, ?, 'CZK', ?, 'CZK', ?, '')");
-            binds << i << QStringLiteral("2021%1").arg(i, 5, 10, QChar(u'0'))
+            // Nine characters as the column holds them, at any count.
+            binds << i << QStringLiteral("21%1").arg(i, 7, 10, QChar(u'0'))
                   << QDate(2021, 1, 1).addDays(i % 365)
                   << QStringLiteral("Dopravce %1 s.r.o., Hlučín").arg(i % 97)
                   << QStringLiteral("Plátce %1 a.s., Žďár nad Sázavou").arg(i % 113)

@@ -20,11 +20,65 @@
 #include <QFile>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace {
 
 const QString kDs1 = QStringLiteral("frxDBDataset1");
 const QString kDs2 = QStringLiteral("frxDBDataset2");
 const QString kDs3 = QStringLiteral("frxDBDataset3");
+
+// The rows of a list job in steps along its sort key: each step the rows after the last one read,
+// so that a long list is read as its pages need it. The steps run in one transaction, so that they
+// see the table as the first one did. A key that is not unique is read in one step.
+class ListRows : public ReportRowSource {
+public:
+    ListRows(Db& db, const QString& table, const QString& key, bool unique, RowCondition condition)
+        : db_(db), table_(table), key_(key), unique_(unique), condition_(std::move(condition)) {}
+
+    ReportDataset next(int max) override {
+        if (done_)
+            return ReportDataset(kDs1, {}, {});
+        if (!transaction_)
+            transaction_.emplace(db_);
+        QString sql = QStringLiteral("SELECT * FROM ") + sqlIdentifier(table_);
+        QVariantList binds;
+        if (last_.isNull()) {
+            sql += condition_.whereSql();
+        } else {
+            sql += QStringLiteral(" WHERE ") + sqlIdentifier(key_) + QStringLiteral(" > ?");
+            binds << last_;
+            if (!condition_.isEmpty())
+                sql += QStringLiteral(" AND (TRUE") + condition_.termsSql() + u')';
+        }
+        binds << condition_.binds();
+        sql += QStringLiteral(" ORDER BY ") + sqlIdentifier(key_);
+        if (unique_) {
+            sql += QStringLiteral(" LIMIT ?");
+            binds << max;
+        }
+        QSqlQuery q = db_.exec(sql, binds);
+        ReportDataset rows = ReportDataset::fromQuery(kDs1, q);
+        if (rows.rowCount() > 0)
+            last_ = rows.value(rows.rowCount() - 1, key_);
+        done_ = !unique_ || rows.rowCount() < max;
+        if (done_) {
+            transaction_->commit();
+            transaction_.reset();
+        }
+        return rows;
+    }
+
+private:
+    Db& db_;
+    QString table_;
+    QString key_;
+    bool unique_;
+    RowCondition condition_;
+    QVariant last_;
+    bool done_ = false;
+    std::optional<Db::Transaction> transaction_;
+};
 
 } // namespace
 
@@ -175,8 +229,8 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
     return Result::Done;
 }
 
-FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, const QString& templateName,
-                                const QString& condition, const QString* title,
+FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, bool uniqueKey,
+                                const QString& templateName, const QString& condition, const QString* title,
                                 const std::function<void(ReportDataset&)>& adjust) {
     refusal_.clear();
     const QSqlRecord record = db_.connection().record(table);
@@ -192,14 +246,8 @@ FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, co
     if (!cond)
         return refuse(QStringLiteral("Podmínka sestavy odmítnuta: ") +
                       (cond.error().isEmpty() ? QStringLiteral("neplatný tvar") : cond.error()));
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM ") + sqlIdentifier(table) + cond->whereSql() +
-                               QStringLiteral(" ORDER BY ") + sqlIdentifier(orderBy),
-                           cond->binds());
-    ReportDataset rows = ReportDataset::fromQuery(kDs1, q);
-    if (adjust)
-        adjust(rows);
     Report report(ctx_.clock);
-    report.setDataset(rows);
+    report.setDataset(kDs1, std::make_shared<ListRows>(db_, table, orderBy, uniqueKey, *cond), adjust);
     DocumentVariables::setFirm(report, ctx_.firm);
     report.loadFromFile(templatePath(templateName));
     if (title)
@@ -221,21 +269,23 @@ void FoskJobs::addOrderListColumns(ReportDataset& rows) {
 }
 
 FoskJobs::Result FoskJobs::orderList(const QString& condition, const QString& title) {
-    return list(QStringLiteral("obj"), QStringLiteral("cisloc"), QStringLiteral("sest1"), condition, &title,
-                &FoskJobs::addOrderListColumns);
+    return list(QStringLiteral("obj"), QStringLiteral("cisloc"), true, QStringLiteral("sest1"), condition,
+                &title, &FoskJobs::addOrderListColumns);
 }
 
 FoskJobs::Result FoskJobs::invoiceListFull(const QString& condition) {
-    return list(QStringLiteral("fakt"), QStringLiteral("cfakt"), QStringLiteral("sest2"), condition, nullptr);
-}
-
-FoskJobs::Result FoskJobs::receivedList(const QString& condition) {
-    return list(QStringLiteral("pri_fakt"), QStringLiteral("cfaktvf"), QStringLiteral("sest3"), condition,
+    return list(QStringLiteral("fakt"), QStringLiteral("cfakt"), true, QStringLiteral("sest2"), condition,
                 nullptr);
 }
 
+FoskJobs::Result FoskJobs::receivedList(const QString& condition) {
+    return list(QStringLiteral("pri_fakt"), QStringLiteral("cfaktvf"), false, QStringLiteral("sest3"),
+                condition, nullptr);
+}
+
 FoskJobs::Result FoskJobs::invoiceListShort(const QString& condition) {
-    return list(QStringLiteral("fakt"), QStringLiteral("cfakt"), QStringLiteral("sest4"), condition, nullptr);
+    return list(QStringLiteral("fakt"), QStringLiteral("cfakt"), true, QStringLiteral("sest4"), condition,
+                nullptr);
 }
 
 FoskJobs::Result FoskJobs::statement(const QString& workstationCode) {

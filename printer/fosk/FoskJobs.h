@@ -64,7 +64,8 @@ public:
     static QString matchResultText(const QString& code);
 
 private:
-    Result list(const QString& table, const QString& orderBy, const QString& templateName,
+    // `uniqueKey`: no two rows have the same `orderBy`, so that the list can be read in steps along it.
+    Result list(const QString& table, const QString& orderBy, bool uniqueKey, const QString& templateName,
                 const QString& condition, const QString* title,
                 const std::function<void(ReportDataset&)>& adjust = {});
     Result refuse(const QString& why);

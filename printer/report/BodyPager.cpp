@@ -1,6 +1,7 @@
 #include "printer/report/BodyPager.h"
 
 #include "printer/report/ReportDocument.h"
+#include "printer/report/StreamedList.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
@@ -20,19 +21,45 @@ int BodyPager::fit(const QString& html) {
 }
 
 void BodyPager::begin(const QString& html) {
+    html_ = html;
+    list_.reset();
+    listBody_.reset();
+    // Every table with a header is paged row by row, so that no row is ever cut at a page break.
+    split_ = splitLongTable(html, 1);
+    startSplit();
+}
+
+void BodyPager::begin(std::shared_ptr<StreamedList> list) {
+    list_ = list;
+    listBody_ = std::move(list);
+    html_.clear();
+    split_ = list_->split();
+    startSplit();
+}
+
+void BodyPager::startSplit() {
     chunks_.clear();
     whole_.reset();
-    html_ = html;
     next_ = 0;
     guess_ = 50;
     complete_ = false;
     lastDocument_.reset();
-    // Every table with a header is paged row by row, so that no row is ever cut at a page break.
-    split_ = splitLongTable(html, 1);
+    sample_ = RowSample();
+    modelSample_.clear();
+    if (list_ && list_->complete()) {
+        // The list whole: from here on as from its body.
+        split_->after = list_->split().after;
+        split_->end = list_->split().end;
+        if (split_->rows->size() <= kOnePageRows)
+            html_ = list_->bodyHtml();
+        if (split_->rows->size() == 0)
+            split_.reset(); // an empty table is no table to page
+        list_.reset();
+    }
     // A table short enough for one page is first laid out as the whole body: when that is one page,
     // it is the page, laid out once (no column measuring, no fitting).
-    if (split_ && split_->rows.size() <= kOnePageRows) {
-        whole_ = makeDocument(html, device_, width_, pageHeight_);
+    if (split_ && split_->rows->size() <= kOnePageRows && !list_) {
+        whole_ = makeDocument(html_, device_, width_, pageHeight_);
         if (whole_->pageCount() == 1) {
             split_.reset();
             chunks_.push_back({0, 0, true, true, 1});
@@ -55,6 +82,29 @@ void BodyPager::begin(const QString& html) {
     }
 }
 
+bool BodyPager::ensureRows(qsizetype count) {
+    if (!list_)
+        return true;
+    while (split_->rows->size() < count && !list_->complete())
+        list_->readMore(20);
+    return !list_->complete();
+}
+
+void BodyPager::listRead() {
+    const QList<qsizetype> whole = sampleRows();
+    std::shared_ptr<StreamedList> list = list_;
+    if (whole == widthSample_ && (!calibrated_ || whole == modelSample_)) {
+        // Widths and row model are those of the whole list: what is fitted stays.
+        split_->after = list->split().after;
+        split_->end = list->split().end;
+        list_.reset();
+        return;
+    }
+    ++generation_;
+    list_ = list; // startSplit() takes the whole list in
+    startSplit();
+}
+
 bool BodyPager::fitMore(const QDeadlineTimer& until) {
     if (complete_)
         return true;
@@ -63,6 +113,7 @@ bool BodyPager::fitMore(const QDeadlineTimer& until) {
         complete_ = true;
         break;
     case RowFit::NoTable:
+        list_.reset();
         split_.reset();
         direct_.reset();
         lastDocument_.reset();
@@ -79,8 +130,8 @@ bool BodyPager::allRowsOnFirstPage() {
     QTextTable* table = topLevelTable(whole_.get(), split.tablesBefore);
     if (!table)
         return false;
-    const Fit f = fitting(whole_.get(), table, table->rows() - int(split.rows.size()));
-    if (f.rows != split.rows.size())
+    const Fit f = fitting(whole_.get(), table, table->rows() - int(split.rows->size()));
+    if (f.rows != split.rows->size())
         return false;
     // Only what follows the table goes on to further pages: the body is drawn from this document as
     // a last page is from the document its fitting laid out.
@@ -93,6 +144,10 @@ bool BodyPager::allRowsOnFirstPage() {
 }
 
 void BodyPager::fitWhole() {
+    if (html_.isEmpty() && listBody_) {
+        listBody_->readAll();
+        html_ = listBody_->bodyHtml();
+    }
     chunks_.clear();
     whole_ = makeDocument(html_, device_, width_, pageHeight_);
     chunks_.push_back({0, 0, true, true, qMax(1, whole_->pageCount())});
@@ -119,20 +174,22 @@ std::shared_ptr<QTextDocument> BodyPager::unpagedDocument(const BodyChunk& c, QP
 }
 
 void BodyPager::paintDirect(QPainter* painter, const BodyChunk& c) {
-    direct_->paint(painter, split_->rows, c.from, c.count);
+    direct_->paint(painter, split_->rows->range(c.from, c.count), 0, c.count);
 }
 
 void BodyPager::calibrate(const SplitBody& split) {
     heights_ = RowHeights();
     direct_.reset();
-    if (widths_.isEmpty() || split.rows.size() < kMinRows)
+    modelSample_.clear();
+    if (widths_.isEmpty() || split.rows->size() < kMinRows)
         return;
-    const QList<qsizetype> sample = sampleRows(split.rows);
+    const QList<qsizetype> sample = sampleRows();
+    modelSample_ = sample;
     QStringList rows;
     QString html = split.start + split.tableOpen + split.head;
     for (qsizetype i : sample) {
-        rows << split.rows.at(i);
-        html += split.rows.at(i);
+        rows << split.rows->at(i);
+        html += rows.constLast();
     }
     html += QStringLiteral("</table>") + split.end;
     std::unique_ptr<QTextDocument> doc = makeDocument(html, device_, width_);
@@ -150,7 +207,7 @@ void BodyPager::calibrate(const SplitBody& split) {
 }
 
 qsizetype BodyPager::estimatedFit(qsizetype next) {
-    const QStringList& rows = split_->rows;
+    const RowStore& rows = *split_->rows;
     // The last row's paddings and borders and two pixels to spare, against rounding in the layout.
     const double limit = pageHeight_ - 2.0 - heights_.extra();
     double y = heights_.firstTop();
@@ -164,15 +221,25 @@ qsizetype BodyPager::estimatedFit(qsizetype next) {
         y += *h + heights_.extra();
         ++count;
     }
-    return 0;
+    return list_ ? -1 : 0;
 }
 
 BodyPager::RowFit BodyPager::fitRows(const QDeadlineTimer& until) {
-    const SplitBody& split = *split_;
     qsizetype& next = next_;
     int& guess = guess_;
-    const size_t before = chunks_.size();
-    while (next < split.rows.size()) {
+    size_t before = chunks_.size();
+    for (;;) {
+        if (list_ && list_->complete()) {
+            const int generation = generation_;
+            listRead();
+            if (generation != generation_)
+                before = 0; // fitted again from the first page on
+        }
+        if (!ensureRows(next + 1))
+            continue; // the list was read whole
+        if (next >= split_->rows->size())
+            break;
+        const SplitBody& split = *split_;
         // At least one page a call, so that every call makes progress.
         if (chunks_.size() > before && until.hasExpired())
             return RowFit::More;
@@ -182,23 +249,35 @@ BodyPager::RowFit BodyPager::fitRows(const QDeadlineTimer& until) {
             calibrated_ = true;
         }
         if (!first && heights_.ok()) {
-            if (const qsizetype count = estimatedFit(next)) {
+            const qsizetype count = estimatedFit(next);
+            if (count < 0) {
+                ensureRows(split.rows->size() + 1);
+                continue;
+            }
+            if (count > 0) {
                 chunks_.push_back({next, count, false, false, 1, true});
                 next += count;
                 guess = int(count) + 1;
                 continue;
             }
         }
-        qsizetype take = qMin<qsizetype>(guess, split.rows.size() - next);
+        if (!ensureRows(next + guess))
+            continue;
+        qsizetype take = qMin<qsizetype>(guess, split.rows->size() - next);
+        bool wait = false;
         for (;;) {
-            const bool last = next + take == split.rows.size();
+            const bool last = !list_ && next + take == split.rows->size();
             const std::shared_ptr<QTextDocument> doc = pageDocument(split, next, take, first, last);
             QTextTable* table = topLevelTable(doc.get(), first ? split.tablesBefore : 0);
             if (!table)
                 return RowFit::NoTable;
             const Fit f = fitting(doc.get(), table, table->rows() - int(take));
             if (f.rows == take && !last) {
-                take = qMin<qsizetype>(take * 2, split.rows.size() - next); // more may fit
+                if (!ensureRows(next + take * 2)) {
+                    wait = true;
+                    break;
+                }
+                take = qMin<qsizetype>(take * 2, split.rows->size() - next); // more may fit
                 continue;
             }
             // Rows after the fitting ones do not move those, so the document of just the fitting
@@ -213,6 +292,8 @@ BodyPager::RowFit BodyPager::fitRows(const QDeadlineTimer& until) {
             guess = int(f.rows) + 1;
             break;
         }
+        if (wait)
+            continue;
     }
     return RowFit::Done;
 }
@@ -262,8 +343,7 @@ std::shared_ptr<QTextDocument> BodyPager::pageDocument(const SplitBody& split, q
     if (first)
         html += split.before;
     html += split.tableOpen + split.head;
-    for (qsizetype i = from; i < from + count; ++i)
-        html += split.rows.at(i);
+    html += split.rows->range(from, count).join(QString());
     html += QStringLiteral("</table>");
     if (last)
         html += split.after;
@@ -312,28 +392,29 @@ QList<int> BodyPager::cellTextLengths(const QString& row) {
     return lengths;
 }
 
-QList<qsizetype> BodyPager::sampleRows(const QStringList& rows) {
-    constexpr int kFirst = 40;
+void BodyPager::RowSample::add(const QString& row) {
     constexpr int kLongest = 3;
-    QList<QList<std::pair<int, qsizetype>>> longest; // per column, the longest texts
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const QList<int> lengths = cellTextLengths(rows.at(r));
-        if (longest.size() < lengths.size())
-            longest.resize(lengths.size());
-        for (int c = 0; c < lengths.size(); ++c) {
-            auto& top = longest[c];
-            if (top.size() == kLongest && lengths.at(c) <= top.last().first)
-                continue;
-            top << std::pair{lengths.at(c), r};
-            std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-            if (top.size() > kLongest)
-                top.removeLast();
-        }
+    const qsizetype r = seen_++;
+    const QList<int> lengths = cellTextLengths(row);
+    if (longest_.size() < lengths.size())
+        longest_.resize(lengths.size());
+    for (int c = 0; c < lengths.size(); ++c) {
+        auto& top = longest_[c];
+        if (top.size() == kLongest && lengths.at(c) <= top.last().first)
+            continue;
+        top << std::pair{lengths.at(c), r};
+        std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (top.size() > kLongest)
+            top.removeLast();
     }
+}
+
+QList<qsizetype> BodyPager::RowSample::rows() const {
+    constexpr int kFirst = 40;
     QList<qsizetype> sample;
-    for (qsizetype r = 0; r < qMin<qsizetype>(rows.size(), kFirst); ++r)
+    for (qsizetype r = 0; r < qMin<qsizetype>(seen_, kFirst); ++r)
         sample << r;
-    for (const auto& top : longest) {
+    for (const auto& top : longest_) {
         for (const auto& [length, r] : top)
             sample << r;
     }
@@ -342,18 +423,28 @@ QList<qsizetype> BodyPager::sampleRows(const QStringList& rows) {
     return sample;
 }
 
+QList<qsizetype> BodyPager::sampleRows() {
+    const RowStore& rows = *split_->rows;
+    for (qsizetype at = sample_.seen(); at < rows.size(); at = sample_.seen()) {
+        for (const QString& row : rows.range(at, 1024))
+            sample_.add(row);
+    }
+    return sample_.rows();
+}
+
 void BodyPager::measureColumns(const SplitBody& split) {
     widths_.clear();
-    const QList<qsizetype> sample = sampleRows(split.rows);
+    const QList<qsizetype> sample = sampleRows();
+    widthSample_ = sample;
     std::shared_ptr<QTextDocument> doc = whole_;
     QTextTable* table = nullptr;
-    if (doc && sample.size() == split.rows.size()) {
+    if (doc && sample.size() == split.rows->size()) {
         // Every row is a sample row: the whole body laid out already has the table's widths.
         table = topLevelTable(doc.get(), split.tablesBefore);
     } else {
         QString html = split.start + split.tableOpen + split.head;
         for (qsizetype i : sample)
-            html += split.rows.at(i);
+            html += split.rows->at(i);
         html += QStringLiteral("</table>") + split.end;
         doc = makeDocument(html, device_, width_);
         table = topLevelTable(doc.get(), 0);

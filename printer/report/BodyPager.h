@@ -11,6 +11,7 @@
 #include <vector>
 
 class QDeadlineTimer;
+class StreamedList;
 class QPaintDevice;
 class QPainter;
 class QTextDocument;
@@ -51,8 +52,14 @@ public:
     // fitMore() fits further pages until the deadline has passed, at least one page; true once
     // every page is fitted. The chunks fitted so far stay as they are.
     void begin(const QString& html);
+    // The same for a list whose rows are still being read: the pages are fitted as the rows they
+    // need come in (fitMore() reads them). Until every row is read the column widths come from the
+    // rows read so far; when all of them give other ones, the pages are fitted again from the first
+    // (generation() counts such new starts), so that the pages end up as from the whole body.
+    void begin(std::shared_ptr<StreamedList> list);
     bool fitMore(const QDeadlineTimer& until);
     bool complete() const { return complete_; }
+    int generation() const { return generation_; }
 
     int pageCount() const;
 
@@ -86,10 +93,19 @@ private:
 
     // Reads the row model from a page of the sample rows laid out with the fixed column widths.
     void calibrate(const SplitBody& split);
+    // Fitting of a table paged by rows from its first row.
+    void startSplit();
+    // Reads rows of a list still being read until there are `count` of them; false when the list
+    // was read whole instead (then it is to be taken in first). True when no list is being read.
+    bool ensureRows(qsizetype count);
+    // Once the last row of a list is read: the table's end, and a new start when the rows the widths
+    // and the row model came from are not those of the whole list.
+    void listRead();
 
     // The rows from `next` on that fit a page with the header only, by their measured heights; 0 when
     // a page document has to decide: the rows up to the end of the list fit (what follows the table
-    // may need room), a row is not one the model knows or is taller than a page.
+    // may need room), a row is not one the model knows or is taller than a page; -1 when rows of a
+    // list not read yet are needed.
     qsizetype estimatedFit(qsizetype next);
 
     enum class RowFit { More, Done, NoTable };
@@ -123,8 +139,20 @@ private:
     static QList<int> cellTextLengths(const QString& row);
 
     // The rows that decide the column widths: the first ones and, for every column, those with its
-    // longest texts, so that a long value further down the list does not wrap on its page.
-    static QList<qsizetype> sampleRows(const QStringList& rows);
+    // longest texts, so that a long value further down the list does not wrap on its page. Taken in
+    // as the rows come.
+    class RowSample {
+    public:
+        void add(const QString& row);
+        QList<qsizetype> rows() const;
+        qsizetype seen() const { return seen_; }
+
+    private:
+        QList<QList<std::pair<int, qsizetype>>> longest_; // per column, the longest texts
+        qsizetype seen_ = 0;
+    };
+    // The sample of the rows read so far.
+    QList<qsizetype> sampleRows();
 
     // The column widths that the sampled rows give the table.
     void measureColumns(const SplitBody& split);
@@ -137,6 +165,12 @@ private:
     RowHeights heights_;
     std::unique_ptr<DirectPages> direct_;
     std::optional<SplitBody> split_;
+    std::shared_ptr<StreamedList> list_;     // the list while it is being read, then null
+    std::shared_ptr<StreamedList> listBody_; // the list, for its whole body
+    RowSample sample_;
+    QList<qsizetype> widthSample_; // the rows the column widths came from
+    QList<qsizetype> modelSample_; // the rows the row model came from
+    int generation_ = 0;
     std::shared_ptr<QTextDocument> whole_;
     std::shared_ptr<QTextDocument> lastDocument_; // the last chunk's, when fitting laid it out whole
     std::vector<BodyChunk> chunks_;

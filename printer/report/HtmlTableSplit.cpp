@@ -96,10 +96,10 @@ std::optional<SplitBody> splitLongTable(const QString& html, int minRows) {
         return std::nullopt;
     while (at >= 0) {
         const qsizetype next = findTag(rows, QLatin1StringView("<tr"), at + 3);
-        split.rows << rows.mid(at, next < 0 ? -1 : next - at);
+        split.rows->append(rows.mid(at, next < 0 ? -1 : next - at));
         at = next;
     }
-    if (split.rows.size() < minRows)
+    if (split.rows->size() < minRows)
         return std::nullopt;
     return split;
 }

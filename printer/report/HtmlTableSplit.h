@@ -1,7 +1,10 @@
 #pragma once
+#include "printer/report/RowStore.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace ReportLayout {
@@ -10,14 +13,14 @@ namespace ReportLayout {
 // document of its own: one document of many thousand rows costs time and memory that grow faster
 // than the rows (the HTML parser's nodes, the table layout, the drawing of each page).
 struct SplitBody {
-    QString start;        // up to and including <body>
-    QString before;       // what precedes the table (first page only)
-    QString tableOpen;    // <table ...>
-    QString head;         // <thead>...</thead>, repeated on every page
-    QStringList rows;     // <tr>...</tr>
-    QString after;        // what follows the table (last page only)
-    QString end;          // </body></html>
-    int tablesBefore = 0; // top-level tables in `before`
+    QString start;     // up to and including <body>
+    QString before;    // what precedes the table (first page only)
+    QString tableOpen; // <table ...>
+    QString head;      // <thead>...</thead>, repeated on every page
+    std::shared_ptr<RowStore> rows = std::make_shared<RowStore>(); // <tr>...</tr>
+    QString after;                                                 // what follows the table (last page only)
+    QString end;                                                   // </body></html>
+    int tablesBefore = 0;                                          // top-level tables in `before`
 };
 
 // Splits the first table with a <thead> and at least minRows plain rows; nullopt when the body has

@@ -3,6 +3,8 @@
 #include "printer/report/ReportPages.h"
 #include "printer/report/ReportRenderer.h"
 
+#include "common/Db.h"
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -27,10 +29,17 @@ bool PreviewPages::complete() const {
 }
 
 bool PreviewPages::fitMore(int milliseconds) {
-    if (pages_->complete())
+    if (pages_->complete() || !failure_.isEmpty())
         return true;
-    if (pages_->fitMore(milliseconds))
-        cache_.clear();
+    try {
+        const int generation = pages_->generation();
+        // Pages painted before the last page was fitted, or before the fitting began again.
+        if (pages_->fitMore(milliseconds) || generation != pages_->generation())
+            cache_.clear();
+    } catch (const DbError& e) {
+        failure_ = QStringLiteral("Sestavu se nepodařilo načíst celou, náhled se zavře.\r") + e.text();
+        return true;
+    }
     return pages_->complete();
 }
 

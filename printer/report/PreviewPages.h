@@ -29,8 +29,11 @@ public:
     int pageCount() const;
     bool complete() const;
     // Fits further pages for about `milliseconds`; true once every page is fitted (the pages painted
-    // before then are painted again: they showed "…" for the page count).
+    // before then are painted again: they showed "…" for the page count), or once the rows of a
+    // list could not be read (failure()).
     bool fitMore(int milliseconds);
+    // Why the rest of a list's rows could not be read, a Czech sentence; empty while nothing failed.
+    const QString& failure() const { return failure_; }
     // The paper in the layout's pixels (ReportRenderer::kResolution dots per inch).
     QSizeF paperSize() const;
     double paperWidthInch() const;
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<QPdfWriter> metrics_;
     std::unique_ptr<ReportPages> pages_;
     std::list<Cached> cache_; // most recently used first
+    QString failure_;
 };
 
 // How large the preview shows its pages: the page's width fitted to the view, the whole page fitted

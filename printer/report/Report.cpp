@@ -1,6 +1,7 @@
 #include "printer/report/Report.h"
 
 #include "printer/report/ReportFormat.h"
+#include "printer/report/StreamedList.h"
 
 #include "common/Clock.h"
 
@@ -65,13 +66,53 @@ mustache::data value(const QString& text) {
     return text.isEmpty() ? mustache::data{mustache::data::type::bool_false} : mustache::data{utf8(text)};
 }
 
-mustache::data rowObject(const ReportDataset& ds, qsizetype row, const QList<int>& columns) {
+// `number` is the row's number in the whole list ({{_radek}}), 1 for its first row.
+mustache::data rowObject(const ReportDataset& ds, qsizetype row, const QList<int>& columns,
+                         qsizetype number = 0) {
     mustache::data obj{mustache::data::type::object};
     for (int c : columns)
         obj.set(utf8(ds.columns().at(c)), value(ds.formatted(row, c)));
-    obj.set("_radek", std::to_string(row + 1));
+    obj.set("_radek", std::to_string(number > 0 ? number : row + 1));
     return obj;
 }
+
+// The columns of a dataset that a template refers to.
+QList<int> usedColumns(const ReportDataset& ds, const QSet<QString>& used) {
+    QList<int> cols;
+    for (int c = 0; c < ds.columns().size(); ++c) {
+        if (used.contains(ds.columns().at(c)))
+            cols << c;
+    }
+    return cols;
+}
+
+bool numeric(const ReportDataset& ds, int column) {
+    return ds.kind(column) == ReportDataset::Kind::Decimal || ds.kind(column) == ReportDataset::Kind::Integer;
+}
+
+// A dataset's sums over its rows, added to as rows come.
+struct Sums {
+    QMap<int, ReportFormat::Decimal> byColumn; // the numeric columns used
+
+    Sums(const ReportDataset& ds, const QList<int>& cols) {
+        for (int c : cols) {
+            if (numeric(ds, c))
+                byColumn.insert(c, ReportFormat::Decimal{0, 2});
+        }
+    }
+    void add(const ReportDataset& ds, qsizetype row) {
+        for (auto it = byColumn.begin(); it != byColumn.end(); ++it) {
+            if (const auto d = ReportFormat::Decimal::fromVariant(ds.row(row).value(it.key())))
+                it.value() = it.value() + *d;
+        }
+    }
+    mustache::data data(const ReportDataset& ds) const {
+        mustache::data sums{mustache::data::type::object};
+        for (auto it = byColumn.cbegin(); it != byColumn.cend(); ++it)
+            sums.set(utf8(ds.columns().at(it.key())), utf8(ReportFormat::czechNumber(it.value(), 2)));
+        return sums;
+    }
+};
 
 QString cutBlock(QString* html, const QString& name) {
     const QString open = QStringLiteral("<!--") + name + QStringLiteral("-->");
@@ -94,81 +135,19 @@ QString metaContent(const QString& html, const QString& name) {
     return re.match(html).captured(1);
 }
 
-} // namespace
-
-QString defaultPrinterName() {
-    return QStringLiteral("Předvolená");
-}
-
-void Report::loadFromFile(const QString& path) {
-    prepared_.reset();
-    path_ = path;
-    name_ = QFileInfo(path).completeBaseName();
-    text_.clear();
-    QFile f(path);
-    loaded_ = f.open(QIODevice::ReadOnly);
-    if (loaded_)
-        text_ = QString::fromUtf8(f.readAll());
-}
-
-void Report::loadFromText(const QString& name, const QString& text) {
-    prepared_.reset();
-    path_.clear();
-    name_ = name;
-    text_ = text;
-    loaded_ = true;
-}
-
-const ReportDataset* Report::dataset(const QString& name) const {
-    auto it = datasets_.constFind(name);
-    return it == datasets_.constEnd() ? nullptr : &it.value();
-}
-
-std::optional<PreparedReport> Report::prepare(QString* error) const {
-    if (!loaded_) {
-        if (error)
-            *error = QStringLiteral("Šablonu sestavy nelze načíst: ") + path_;
-        return std::nullopt;
-    }
-    const QDateTime now = clock_->now();
-    if (prepared_ && prepared_->created.date() == now.date()) { // {{dnes}} is still today
-        PreparedReport p = *prepared_;
-        p.created = now;
-        return p;
-    }
-    std::optional<PreparedReport> p = prepareText(text_, error);
-    // A long list is prepared once by its job; only a short report is kept for a second time.
-    constexpr qsizetype kKeptHtml = 256 * 1024;
-    if (p && p->bodyHtml.size() <= kKeptHtml)
-        prepared_ = p;
-    return p;
-}
-
-std::optional<PreparedReport> Report::prepareText(const QString& text, QString* error) const {
-    mustache::mustache tmpl(utf8(text));
-    if (!tmpl.is_valid()) {
-        if (error)
-            *error = QStringLiteral("Chyba v šabloně sestavy ") + name_ + QStringLiteral(": ") +
-                     QString::fromStdString(tmpl.error_message());
-        return std::nullopt;
-    }
-    tmpl.set_custom_escape(htmlEscape);
-
-    const QDateTime now = clock_->now();
-    const QSet<QString> used = referencedNames(text);
+// What every part of a template sees: the variables, the page markers, today, and the datasets
+// with their counts, sums, groups and first rows.
+mustache::data context(const QMap<QString, QString>& variables, const QMap<QString, ReportDataset>& datasets,
+                       const QSet<QString>& used, const QDateTime& now) {
     mustache::data ctx{mustache::data::type::object};
-    for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         ctx.set(utf8(it.key()), value(it.value()));
     ctx.set("strana", utf8(QString(PreparedReport::kPageMarker)));
     ctx.set("stran", utf8(QString(PreparedReport::kPageCountMarker)));
     ctx.set("dnes", utf8(ReportFormat::czechDate(now.date())));
 
-    for (const ReportDataset& ds : datasets_) {
-        QList<int> cols;
-        for (int c = 0; c < ds.columns().size(); ++c) {
-            if (used.contains(ds.columns().at(c)))
-                cols << c;
-        }
+    for (const ReportDataset& ds : datasets) {
+        const QList<int> cols = usedColumns(ds, used);
         const std::string n = utf8(ds.name());
         if (used.contains(ds.name().toLower())) {
             mustache::data rows{mustache::data::type::list};
@@ -220,6 +199,140 @@ std::optional<PreparedReport> Report::prepareText(const QString& text, QString* 
             ctx.set(n + "_prvni", mustache::data{mustache::data::type::list});
     }
 
+    return ctx;
+}
+
+// The report out of its rendered template: the running parts cut out, the page set-up read.
+PreparedReport prepared(QString html, const QString& name, const QDateTime& now, const QString* printer) {
+    PreparedReport p;
+    p.name = name;
+    p.created = now;
+    p.headerHtml = cutBlock(&html, QStringLiteral("hlavicka"));
+    p.footerHtml = cutBlock(&html, QStringLiteral("paticka"));
+    static const QRegularExpression titleRe(QStringLiteral("<title>(.*?)</title>"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    p.title = titleRe.match(html).captured(1).trimmed();
+    if (metaContent(html, QStringLiteral("orientation"))
+            .compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
+        p.orientation = QPageLayout::Landscape;
+    p.printerName = printer ? *printer : metaContent(html, QStringLiteral("printer"));
+    if (p.printerName == defaultPrinterName())
+        p.printerName.clear();
+    p.bodyHtml = std::move(html);
+    return p;
+}
+
+} // namespace
+
+QString defaultPrinterName() {
+    return QStringLiteral("Předvolená");
+}
+
+void Report::loadFromFile(const QString& path) {
+    prepared_.reset();
+    path_ = path;
+    name_ = QFileInfo(path).completeBaseName();
+    text_.clear();
+    QFile f(path);
+    loaded_ = f.open(QIODevice::ReadOnly);
+    if (loaded_)
+        text_ = QString::fromUtf8(f.readAll());
+}
+
+void Report::loadFromText(const QString& name, const QString& text) {
+    prepared_.reset();
+    path_.clear();
+    name_ = name;
+    text_ = text;
+    loaded_ = true;
+}
+
+const ReportDataset* Report::dataset(const QString& name) const {
+    auto it = datasets_.constFind(name);
+    return it == datasets_.constEnd() ? nullptr : &it.value();
+}
+
+void Report::setDataset(const QString& name, std::shared_ptr<ReportRowSource> source,
+                        std::function<void(ReportDataset&)> adjust) {
+    datasets_.remove(name);
+    source_ = Source{name, std::move(source), std::move(adjust)};
+    preparedList_.reset();
+    prepared_.reset();
+}
+
+void Report::readWhole(ReportDataset first, bool more) const {
+    const Source src = *source_;
+    source_.reset();
+    ReportDataset all = std::move(first);
+    while (more) {
+        ReportDataset part = src.rows->next(kFirstRows * 25);
+        if (src.adjust)
+            src.adjust(part);
+        for (qsizetype r = 0; r < part.rowCount(); ++r)
+            all.addRow(part.row(r));
+        more = part.rowCount() > 0;
+    }
+    datasets_[src.name] = std::move(all);
+}
+
+std::optional<PreparedReport> Report::prepare(QString* error) const {
+    if (!loaded_) {
+        if (error)
+            *error = QStringLiteral("Šablonu sestavy nelze načíst: ") + path_;
+        return std::nullopt;
+    }
+    if (preparedList_)
+        return preparedList_;
+    const QDateTime now = clock_->now();
+    if (prepared_ && prepared_->created.date() == now.date()) { // {{dnes}} is still today
+        PreparedReport p = *prepared_;
+        p.created = now;
+        return p;
+    }
+    if (source_) {
+        ReportDataset first = source_->rows->next(kFirstRows);
+        first.rename(source_->name);
+        if (source_->adjust)
+            source_->adjust(first);
+        const bool more = first.rowCount() >= kFirstRows;
+        if (more) {
+            preparedList_ = prepareList(first);
+            if (preparedList_)
+                return preparedList_;
+        }
+        readWhole(std::move(first), more);
+    }
+    std::optional<PreparedReport> p = prepareText(text_, error);
+    // A long list is prepared once by its job; only a short report is kept for a second time.
+    constexpr qsizetype kKeptHtml = 256 * 1024;
+    if (p && p->bodyHtml.size() <= kKeptHtml)
+        prepared_ = p;
+    return p;
+}
+
+std::optional<PreparedReport> Report::prepareText(const QString& text, QString* error) const {
+    if (source_) { // the template editor: every row
+        ReportDataset first = source_->rows->next(kFirstRows);
+        first.rename(source_->name);
+        if (source_->adjust)
+            source_->adjust(first);
+        const bool more = first.rowCount() >= kFirstRows;
+        readWhole(std::move(first), more);
+    }
+    mustache::mustache tmpl(utf8(text));
+    if (!tmpl.is_valid()) {
+        if (error)
+            *error = QStringLiteral("Chyba v šabloně sestavy ") + name_ + QStringLiteral(": ") +
+                     QString::fromStdString(tmpl.error_message());
+        return std::nullopt;
+    }
+    tmpl.set_custom_escape(htmlEscape);
+
+    const QDateTime now = clock_->now();
+    const QSet<QString> used = referencedNames(text);
+    mustache::data ctx = context(variables_, datasets_, used, now);
+
     const std::string out = tmpl.render(ctx);
     if (!tmpl.is_valid()) {
         if (error)
@@ -228,22 +341,184 @@ std::optional<PreparedReport> Report::prepareText(const QString& text, QString* 
         return std::nullopt;
     }
 
-    PreparedReport p;
-    p.name = name_;
-    p.created = now;
-    QString html = QString::fromStdString(out);
-    p.headerHtml = cutBlock(&html, QStringLiteral("hlavicka"));
-    p.footerHtml = cutBlock(&html, QStringLiteral("paticka"));
-    p.bodyHtml = html;
-    static const QRegularExpression titleRe(QStringLiteral("<title>(.*?)</title>"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::DotMatchesEverythingOption);
-    p.title = titleRe.match(html).captured(1).trimmed();
-    if (metaContent(html, QStringLiteral("orientation"))
-            .compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
-        p.orientation = QPageLayout::Landscape;
-    p.printerName = printerSet_ ? printerName_ : metaContent(html, QStringLiteral("printer"));
-    if (p.printerName == defaultPrinterName())
-        p.printerName.clear();
+    return prepared(QString::fromStdString(out), name_, now, printerSet_ ? &printerName_ : nullptr);
+}
+
+namespace {
+
+// Stand-ins while a list is read: where its rows go, its count, and each numeric column's sum
+// (the mark and a character for the column).
+constexpr QChar kRowsMark(0xE0FF);
+constexpr QChar kCountMark(0xE010);
+constexpr QChar kSumMark(0xE011);
+constexpr char16_t kColumnBase = 0xE100;
+
+bool hasMarks(const QString& html) {
+    return html.contains(kRowsMark) || html.contains(kCountMark) || html.contains(kSumMark);
+}
+
+// A long list's rows rendered from its section of the template, a step of rows at a time, its count
+// and sums added up as they come; what follows the rows gets them once the last row is read.
+class ListRender : public StreamedList {
+public:
+    ListRender(ReportLayout::SplitBody head, QString before, QString rest,
+               std::shared_ptr<ReportRowSource> rows, std::function<void(ReportDataset&)> adjust,
+               const std::string& section, mustache::data ctx, const ReportDataset& first, QList<int> cols)
+        : StreamedList(std::move(head), std::move(before)), rest_(std::move(rest)), rows_(std::move(rows)),
+          adjust_(std::move(adjust)), section_(section), ctx_(std::move(ctx)), name_(utf8(first.name())),
+          first_(first), columns_(first.columns()), cols_(std::move(cols)), sums_(first, cols_) {
+        section_.set_custom_escape(htmlEscape);
+    }
+
+protected:
+    bool renderRows(int max, QString* html) override {
+        ReportDataset part;
+        if (first_) {
+            part = std::move(*first_);
+            first_.reset();
+        } else if (!ended_) {
+            part = rows_->next(max);
+            if (adjust_)
+                adjust_(part);
+            ended_ = part.rowCount() < max; // fewer than asked for: the last ones
+        }
+        if (part.rowCount() == 0)
+            return false;
+        mustache::data list{mustache::data::type::list};
+        for (qsizetype r = 0; r < part.rowCount(); ++r) {
+            list.push_back(rowObject(part, r, cols_, ++count_));
+            sums_.add(part, r);
+        }
+        ctx_.set(name_, list);
+        *html = QString::fromStdString(section_.render(ctx_));
+        return true;
+    }
+
+    QString renderRest() override {
+        QString rest = rest_;
+        rest.replace(kCountMark, QString::number(count_));
+        for (auto it = sums_.byColumn.cbegin(); it != sums_.byColumn.cend(); ++it)
+            rest.replace(QString(kSumMark) + QChar(char16_t(kColumnBase + it.key())),
+                         ReportFormat::czechNumber(it.value(), 2));
+        return rest;
+    }
+
+private:
+    QString rest_;
+    std::shared_ptr<ReportRowSource> rows_;
+    std::function<void(ReportDataset&)> adjust_;
+    mustache::mustache section_;
+    mustache::data ctx_;
+    std::string name_;
+    std::optional<ReportDataset> first_;
+    QStringList columns_;
+    QList<int> cols_;
+    Sums sums_;
+    qsizetype count_ = 0;
+    bool ended_ = false;
+};
+
+bool blank(QStringView text) {
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+std::optional<PreparedReport> Report::prepareList(const ReportDataset& first) const {
+    const QString& text = text_;
+    const QString& n = source_->name;
+    // The list's section: once, at the top level, each of its tags alone on its line, so that the
+    // rest of the template renders alike without it.
+    static const QRegularExpression tagRe(
+        QStringLiteral("\\{\\{(\\{?)\\s*([#^/&!=>]?)\\s*([^}\\s]*)\\s*\\}?\\}\\}"));
+    int depth = 0;
+    int uses = 0;
+    qsizetype open = -1, openEnd = -1, close = -1, closeEnd = -1;
+    for (auto it = tagRe.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString kind = m.captured(2);
+        if (kind == u'=' || kind == u'>')
+            return std::nullopt;
+        if (m.captured(3) == n) {
+            ++uses;
+            if (kind == u'#' && depth == 0 && open < 0) {
+                open = m.capturedStart();
+                openEnd = m.capturedEnd();
+            } else if (kind == u'/' && depth == 1 && open >= 0 && close < 0) {
+                close = m.capturedStart();
+                closeEnd = m.capturedEnd();
+            }
+        }
+        if (kind == u'#' || kind == u'^')
+            ++depth;
+        else if (kind == u'/')
+            --depth;
+    }
+    if (uses != 2 || open < 0 || close < 0)
+        return std::nullopt;
+    const auto lineStart = [&](qsizetype at) { return at == 0 ? 0 : text.lastIndexOf(u'\n', at - 1) + 1; };
+    const auto lineEnd = [&](qsizetype at) {
+        const qsizetype e = text.indexOf(u'\n', at);
+        return e < 0 ? text.size() : e + 1;
+    };
+    const qsizetype from = lineStart(open);
+    const qsizetype to = lineEnd(closeEnd);
+    const QStringView t(text);
+    if (!blank(t.mid(from, open - from)) || !blank(t.mid(openEnd, lineEnd(openEnd) - openEnd)) ||
+        !blank(t.mid(lineStart(close), close - lineStart(close))) || !blank(t.mid(closeEnd, to - closeEnd)))
+        return std::nullopt;
+    // The rows are table rows of their own, nothing that ends or nests a table, no totals.
+    const QString section = text.mid(from, to - from);
+    for (const char* part : {"<table", "</table", "<thead", "</thead", "tbody", "rowspan", "<!--hlavicka",
+                             "<!--paticka", "{{{", "{{&"}) {
+        if (section.contains(QLatin1String(part), Qt::CaseInsensitive))
+            return std::nullopt;
+    }
+    for (const char* total : {"_pocet", "_soucet", "_podle_"}) {
+        if (section.contains(n + QLatin1String(total)))
+            return std::nullopt;
+    }
+    if (!t.mid(openEnd, close - openEnd).trimmed().startsWith(QLatin1String("<tr"), Qt::CaseInsensitive))
+        return std::nullopt;
+
+    const QDateTime now = clock_->now();
+    const QSet<QString> used = referencedNames(text);
+    for (const QString& c : first.columns()) {
+        if (used.contains(n.toLower() + QStringLiteral("_podle_") + c))
+            return std::nullopt; // groups are only known with every row
+    }
+    const QList<int> cols = usedColumns(first, used);
+    mustache::data ctx = context(variables_, datasets_, used, now);
+    const std::string name = utf8(n);
+    ctx.set(name + "_pocet", utf8(QString(kCountMark)));
+    mustache::data sums{mustache::data::type::object};
+    for (int c : cols) {
+        if (numeric(first, c))
+            sums.set(utf8(first.columns().at(c)), utf8(QString(kSumMark) + QChar(char16_t(kColumnBase + c))));
+    }
+    ctx.set(name + "_soucet", sums);
+    ctx.set(name + "_prvni", rowObject(first, 0, cols));
+
+    mustache::mustache rest(utf8(text.left(from) + kRowsMark + u'\n' + text.mid(to)));
+    mustache::mustache rows(utf8(section));
+    if (!rest.is_valid() || !rows.is_valid())
+        return std::nullopt;
+    rest.set_custom_escape(htmlEscape);
+    const std::string out = rest.render(ctx);
+    if (!rest.is_valid())
+        return std::nullopt;
+    PreparedReport p =
+        prepared(QString::fromStdString(out), name_, now, printerSet_ ? &printerName_ : nullptr);
+    const qsizetype mark = p.bodyHtml.indexOf(kRowsMark);
+    const QString before = p.bodyHtml.left(mark);
+    if (mark < 0 || hasMarks(p.headerHtml) || hasMarks(p.footerHtml) || hasMarks(p.title) || hasMarks(before))
+        return std::nullopt;
+    std::optional<ReportLayout::SplitBody> head = StreamedList::splitHead(before);
+    if (!head)
+        return std::nullopt;
+    p.list = std::make_shared<ListRender>(std::move(*head), before, p.bodyHtml.mid(mark + 2), source_->rows,
+                                          source_->adjust, utf8(section), std::move(ctx), first, cols);
+    p.bodyHtml.clear();
+    source_.reset();
     return p;
 }

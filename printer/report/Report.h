@@ -2,31 +2,42 @@
 #include "printer/report/ReportDataset.h"
 
 #include <QDateTime>
-
-#include <QDateTime>
-
 #include <QMap>
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
+class StreamedList;
 
 // A report prepared from its template: the page body as HTML, the running page header and footer,
 // and the page set-up. Page numbers are still markers; the renderer fills them in per page.
 struct PreparedReport {
-    QString name;  // template base name ("fa1")
-    QString title; // document title (<title> of the template)
-    QString bodyHtml;
-    QString headerHtml; // repeated at the top of every page; may be empty
-    QString footerHtml; // repeated at the bottom of every page; may be empty
+    QString name;                       // template base name ("fa1")
+    QString title;                      // document title (<title> of the template)
+    QString bodyHtml;                   // empty when the body comes from `list`
+    std::shared_ptr<StreamedList> list; // a long list's body, its rows read while its pages are fitted
+    QString headerHtml;                 // repeated at the top of every page; may be empty
+    QString footerHtml;                 // repeated at the bottom of every page; may be empty
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QString printerName; // empty: the system's default printer
     QDateTime created;   // when it was prepared: the PDF's creation date
 
     static constexpr QChar kPageMarker = QChar(0xE000);      // {{strana}}
     static constexpr QChar kPageCountMarker = QChar(0xE001); // {{stran}}
+};
+
+// Where the rows of a dataset come from when they are read in steps: a long list is prepared from
+// its first rows and the rest read while its pages are fitted.
+class ReportRowSource {
+public:
+    virtual ~ReportRowSource() = default;
+    // The next rows, at most `max` of them (fewer only at the end), as a dataset of the source's
+    // columns; none once every row is read. Throws DbError when they cannot be read.
+    virtual ReportDataset next(int max) = 0;
 };
 
 // A report template with its string variables and datasets.
@@ -75,6 +86,13 @@ public:
         prepared_.reset();
     }
     const ReportDataset* dataset(const QString& name) const;
+    // Binds a dataset whose rows come from `source`, each step's rows adjusted by `adjust` (columns
+    // made from others). prepare() reads the first rows; when there are more and the template shows
+    // the rows as the rows of a table with a header, once, with their count and sums only after the
+    // table, the report is prepared from them and the rest is read as its pages are fitted
+    // (PreparedReport::list). Otherwise every row is read first, as for a bound dataset.
+    void setDataset(const QString& name, std::shared_ptr<ReportRowSource> source,
+                    std::function<void(ReportDataset&)> adjust = {});
     // "Předvolená" stands for the system's default printer.
     void setPrinterName(const QString& name) {
         printerName_ = name;
@@ -89,14 +107,30 @@ public:
     // The same for another template text (the designer's live preview).
     std::optional<PreparedReport> prepareText(const QString& text, QString* error) const;
 
+    // The rows prepare() reads before it decides whether the rest can follow.
+    static constexpr int kFirstRows = 200;
+
 private:
+    struct Source {
+        QString name;
+        std::shared_ptr<ReportRowSource> rows;
+        std::function<void(ReportDataset&)> adjust;
+    };
+    // Binds the source's rows as its dataset: `first` and, with `more`, the rest.
+    void readWhole(ReportDataset first, bool more) const;
+    // The report of a long list prepared from its first rows; nullopt when its template does not
+    // allow the rest to follow.
+    std::optional<PreparedReport> prepareList(const ReportDataset& first) const;
+
     const Clock* clock_;
     QString path_;
     QString name_;
     QString text_;
     bool loaded_ = false;
     QMap<QString, QString> variables_;
-    QMap<QString, ReportDataset> datasets_;
+    mutable QMap<QString, ReportDataset> datasets_;
+    mutable std::optional<Source> source_;
+    mutable std::optional<PreparedReport> preparedList_; // a list is read once
     QString printerName_;
     bool printerSet_ = false;
     mutable std::optional<PreparedReport> prepared_; // the last preparation of a short report

@@ -24,6 +24,7 @@ public:
     static ReportDataset fromQuery(const QString& name, QSqlQuery& query);
 
     const QString& name() const { return name_; }
+    void rename(const QString& name) { name_ = name; }
     const QStringList& columns() const { return columns_; } // lower case
     Kind kind(int column) const { return kinds_.value(column, Kind::Text); }
     int columnIndex(const QString& column) const; // -1 when absent

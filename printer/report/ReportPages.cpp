@@ -3,6 +3,7 @@
 #include "printer/report/BodyPager.h"
 #include "printer/report/ReportDocument.h"
 #include "printer/report/ReportRenderer.h"
+#include "printer/report/StreamedList.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -232,12 +233,21 @@ ReportPages::ReportPages(const PreparedReport& report, QPagedPaintDevice* device
     frame.bodyH = qMax(area.height() - headerH_ - footerH, area.height() / 4);
 
     body_ = std::make_unique<BodyPager>(device, width, frame.bodyH, directPages);
-    if (fitting == Fitting::Whole) {
-        body_->fit(report.bodyHtml);
+    if (report.list) {
+        // The whole pages at once come from the whole list, as from its body.
+        if (fitting == Fitting::Whole)
+            report.list->readAll();
+        body_->begin(report.list);
     } else {
         body_->begin(report.bodyHtml);
+    }
+    if (fitting == Fitting::Whole) {
+        while (!body_->fitMore(QDeadlineTimer(QDeadlineTimer::Forever))) {
+        }
+    } else {
         body_->fitMore(QDeadlineTimer(0));
     }
+    generation_ = body_->generation();
     countPages();
 }
 
@@ -249,6 +259,10 @@ void ReportPages::countPages() {
         page += c.pages;
     }
     frame_->pages = body_->complete() ? page : 0;
+}
+
+int ReportPages::generation() const {
+    return body_->generation();
 }
 
 int ReportPages::directPageCount() const {
@@ -269,9 +283,10 @@ bool ReportPages::fitMore(int milliseconds) {
         return true;
     const bool byRows = body_->pagedByRows();
     body_->fitMore(QDeadlineTimer(milliseconds));
-    // The kept chunk shows "…" for the page count, or came from a pagination given up.
-    if (body_->complete() || byRows != body_->pagedByRows())
+    // The kept chunk shows "…" for the page count, or came from a pagination given up or begun again.
+    if (body_->complete() || byRows != body_->pagedByRows() || generation_ != body_->generation())
         release();
+    generation_ = body_->generation();
     countPages();
     return body_->complete();
 }

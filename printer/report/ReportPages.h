@@ -44,8 +44,12 @@ public:
     // How many of the pages fitted so far are painted straight onto the page, without a text document.
     int directPageCount() const;
     // Fits further pages for about `milliseconds`; true once every page is fitted. Pages painted
-    // before then are painted again with the page count.
+    // before then are painted again with the page count. A list still being read is read as far as
+    // its pages need it (DbError from its source is thrown).
     bool fitMore(int milliseconds);
+    // Counts the new starts of the fitting (a list read whole that needs other column widths than
+    // its first rows gave): the pages fitted before are gone.
+    int generation() const;
 
     // The printable area of a page in device pixels, relative to the paper's top left corner.
     QRectF paintRect() const { return area_; }
@@ -76,4 +80,5 @@ private:
     size_t nextInOrder_ = 0; // the chunk the pipeline hands over next
     std::unique_ptr<ReportLayout::ChunkPages> current_;
     size_t currentIndex_ = 0;
+    int generation_ = 0;
 };

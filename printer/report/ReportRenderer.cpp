@@ -2,6 +2,7 @@
 
 #include "printer/report/PdfOutput.h"
 #include "printer/report/ReportPages.h"
+#include "printer/report/StreamedList.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -78,11 +79,14 @@ QByteArray pagesKey(const PreparedReport& r) {
 
 // Straight into the file: a long list's PDF is not held in memory as well.
 bool ReportRenderer::writePdf(const PreparedReport& report, const QString& path) {
+    // A list's rows are read first: a failure to read them leaves the file as it was.
+    if (report.list)
+        report.list->readAll();
     QFile::remove(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return false;
-    if (report.bodyHtml.size() <= kKeptReportHtml) {
+    if (!report.list && report.bodyHtml.size() <= kKeptReportHtml) {
         const QByteArray key = pagesKey(report);
         KeptPages& kept = keptPages();
         QByteArray pages;

@@ -1,5 +1,6 @@
 #include "printer/ui/ReportPreview.h"
 
+#include "common/Db.h"
 #include "common/Dialogs.h"
 #include "common/ui/CzechFileDialog.h"
 #include "printer/report/Report.h"
@@ -68,8 +69,8 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, QPrinter*
     connect(pageField_, &QLineEdit::editingFinished, this, [this]() { showCurrent(view_->currentPage()); });
     add(QStringLiteral("Další strana"), [this]() { view_->showPage(view_->currentPage() + 1); });
     add(QStringLiteral("Poslední strana"), [this]() {
-        fitAll();
-        view_->showPage(pages_.pageCount() - 1);
+        if (fitAll())
+            view_->showPage(pages_.pageCount() - 1);
     });
     bar_->addSeparator();
     auto zoom = [this](auto change) {
@@ -141,22 +142,36 @@ void ReportPreviewDialog::fitStep() {
     // Short steps, so that the window answers the user in between.
     if (pages_.fitMore(40))
         fitter_->stop();
+    if (failed())
+        return;
     view_->pagesChanged();
     showCurrent(view_->currentPage());
 }
 
-void ReportPreviewDialog::fitAll() {
+bool ReportPreviewDialog::fitAll() {
     if (pages_.complete())
-        return;
+        return true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     while (!pages_.fitMore(1000)) {
     }
     QGuiApplication::restoreOverrideCursor();
     fitStep();
+    return pages_.failure().isEmpty();
+}
+
+// A report shown in part would show wrong totals: the window does not stay.
+bool ReportPreviewDialog::failed() {
+    if (pages_.failure().isEmpty())
+        return false;
+    fitter_->stop();
+    dialogs_.showError(pages_.failure(), reportCaption());
+    reject();
+    return true;
 }
 
 void ReportPreviewDialog::goToTypedPage() {
-    fitAll();
+    if (!fitAll())
+        return;
     const int page = pageFromField(pageField_->text(), pages_.pageCount());
     view_->setFocus();
     if (page > 0)
@@ -165,8 +180,15 @@ void ReportPreviewDialog::goToTypedPage() {
 }
 
 bool ReportPreviewDialog::exportTo(const QString& path) {
-    if (ReportRenderer::writePdf(report_, path))
-        return true;
+    try {
+        if (ReportRenderer::writePdf(report_, path))
+            return true;
+    } catch (const DbError& e) {
+        dialogs_.showError(QStringLiteral("Sestavu se nepodařilo načíst celou, PDF se nezapíše.\r") +
+                               e.text(),
+                           reportCaption());
+        return false;
+    }
     dialogs_.showError(QStringLiteral("Soubor nelze zapsat: ") + path, reportCaption());
     return false;
 }
@@ -186,7 +208,8 @@ void ReportPreviewDialog::printRange(int first, int last) {
 }
 
 void ReportPreviewDialog::print() {
-    fitAll();
+    if (!fitAll())
+        return;
     const int pages = pages_.pageCount();
     QPrintDialog dialog(&printer(), this);
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |

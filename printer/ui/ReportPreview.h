@@ -54,8 +54,11 @@ private:
     void goToTypedPage();
     // Fits the pages not fitted yet, a step at a time while the window waits for the user.
     void fitStep();
-    // Fits every page now (the last page, a typed page further on, print).
-    void fitAll();
+    // Fits every page now (the last page, a typed page further on, print); false when the rows of
+    // a list could not be read (the window is then closed).
+    bool fitAll();
+    // When the rows of a list could not be read: says why and closes the window.
+    bool failed();
 
     const PreparedReport& report_;
     QPrinter* printer_;
