@@ -86,7 +86,7 @@ bool BodyPager::ensureRows(qsizetype count) {
     if (!list_)
         return true;
     while (split_->rows->size() < count && !list_->complete())
-        list_->readMore(20);
+        list_->readMore(0); // one step: no more rows than the pages need
     return !list_->complete();
 }
 

@@ -5,10 +5,12 @@
 #include "PageText.h"
 #include "PdfText.h"
 #include "common/Clock.h"
+#include "common/Db.h"
 #include "printer/report/PreviewPages.h"
 #include "printer/report/Report.h"
 #include "printer/report/ReportPages.h"
 #include "printer/report/ReportRenderer.h"
+#include "printer/report/StreamedList.h"
 #include "printer/ui/PageView.h"
 #include "printer/ui/ReportPreview.h"
 #include "support/ScriptedDialogs.h"
@@ -36,6 +38,68 @@ PreparedReport orderList(int rows) {
     return *p;
 }
 
+// The rows of a dataset handed out in steps as a database source does, counting those handed out;
+// with `failAt`, asking for rows once that many were handed out throws the error of a lost
+// connection.
+class StepRows : public ReportRowSource {
+public:
+    explicit StepRows(ReportDataset rows, qsizetype failAt = -1) : rows_(std::move(rows)), failAt_(failAt) {}
+
+    ReportDataset next(int max) override {
+        if (failAt_ >= 0 && served_ >= failAt_)
+            throw DbError(DbError::Kind::Lost, QStringLiteral("Lost connection to server during query"),
+                          2013);
+        QList<ReportDataset::Kind> kinds;
+        for (int c = 0; c < rows_.columns().size(); ++c)
+            kinds << rows_.kind(c);
+        ReportDataset part(QStringLiteral("radky"), rows_.columns(), kinds);
+        for (qsizetype r = served_; r < qMin(served_ + max, rows_.rowCount()); ++r)
+            part.addRow(rows_.row(r));
+        served_ += part.rowCount();
+        return part;
+    }
+    qsizetype served() const { return served_; }
+
+private:
+    ReportDataset rows_;
+    qsizetype failAt_;
+    qsizetype served_ = 0;
+};
+
+// A list template prepared with its rows bound, and with the same rows from a source in steps.
+struct TwoWays {
+    PreparedReport whole;
+    PreparedReport stepped;
+    std::shared_ptr<StepRows> source;
+};
+
+TwoWays twoWays(const QString& templ, const ReportDataset& rows, qsizetype failAt = -1) {
+    TwoWays t;
+    for (const bool stepped : {false, true}) {
+        Report r(kClock);
+        r.loadFromFile(QStringLiteral(DORVA_SOURCE_DIR "/fr3/") + templ + QStringLiteral(".html"));
+        r.setVariable(QStringLiteral("titul"), QStringLiteral("Rok 2024"));
+        if (stepped) {
+            t.source = std::make_shared<StepRows>(rows, failAt);
+            r.setDataset(rows.name(), t.source);
+        } else {
+            r.setDataset(rows);
+        }
+        QString error;
+        std::optional<PreparedReport> p = r.prepare(&error);
+        if (!p)
+            qFatal("%s", qPrintable(error));
+        (stepped ? t.stepped : t.whole) = *p;
+    }
+    return t;
+}
+
+QString templateText(const QString& templ) {
+    QFile f(QStringLiteral(DORVA_SOURCE_DIR "/fr3/") + templ + QStringLiteral(".html"));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
 // The words of a text in order of their sorting, no-break spaces as blanks.
 QStringList words(QString text) {
     QStringList w = text.replace(QChar(0x00A0), u' ')
@@ -54,9 +118,12 @@ QString pdfPageText(const QString& path, int page) {
 
 } // namespace
 
-// The words a preview page paints.
+// The words a preview page paints, a word broken after its hyphen joined as pdftotext joins it.
 QStringList previewWords(PreviewPages& pages, int index) {
-    return words(paintedText([&](QPainter& painter) { pages.paint(index, painter); }));
+    static const QRegularExpression broken(QStringLiteral("(\\S)- (?=\\S)"));
+    return words(paintedText([&](QPainter& painter) {
+                     pages.paint(index, painter);
+                 }).replace(broken, QStringLiteral("\\1")));
 }
 
 class TstReportPreview : public QObject {
@@ -68,6 +135,11 @@ private Q_SLOTS:
     void printsARangeAndExports();
     void zoomAndPageField_data();
     void zoomAndPageField();
+    void listInStepsRendersAsWhole_data();
+    void listInStepsRendersAsWhole();
+    void listPreviewShowsItsFirstPageBeforeTheRowsAreRead_data();
+    void listPreviewShowsItsFirstPageBeforeTheRowsAreRead();
+    void listRowsThatFailToComeCloseThePreview();
 };
 
 // The first page of 20 000 rows shows before the rest is fitted, with "…" for the page count; the
@@ -261,6 +333,150 @@ void TstReportPreview::zoomAndPageField() {
     zoom.zoomOut(PreviewZoom::kMin);
     QCOMPARE(zoom.pageWidth(1000, 600, 10, inch, aspect, 96),
              int(std::lround(PreviewZoom::kMin * inch * 96)));
+}
+
+void TstReportPreview::listInStepsRendersAsWhole_data() {
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("inSteps");
+    for (const char* t : {"sest1", "sest2", "sest3", "sest4"}) {
+        QTest::addRow("%s, 2500 rows", t) << QString::fromLatin1(t) << 2500 << true;
+        QTest::addRow("%s, fewer than the first step", t) << QString::fromLatin1(t) << 150 << false;
+    }
+    // Totals by currency are known only with every row: read whole first.
+    QTest::newRow("vypis1, groups") << QStringLiteral("vypis1") << 2500 << false;
+}
+
+// A list from a source in steps renders as the same list bound whole: the running parts and the
+// title at once, and once every row is read the body with its count and sums, the same rows cut
+// as the whole body cuts them.
+void TstReportPreview::listInStepsRendersAsWhole() {
+    QFETCH(QString, templ);
+    QFETCH(int, rows);
+    QFETCH(bool, inSteps);
+    const ReportDataset data = wideListRows(templateText(templ), QStringLiteral("cisloc"), rows);
+    TwoWays t = twoWays(templ, data);
+    QCOMPARE(bool(t.stepped.list), inSteps);
+    QCOMPARE(t.stepped.headerHtml, t.whole.headerHtml);
+    QCOMPARE(t.stepped.footerHtml, t.whole.footerHtml);
+    QCOMPARE(t.stepped.title, t.whole.title);
+    QCOMPARE(t.stepped.orientation, t.whole.orientation);
+    if (!inSteps) {
+        QCOMPARE(t.stepped.bodyHtml, t.whole.bodyHtml);
+        return;
+    }
+    QVERIFY(t.source->served() < rows);
+    QVERIFY(!t.stepped.list->complete());
+    t.stepped.list->readAll();
+    QCOMPARE(t.source->served(), qsizetype(rows));
+    QCOMPARE(t.stepped.list->bodyHtml(), t.whole.bodyHtml);
+    const std::optional<ReportLayout::SplitBody> whole = ReportLayout::splitLongTable(t.whole.bodyHtml, 1);
+    QVERIFY(whole);
+    const ReportLayout::SplitBody& split = t.stepped.list->split();
+    QCOMPARE(split.rows->size(), whole->rows->size());
+    for (qsizetype r : {qsizetype(0), qsizetype(rows / 2), qsizetype(rows - 1)})
+        QCOMPARE(split.rows->at(r), whole->rows->at(r));
+    QCOMPARE(split.rows->range(rows - 300, 300), whole->rows->range(rows - 300, 300));
+    QCOMPARE(split.after, whole->after);
+    QCOMPARE(split.end, whole->end);
+}
+
+void TstReportPreview::listPreviewShowsItsFirstPageBeforeTheRowsAreRead_data() {
+    QTest::addColumn<int>("longRow");
+    QTest::newRow("widths of the first rows") << -1;
+    QTest::newRow("a longer text further down") << 4000;
+}
+
+// The preview of a list from a source in steps shows its first page while most rows are still to
+// be read; the rest is read as its pages are fitted, and then the preview has the PDF's pages
+// (the first, a middle one, the last with the count and the sum) and the page count, and its export
+// is the PDF of the list bound whole. A text further down that widens its column fits the pages
+// again from the first.
+void TstReportPreview::listPreviewShowsItsFirstPageBeforeTheRowsAreRead() {
+    QFETCH(int, longRow);
+    const int rows = 6000;
+    ReportDataset data = wideListRows(templateText(QStringLiteral("sest1")), QStringLiteral("cisloc"), rows);
+    if (longRow >= 0) {
+        QVariantList row = data.row(longRow);
+        row[data.columnIndex(QStringLiteral("cislofakt"))] = QStringLiteral("2401999999 / 2402000000");
+        QList<ReportDataset::Kind> kinds;
+        for (int c = 0; c < data.columns().size(); ++c)
+            kinds << data.kind(c);
+        ReportDataset changed(data.name(), data.columns(), kinds);
+        for (qsizetype r = 0; r < data.rowCount(); ++r)
+            changed.addRow(r == longRow ? row : data.row(r));
+        data = changed;
+    }
+    TwoWays t = twoWays(QStringLiteral("sest1"), data);
+    QVERIFY(t.stepped.list);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sest1.pdf"));
+    QVERIFY(ReportRenderer::writePdf(t.whole, pdf));
+    const int pdfPages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(pdfInfo(pdf)).captured(1).toInt();
+    QVERIFY(pdfPages > 100);
+
+    ScriptedDialogs dialogs;
+    QPrinter printer;
+    const auto preview = makePreviewWindow(t.stepped, dialogs, printer, nullptr);
+    PreviewPages& pages = preview->pages();
+    QCOMPARE(preview->pageField()->text(), QStringLiteral("1 / …"));
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    QTRY_VERIFY(preview->pageView()->paintedPages().contains(0));
+    QVERIFY2(t.source->served() < rows / 2, qPrintable(QString::number(t.source->served())));
+    QVERIFY(previewWords(pages, 0).contains(QStringLiteral("1/…")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(pages.complete(), 60000);
+    QCOMPARE(t.source->served(), qsizetype(rows));
+    QCOMPARE(pages.pageCount(), pdfPages);
+    QCOMPARE(preview->pageField()->text(), QStringLiteral("1 / %1").arg(pdfPages));
+    for (int page : {1, pdfPages / 2, pdfPages}) {
+        const QStringList pdfWords = words(pdfPageText(pdf, page));
+        QVERIFY(pdfWords.size() > 20);
+        QCOMPARE(previewWords(pages, page - 1), pdfWords);
+    }
+    QVERIFY(words(pdfPageText(pdf, pdfPages)).contains(QStringLiteral("%1").arg(rows)));
+
+    const QString exported = dir.filePath(QStringLiteral("export.pdf"));
+    QVERIFY(preview->exportTo(exported));
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:\\d{14}Z\\)"));
+        return QString::fromLatin1(f.readAll()).replace(stamp, QString());
+    };
+    QCOMPARE(bytes(exported), bytes(pdf));
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+// Rows that cannot be read after the first page: the preview says so in Czech with the database's
+// reason and closes, as a list shown in part would show wrong totals; its export writes no file.
+void TstReportPreview::listRowsThatFailToComeCloseThePreview() {
+    const ReportDataset data =
+        wideListRows(templateText(QStringLiteral("sest1")), QStringLiteral("cisloc"), 3000);
+    TwoWays t = twoWays(QStringLiteral("sest1"), data, 1000);
+    QVERIFY(t.stepped.list);
+    ScriptedDialogs dialogs;
+    QPrinter printer;
+    const auto preview = makePreviewWindow(t.stepped, dialogs, printer, nullptr);
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    QTRY_VERIFY(preview->pageView()->paintedPages().contains(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 20000);
+    QCOMPARE(preview->result(), int(QDialog::Rejected));
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.last().kind, ScriptedDialogs::Kind::ShowError);
+    QVERIFY2(dialogs.last().text.startsWith(
+                 QStringLiteral("Sestavu se nepodařilo načíst celou, náhled se zavře.")) &&
+                 dialogs.last().text.contains(QStringLiteral("Lost connection")),
+             qPrintable(dialogs.last().text));
+
+    TwoWays again = twoWays(QStringLiteral("sest1"), data, 1000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sest1.pdf"));
+    QVERIFY_THROWS_EXCEPTION(DbError, ReportRenderer::writePdf(again.stepped, path));
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TstReportPreview)
