@@ -1,6 +1,7 @@
 // The schema upgrade against a real server: a database of the first release brought step by step
 // to the schema of database/schema.sql and routines.sql (tables, routines and triggers compared),
 // a newer database and other workstations refused, a failing step stopping without recording it.
+#include "Refusals.h"
 #include "TestDb.h"
 
 #include "common/Refusal.h"
@@ -63,15 +64,6 @@ QString firstDifference(const QString& upgraded, const QString& fresh) {
             return QStringLiteral("line %1\n upgraded: %2\n new:      %3")
                 .arg(i + 1)
                 .arg(a.value(i), b.value(i));
-    return {};
-}
-
-QString refusalOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Refusal& r) {
-        return r.text();
-    }
     return {};
 }
 

@@ -1,3 +1,4 @@
+#include "Refusals.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
 #include "common/Refusal.h"
@@ -34,16 +35,6 @@ QString receivedOf(Db& db, const QString& cisloc) {
 
 Money m(const char* text) {
     return *Money::parse(QString::fromLatin1(text));
-}
-
-// The text of the Refusal the action throws, empty when it throws none.
-QString refusalOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Refusal& r) {
-        return r.text();
-    }
-    return {};
 }
 
 // The editor without a window on the working row of an order, prepared by the command.

@@ -1,4 +1,5 @@
 #include "PaymentOrderFixture.h"
+#include "Refusals.h"
 #include "common/IniFile.h"
 #include "common/Refusal.h"
 #include "printer/PdfText.h"
@@ -14,16 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 using Fixture = PaymentOrderFixture;
-
-// The text of the refusal the action ends with; empty when it ran to its end.
-QString refusalOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Refusal& r) {
-        return r.text();
-    }
-    return {};
-}
 
 // The listing written to a PDF in place of the preview.
 class PdfPresenter : public ReportPresenter {

@@ -1,4 +1,5 @@
 #include "InThreads.h"
+#include "Refusals.h"
 #include "TestSession.h"
 #include "common/IniFile.h"
 #include "common/Refusal.h"
@@ -40,14 +41,6 @@ QString ordered(Db& db) {
         .toString();
 }
 
-QString refusalOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Refusal& r) {
-        return r.text();
-    }
-    return {};
-}
 } // namespace
 
 // The payment-order list of received invoices to pay, the entered amounts and the numbered

@@ -1,3 +1,4 @@
+#include "Refusals.h"
 #include "TestSession.h"
 #include "common/Refusal.h"
 #include "payments/PaymentOrderStore.h"
@@ -83,15 +84,6 @@ SepaOrder order12() {
         transfer(2, u"0.29"_s, u"Łódź Trans"_s, u"pl61 1090 1014 0000 0712 1981 2874"_s, {}, u"FV/0042"_s),
         transfer(3, u"12345.67"_s, u"Šťastný a syn"_s, u"DE89370400440532013000"_s, {}, {})};
     return o;
-}
-
-QString refusalOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Refusal& r) {
-        return r.text();
-    }
-    return {};
 }
 
 int count(Db& db, const QString& sql) {
