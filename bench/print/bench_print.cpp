@@ -1,6 +1,6 @@
 // Print benchmark: the order list (sest1) over 20 000 orders and the invoice job for one invoice of
 // 30 lines, each as a real fosk run to a finished PDF (wall time and peak memory), beside the same
-// HTML rendered to PDF by wkhtmltopdf. Peak memory is the child's VmHWM sampled every 10 ms.
+// HTML rendered to PDF by wkhtmltopdf. Peak memory is the child's VmHWM sampled every millisecond.
 // Last, the interactive preview of the order list: from the start of a child running the job to its
 // first painted preview page, with the child's peak memory at that moment.
 // Needs the DORVA_TEST_DB_* server (./test or scripts/testdb.sh).
@@ -102,7 +102,7 @@ Run measure(const QString& program, const QStringList& args, const QStringList& 
             r.seconds = limit;
             return r;
         }
-        usleep(10000);
+        usleep(1000); // also the step in which the end is seen: a short job takes tens of ms
     }
     r.seconds = t.nsecsElapsed() / 1e9;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
