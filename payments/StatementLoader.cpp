@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <future>
 #include <optional>
 #include <type_traits>
@@ -344,35 +345,67 @@ void allowMemoryRows(Db& db, qsizetype rows) {
 const QString kPartColumns = kStatementColumns + QStringLiteral(", ") + kItemColumns +
                              QStringLiteral(", PORCIS, POPIS, PLATCE_OK, idPRIKAZU, zapsano, idFAKT");
 
-// Loads and matches the second half of a statement into the table part, made like the working
-// table, on a connection of its own opened like the import's (named like): run on a thread of
-// its own beside the first half. False when that connection or the table cannot be had, or the
-// load is refused; the half's text may be read partly then.
+// Loads and matches the second half of a statement into the temporary table part (made like
+// the working table, in the server's memory, gone with its connection), on a connection of its
+// own opened like the import's (named like): run on a thread of its own beside the first half.
+// Once append says so (the first half loaded and matched), the half is appended to the working
+// table from that connection. False when that connection or the table cannot be had, the load is
+// refused or the append is not wanted, the working table left as it was; the half's text may be
+// read partly then. A failed append (the working table may hold part of the half) is thrown.
 bool loadPart(const QString& like, const QString& workTable, const QString& part, qsizetype rows,
-              const GpcStatement& s, InfileStream& text) {
+              const GpcStatement& s, InfileStream& text, std::future<bool> append) {
     static std::atomic<int> serial{0};
     const QString name = like + QStringLiteral("-vypis-") + QString::number(++serial);
-    bool done = false;
+    bool loaded = false, appended = false;
+    std::exception_ptr failure;
     {
         QSqlDatabase connection = QSqlDatabase::cloneDatabase(like, name);
         if (connection.open()) {
             Db db(connection);
             try {
                 allowMemoryRows(db, rows);
-                db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + part);
-                db.exec(QStringLiteral("CREATE TABLE ") + part + QStringLiteral(" LIKE ") + workTable);
-                done = fillByLoadData(db, part, s, text, QStringLiteral("cp1250"));
-                if (done)
+                db.exec(QStringLiteral("CREATE TEMPORARY TABLE ") + part + QStringLiteral(" LIKE ") + workTable);
+                loaded = fillByLoadData(db, part, s, text, QStringLiteral("cp1250"));
+                if (loaded)
                     matchRows(db, part);
             } catch (const DbError&) {
-                done = false;
+                loaded = false;
+            }
+            if (loaded && append.get()) {
+                try {
+                    db.exec(QStringLiteral("INSERT INTO ") + workTable + QStringLiteral(" (") + kPartColumns +
+                            QStringLiteral(") SELECT ") + kPartColumns + QStringLiteral(" FROM ") + part +
+                            QStringLiteral(" ORDER BY id"));
+                    appended = true;
+                } catch (const DbError&) {
+                    failure = std::current_exception();
+                }
             }
         }
         connection.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return done;
+    if (failure)
+        std::rethrow_exception(failure);
+    return appended;
 }
+
+// Says once whether the second half is to be appended: no, unless told yes, however the first
+// half's work ends (its thread waits for the answer).
+class AppendSignal {
+public:
+    std::future<bool> future() { return promise_.get_future(); }
+    void set(bool append) {
+        if (!set_)
+            promise_.set_value(append);
+        set_ = true;
+    }
+    ~AppendSignal() { set(false); }
+
+private:
+    std::promise<bool> promise_;
+    bool set_ = false;
+};
 
 } // namespace
 
@@ -414,47 +447,58 @@ Result<GpcStatement> StatementLoader::load(const QByteArray& bytes, const Rates&
         parts();
     std::future<bool> second;
     const bool split = bulkLoad_ && half < items;
+    // Declared after the future: its end answers the second half's thread before the future waits.
+    AppendSignal append;
     if (split)
-        second = std::async(std::launch::async, [&, like = db_.connection().connectionName()] {
-            return loadPart(like, table, part, items - half, s, reading.second);
+        second = std::async(std::launch::async, [&, like = db_.connection().connectionName(),
+                                                 appendWanted = append.future()]() mutable {
+            return loadPart(like, table, part, items - half, s, reading.second, std::move(appendWanted));
         });
     loadedInBulk_ = bulkLoad_ && fillByLoadData(db_, table, s, reading.text,
                                                 prepared ? prepared->charset : QStringLiteral("cp1250"));
     if (!loadedInBulk_) {
-        if (split)
+        if (split) {
+            append.set(false);
             second.get();
+        }
         fillByStatements(db_, table, s, parts(), 0, items);
         matchRows(db_, table);
     } else {
         matchRows(db_, table);
-        if (split && second.get()) {
-            db_.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kPartColumns +
-                     QStringLiteral(") SELECT ") + kPartColumns + QStringLiteral(" FROM ") + part +
-                     QStringLiteral(" ORDER BY id"));
-        } else if (split) {
-            // Without the second connection the second half goes in by statements, and the whole
-            // table is matched again (the first half anew to the same result).
-            fillByStatements(db_, table, s, parts(), half, items);
-            matchRows(db_, table);
+        // The second half follows the first in the working table's keys.
+        if (split) {
+            append.set(true);
+            if (!second.get()) {
+                // Without the second connection the second half goes in by statements, and the
+                // whole table is matched again (the first half anew to the same result).
+                fillByStatements(db_, table, s, parts(), half, items);
+                matchRows(db_, table);
+            }
         }
     }
-    if (split)
-        db_.batch({tables_.drop(QStringLiteral("vyp2"))});
     return read;
 }
 
 void StatementLoader::recreate(qsizetype items) {
     // The working table is scratch data read back by the review and the booking: held in the
-    // server's memory it is filled and matched several times faster than on disk. Its size limit
-    // is set for this table only (the session's own value is restored).
-    const bool inMemory = items <= kMemoryRows;
-    if (inMemory)
-        allowMemoryRows(db_, items);
-    db_.batch(tables_.bankStatement());
+    // server's memory it is filled and matched several times faster than on disk, and made in
+    // one statement (no table file written and converted). It keeps only its key, ordered, for
+    // reading the rows in file order. Its size limit is set for this table only (the session's
+    // own value is restored).
     // idFAKT: the matched invoice of a row, for booking its payment; never copied to saldo_vypis.
-    db_.exec(QStringLiteral("ALTER TABLE ") + tables_.sqlTable(QStringLiteral("vyp")) +
-             (inMemory ? QStringLiteral(" ENGINE=MEMORY,") : QString()) +
-             QStringLiteral(" ADD COLUMN idFAKT INT(11) NOT NULL DEFAULT 0"));
-    if (inMemory)
-        db_.exec(QStringLiteral("SET SESSION max_heap_table_size = DEFAULT"));
+    const QString table = tables_.sqlTable(QStringLiteral("vyp"));
+    if (items > kMemoryRows) {
+        db_.batch(tables_.bankStatement());
+        db_.exec(QStringLiteral("ALTER TABLE ") + table +
+                 QStringLiteral(" ADD COLUMN idFAKT INT(11) NOT NULL DEFAULT 0"));
+        return;
+    }
+    allowMemoryRows(db_, items);
+    db_.batch({tables_.drop(QStringLiteral("vyp")),
+               {QStringLiteral("CREATE TABLE ") + table +
+                    QStringLiteral(" (id INT(11) NOT NULL AUTO_INCREMENT, idFAKT INT(11) NOT NULL DEFAULT 0, "
+                                   "PRIMARY KEY USING BTREE (id)) ENGINE=MEMORY "
+                                   "SELECT *, 0 AS idFAKT FROM saldo_vypis LIMIT 0"),
+                {}}});
+    db_.exec(QStringLiteral("SET SESSION max_heap_table_size = DEFAULT"));
 }
