@@ -364,7 +364,8 @@ bool loadPart(const QString& like, const QString& workTable, const QString& part
             Db db(connection);
             try {
                 allowMemoryRows(db, rows);
-                db.exec(QStringLiteral("CREATE TEMPORARY TABLE ") + part + QStringLiteral(" LIKE ") + workTable);
+                db.exec(QStringLiteral("CREATE TEMPORARY TABLE ") + part + QStringLiteral(" LIKE ") +
+                        workTable);
                 loaded = fillByLoadData(db, part, s, text, QStringLiteral("cp1250"));
                 if (loaded)
                     matchRows(db, part);

@@ -424,21 +424,27 @@ void TstGpcImport::foreignItemsAtFirmRate() {
 void TstGpcImport::paidTotals_data() {
     QTest::addColumn<QString>("before"); // what happens between loading and booking
     QTest::addColumn<QString>("totals");
+    QTest::addColumn<int>("filler"); // credits to no invoice after the first two items
     // 230100224: a payment by hand on 30.6. and two from the statement; 230100223 (paid) overpaid
     // by a later one; 230100225 paid in EUR; 230100227 (overpaid by a haléř) a refund; one credit
     // to no invoice.
     const QString booked = u"230100223 1001.00 2023-06-20,230100224 1600.25 2023-06-30,230100225 399.99 "
                            "2023-06-15,230100226 0.00 -,230100227 750.00 2023-06-15"_s;
-    QTest::newRow("totals moved per invoice") << QString() << booked;
+    QTest::newRow("totals moved per invoice") << QString() << booked << 0;
+    // Long enough to be loaded and matched in two halves: payments in each of them.
+    QTest::newRow("totals moved per invoice, a statement in two halves") << QString() << booked << 1200;
     // Only a number with a leading zero can pad to the symbol of another; the triggers book then.
     QTest::newRow("payment by payment, a number with a leading zero exists")
-        << u"INSERT INTO fakt (CFAKT, ZAOK) VALUES ('0999', 1)"_s << booked;
+        << u"INSERT INTO fakt (CFAKT, ZAOK) VALUES ('0999', 1)"_s << booked << 0;
+    QTest::newRow("payment by payment, a statement in two halves")
+        << u"INSERT INTO fakt (CFAKT, ZAOK) VALUES ('0999', 1)"_s << booked << 1200;
     // The symbol 0230100224 now belongs to the former 230100226: its payments go there.
     QTest::newRow("invoices renumbered after loading")
         << u"UPDATE fakt SET CFAKT = IF(CFAKT = '230100224', '230100299', '230100224') "
            "WHERE CFAKT IN ('230100224', '230100226') ORDER BY CFAKT"_s
         << u"230100223 1001.00 2023-06-20,230100224 1600.25 2023-06-30,230100225 399.99 2023-06-15,"
-           "230100227 750.00 2023-06-15,230100299 0.00 -"_s;
+           "230100227 750.00 2023-06-15,230100299 0.00 -"_s
+        << 0;
 }
 
 void TstGpcImport::paidTotals() {
@@ -450,12 +456,14 @@ void TstGpcImport::paidTotals() {
     late.ddmmyy = u"200623"_s;
     gpc::Item refund = credit(u"0230100227"_s, u"000000000001"_s);
     refund.typ = u"1"_s;
-    const QString path =
-        fileIn(t, u"t.GPC"_s,
-               gpc::bytes(statementLines({credit(u"0230100224"_s, u"000000100000"_s),
-                                          credit(u"0230100224"_s, u"000000050025"_s), late, refund,
-                                          credit(u"0999999999"_s, u"000000025050"_s),
-                                          credit(u"0230100225"_s, u"000000039999"_s, u"978"_s)})));
+    QList<gpc::Item> items{credit(u"0230100224"_s, u"000000100000"_s),
+                           credit(u"0230100224"_s, u"000000050025"_s)};
+    QFETCH(int, filler);
+    for (int i = 0; i < filler; ++i)
+        items << credit(u"%1"_s.arg(700000000 + i, 10, 10, QChar(u'0')), u"000000000100"_s);
+    items << late << refund << credit(u"0999999999"_s, u"000000025050"_s)
+          << credit(u"0230100225"_s, u"000000039999"_s, u"978"_s);
+    const QString path = fileIn(t, u"t.GPC"_s, gpc::bytes(statementLines(items)));
     StatementImport imp(db, t.session.cisloPC);
     const Result<GpcStatement> s = imp.load(path);
     QVERIFY(s.ok());
