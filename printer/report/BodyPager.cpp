@@ -472,7 +472,8 @@ void BodyPager::measureColumns(const SplitBody& split) {
     lefts << last.left() + last.width() + (lefts.at(1 % lefts.size()) - first.left() - first.width());
     const double perUnit = device_->logicalDpiY() / 96.0;
     const QTextTableFormat format = table->format();
-    const double between = 2 * format.border() + format.cellSpacing();
+    // Collapsed borders lie inside the columns, with no spacing between them.
+    const double between = format.borderCollapse() ? 0.0 : 2 * format.border() + format.cellSpacing();
     constexpr double kHair = 1.0 / 16;
     QList<double> units;
     int widest = 0;

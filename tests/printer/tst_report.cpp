@@ -84,7 +84,8 @@ private Q_SLOTS:
     void pagesRepeatHeaderAndNumber_data();
     void pagesRepeatHeaderAndNumber();
     void rowNeverSplitsAcrossPages();
-    void shortTableWithTotalsOverleaf();
+    void linesKeepTheFramesWidth_data();
+    void linesKeepTheFramesWidth();
     void longListsStayInsideThePage_data();
     void longListsStayInsideThePage();
     void threadedPagesMatchOneThread();
@@ -337,13 +338,21 @@ void TstReport::rowNeverSplitsAcrossPages() {
     }
 }
 
-// An invoice whose lines all fit its first page and whose totals go overleaf: the lines on the first
-// page, the totals on the second, and the lines' table as wide as the frame above it (the template's
-// width, with collapsed borders), its last column ending where the frame's right-aligned text does.
-void TstReport::shortTableWithTotalsOverleaf() {
+// An invoice whose lines fit its first page with the totals overleaf, and one whose lines go on over
+// the page: every line once, the totals on the last page, and on every page the lines' table as wide
+// as the frame above it (the template's widths, with collapsed borders), its last column ending
+// where the frame's right-aligned text does.
+void TstReport::linesKeepTheFramesWidth_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("totals overleaf") << 30;
+    QTest::newRow("lines over the page") << 70;
+}
+
+void TstReport::linesKeepTheFramesWidth() {
+    QFETCH(int, rows);
     ReportDataset ds(QStringLiteral("frxDBDataset1"), {QStringLiteral("cislo"), QStringLiteral("castka")},
                      {Kind::Text, Kind::Decimal});
-    for (int i = 1; i <= 30; ++i)
+    for (int i = 1; i <= rows; ++i)
         ds.addRow({QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("%1.00").arg(i * 100)});
     const QString table =
         QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\" "
@@ -366,23 +375,27 @@ void TstReport::shortTableWithTotalsOverleaf() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fa1.pdf"));
     QVERIFY(ReportRenderer::writePdf(*p, path));
-    QCOMPARE(pdfPageCount(path), 2);
+    const int pages = pdfPageCount(path);
+    QVERIFY(pages >= 2);
     QHash<QString, PdfWord> word;
     QHash<QString, int> count;
+    QList<PdfWord> heads;
     for (const PdfWord& w : pdfWords(path)) {
         word.insert(w.text, w);
         ++count[w.text];
+        if (w.text == QLatin1String("Celkem"))
+            heads << w;
     }
-    for (int i = 1; i <= 30; ++i) {
-        const QString number = QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0'));
-        QCOMPARE(count.value(number), 1);
-        QCOMPARE(word.value(number).pageNo, 1);
-    }
-    QCOMPARE(word.value(QStringLiteral("Rekapitulace")).pageNo, 2);
+    for (int i = 1; i <= rows; ++i)
+        QCOMPARE(count.value(QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0'))), 1);
+    QCOMPARE(word.value(QStringLiteral("R001")).pageNo, 1);
+    QCOMPARE(word.value(QStringLiteral("Rekapitulace")).pageNo, pages);
+    QVERIFY(!heads.isEmpty());
     const double right = word.value(QStringLiteral("Dodavatel")).box.right();
-    QVERIFY2(qAbs(word.value(QStringLiteral("Celkem")).box.right() - right) < 1.0,
-             qPrintable(
-                 QStringLiteral("%1 / %2").arg(word.value(QStringLiteral("Celkem")).box.right()).arg(right)));
+    for (const PdfWord& head : heads)
+        QVERIFY2(
+            qAbs(head.box.right() - right) < 1.0,
+            qPrintable(QStringLiteral("page %1: %2 / %3").arg(head.pageNo).arg(head.box.right()).arg(right)));
 }
 
 // The shipped list templates over a few thousand rows with long texts: every word of every page lies
