@@ -28,7 +28,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,8 +194,30 @@ QString renderedHtml(Db& db, const QString& templatePath, const QString& name, c
     return html;
 }
 
-// Shows the prepared report in the preview window and ends the program once its first page is
-// painted, writing what the report's preparation and the window took (ms) to `out`.
+// The monotonic clock in milliseconds, the same in every process of the machine.
+qint64 monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The process's peak resident size so far (VmHWM), KiB.
+long peakKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// Shows the prepared report in the preview window as showPreviewWindow does. Once its first page
+// is painted, and again once every page is fitted (every row read), writes to `out` the moment
+// (milliseconds of the monotonic clock, comparable with the parent's) and the peak memory (KiB),
+// then what the report's preparation and the window to its first page took (ms) and the page
+// count; then ends the program.
 class FirstPagePresenter : public ReportPresenter {
 public:
     explicit FirstPagePresenter(const QString& out) : out_(out) {}
@@ -207,15 +231,25 @@ public:
             qFatal("%s", qPrintable(error));
         const qint64 prepared = t.restart();
         MessageBoxDialogs dialogs;
-        ReportPreviewDialog preview(*p, dialogs); // as showPreviewWindow makes it
+        ReportPreviewDialog preview(*p, dialogs);
         preview.show();
         while (!preview.pageView()->paintedPages().contains(0))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const qint64 firstAt = monotonicMs();
+        const long firstPeak = peakKiB();
+        const qint64 window = t.elapsed();
+        while (!preview.pages().complete() && preview.pages().failure().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!preview.pages().failure().isEmpty())
+            qFatal("%s", qPrintable(preview.pages().failure()));
+        const qint64 allAt = monotonicMs();
         QFile f(out_);
         f.open(QIODevice::WriteOnly);
-        f.write(QByteArray::number(prepared) + ' ' + QByteArray::number(t.elapsed()));
+        for (const qint64 v : {firstAt, qint64(firstPeak), allAt, qint64(peakKiB()), prepared, window,
+                               qint64(preview.pages().pageCount())})
+            f.write(QByteArray::number(v) + ' ');
         f.close();
-        std::_Exit(0); // the figure is taken; the rest of the pages are not waited for
+        std::_Exit(0);
     }
     bool exportPdf(Report&, const QString&) override { return false; }
 
@@ -394,18 +428,75 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("BENCH_PRINT_INVOICE_ONLY"))
         return 0;
 
-    const QString times = dir.filePath(QStringLiteral("first-page.txt"));
-    const Run preview = measure(QCoreApplication::applicationFilePath(),
-                                {QStringLiteral("--first-preview-page"), prog, times}, env);
-    QFile f(times);
-    if (!preview.ok || !f.open(QIODevice::ReadOnly))
-        qFatal("the preview child failed");
-    const QList<QByteArray> ms = f.readAll().split(' ');
-    out << QStringLiteral("first preview page of sest1, %1 orders | %2 s from the start | %3 MiB peak | "
-                          "of it the report's preparation %4 ms, the window to its first page %5 ms\n")
-               .arg(orders)
-               .arg(preview.seconds, 0, 'f', 2)
-               .arg(preview.peakKiB / 1024.0, 0, 'f', 1)
-               .arg(QString::fromLatin1(ms.value(0)), QString::fromLatin1(ms.value(1)));
+    // The interactive preview at each size (BENCH_PRINT_PREVIEW_ORDERS, default 20 000 and 200 000),
+    // each over a database of just that many orders, the sizes taking turns in every round
+    // (BENCH_PRINT_PREVIEW_RUNS rounds, default 3).
+    const QStringList sizes =
+        qEnvironmentVariable("BENCH_PRINT_PREVIEW_ORDERS", QStringLiteral("20000 200000"))
+            .split(u' ', Qt::SkipEmptyParts);
+    const int rounds = qMax(1, qEnvironmentVariableIsSet("BENCH_PRINT_PREVIEW_RUNS")
+                                   ? qEnvironmentVariableIntValue("BENCH_PRINT_PREVIEW_RUNS")
+                                   : 3);
+    std::vector<std::unique_ptr<TestDb>> previewDbs;
+    QStringList folders;
+    for (const QString& size : sizes) {
+        const QString folder = dir.path() + QStringLiteral("/preview-") + size + u'/';
+        QDir().mkpath(folder + QStringLiteral("fr3"));
+        for (const QString& f : fr3.entryList(QDir::Files))
+            QFile::copy(fr3.filePath(f), folder + QStringLiteral("fr3/") + f);
+        if (size.toInt() == orders) {
+            db.writeIni(folder + QStringLiteral("dorva.ini"));
+        } else {
+            previewDbs.push_back(std::make_unique<TestDb>(QStringLiteral("bench_print_") + size));
+            insertOrders(*previewDbs.back(), size.toInt());
+            previewDbs.back()->writeIni(folder + QStringLiteral("dorva.ini"));
+        }
+        TestDb::writeFirm(folder + QStringLiteral("dorva.ini"));
+        folders << folder;
+    }
+    out << "preview of sest1 in the window (offscreen): from the child's start to its first page painted and "
+           "to every page fitted, with the peak memory (VmHWM) at each\n";
+    QMap<QString, QList<QList<double>>> figures; // per size: each run's first s, MiB, all s, MiB
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString times = dir.filePath(QStringLiteral("preview-%1.txt").arg(sizes.at(i)));
+            QFile::remove(times);
+            const qint64 start = monotonicMs();
+            const Run preview = measure(QCoreApplication::applicationFilePath(),
+                                        {QStringLiteral("--first-preview-page"), folders.at(i), times}, env);
+            QFile f(times);
+            if (!preview.ok || !f.open(QIODevice::ReadOnly))
+                qFatal("the preview child failed");
+            const QList<QByteArray> v = f.readAll().split(' ');
+            const QList<double> run{(v.value(0).toLongLong() - start) / 1000.0, v.value(1).toLong() / 1024.0,
+                                    (v.value(2).toLongLong() - start) / 1000.0, v.value(3).toLong() / 1024.0};
+            figures[sizes.at(i)] << run;
+            out << QStringLiteral(
+                       "  round %1, %2 orders: first page %3 s, %4 MiB (the report's preparation %5 ms, "
+                       "the window to its first page %6 ms); all %7 pages %8 s, %9 MiB\n")
+                       .arg(round + 1)
+                       .arg(sizes.at(i))
+                       .arg(run.at(0), 0, 'f', 3)
+                       .arg(run.at(1), 0, 'f', 1)
+                       .arg(QString::fromLatin1(v.value(4)), QString::fromLatin1(v.value(5)),
+                            QString::fromLatin1(v.value(6)))
+                       .arg(run.at(2), 0, 'f', 2)
+                       .arg(run.at(3), 0, 'f', 1);
+            out.flush();
+        }
+    }
+    for (const QString& size : sizes) {
+        auto span = [&](int k, int places) -> QString {
+            double lo = 1e300, hi = 0;
+            for (const QList<double>& r : figures.value(size)) {
+                lo = qMin(lo, r.at(k));
+                hi = qMax(hi, r.at(k));
+            }
+            return QString::number(lo, 'f', places) + QStringLiteral("–") + QString::number(hi, 'f', places);
+        };
+        out << QStringLiteral("first preview page of sest1, %1 orders | %2 s from the start | %3 MiB peak | "
+                              "all pages %4 s | %5 MiB peak\n")
+                   .arg(size, span(0, 3), span(1, 1), span(2, 2), span(3, 1));
+    }
     return 0;
 }

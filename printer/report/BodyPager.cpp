@@ -181,7 +181,8 @@ void BodyPager::calibrate(const SplitBody& split) {
     heights_ = RowHeights();
     direct_.reset();
     modelSample_.clear();
-    if (widths_.isEmpty() || split.rows->size() < kMinRows)
+    // A list still being read is a long one: its first rows alone are more than a page takes.
+    if (widths_.isEmpty() || (!list_ && split.rows->size() < kMinRows))
         return;
     const QList<qsizetype> sample = sampleRows();
     modelSample_ = sample;

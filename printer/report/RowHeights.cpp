@@ -96,9 +96,14 @@ std::optional<double> RowHeights::height(const QString& row) {
         if (!text.isEmpty()) {
             if (!columns_.at(c).known)
                 return std::nullopt;
-            auto it = columns_[c].cache.constFind(text);
-            if (it == columns_[c].cache.constEnd())
-                it = columns_[c].cache.insert(text, lines(c, text));
+            QHash<QString, int>& cache = columns_[c].cache;
+            auto it = cache.constFind(text);
+            if (it == cache.constEnd()) {
+                // A column of values that hardly recur (numbers) would keep one for every row.
+                if (cache.size() >= kKeptTexts)
+                    cache.clear();
+                it = cache.insert(text, lines(c, text));
+            }
             n = it.value();
         }
         h = qMax(h, n * columns_.at(c).lineHeight);

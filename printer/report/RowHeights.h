@@ -36,6 +36,8 @@ public:
 
 private:
     static constexpr double kTolerance = 0.01;
+    // Line counts kept per column.
+    static constexpr qsizetype kKeptTexts = 4096;
 
     struct Column {
         bool known = false;

@@ -20,7 +20,9 @@ void RowStore::append(const QString& row) {
         packed.append(bytes);
     }
     // The fastest level: the rows' repeated tags give most of the gain at any level.
-    blocks_.push_back(qCompress(packed, 1));
+    QByteArray compressed = qCompress(packed, 1);
+    compressed.squeeze(); // qCompress leaves room for the whole input
+    blocks_.push_back(std::move(compressed));
     open_.clear();
 }
 
