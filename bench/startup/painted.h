@@ -1,7 +1,8 @@
 #pragma once
-// Both start-up programs of the benchmark end the same way: at the first paint of their list
-// with rows in it they note the monotonic clock, then print "painted <clock ns> <peak memory in
-// kB>" and quit (work the program queues behind that paint does not count).
+// Both start-up programs of the benchmark end the same way: at the end of the first paint of
+// their list with rows in it they note the monotonic clock and their peak memory, then print
+// "painted <clock ns> <peak memory in kB>" and quit. Both are taken before the event loop runs
+// anything the program queued behind that paint, which therefore does not count.
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -27,18 +28,22 @@ public:
         view.viewport()->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint && !done_ && view_.model() && view_.model()->rowCount() > 0) {
-            done_ = true;
-            timespec now;
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec;
-            QTimer::singleShot(0, [ns] {
-                std::printf("painted %lld %ld\n", ns, peakMemoryKb());
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return QObject::eventFilter(watched, e);
+        if (e->type() != QEvent::Paint || done_ || !view_.model() || view_.model()->rowCount() == 0)
+            return QObject::eventFilter(watched, e);
+        done_ = true;
+        // The paint is delivered here (the filters and the view's own handling), so that the
+        // clock and the memory are read once it has ended.
+        QCoreApplication::sendEvent(watched, e);
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec;
+        const long kb = peakMemoryKb();
+        QTimer::singleShot(0, [ns, kb] {
+            std::printf("painted %lld %ld\n", ns, kb);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        return true;
     }
 
 private:
