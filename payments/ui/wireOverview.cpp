@@ -5,11 +5,14 @@
 #include "core/Session.h"
 #include "core/ui/MenuActions.h"
 #include "core/ui/OnFirstUse.h"
+#include "core/ui/OverviewModule.h"
 #include "core/ui/TFhledat.h"
-#include "core/ui/TFprehled.h"
 #include "payments/ui/TFsaldo.h"
 
+#include <QDialog>
 #include <QMainWindow>
+
+#include <memory>
 
 namespace {
 
@@ -43,8 +46,9 @@ void wireOverview(QMainWindow& main, Session& session, OrderListHost& list) {
     const auto hledat = onFirstUse<TFhledat>([&] { return new TFhledat(session, &main); });
     wireAction(main, QStringLiteral("Prehled"), session.dialogs, [&main, &session, &list, hledat] {
         MainOverviewLinks links(session, list, *hledat, &main);
-        TFprehled w(session, links, &main);
-        links.setParent(&w);
-        w.exec();
+        // The window comes from the overview's module, loaded on its first opening.
+        const std::unique_ptr<QDialog> w(OverviewModule::make(session, links, &main));
+        links.setParent(w.get());
+        w->exec();
     });
 }

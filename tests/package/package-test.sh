@@ -13,7 +13,7 @@ deb=$(ls "$work"/out/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 # Every library the programs link comes with a declared package (dpkg-shlibdeps), and the ones
 # loaded at run time are named.
-for p in libqt6widgets6 libqt6sql6 libqt6pdf6 libqrencode4 libqt6sql6-mysql libcurl4 mariadb-client; do
+for p in libqt6widgets6 libqt6sql6 libqt6pdf6 libqrencode4 libqt6sql6-mysql libcurl4 libxlsxwriter4 libqt6charts6 mariadb-client; do
   [[ ", $depends," =~ ,\ $p[\ ,] ]] || fail "závislost $p chybí: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"
@@ -21,7 +21,7 @@ dpkg-deb -e "$deb" "$work/control"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
-for f in usr/lib/spedice/dorva usr/lib/spedice/fosk usr/lib/spedice/mi_ravo usr/lib/spedice/fr3/fa1.html \
+for f in usr/lib/spedice/dorva usr/lib/spedice/dorva_prehled.so usr/lib/spedice/fosk usr/lib/spedice/mi_ravo usr/lib/spedice/fr3/fa1.html \
   usr/share/applications/dorva.desktop usr/share/icons/hicolor/scalable/apps/dorva.svg \
   usr/share/spedice/database/schema.sql usr/share/spedice/database/routines.sql; do
   [ -e "$root/$f" ] || fail "$f chybí v balíčku"
@@ -35,6 +35,9 @@ fi
 size=$(stat -c %s "$root/usr/lib/spedice/dorva")
 [ "$size" -lt $((30 * 1024 * 1024)) ] || fail "dorva v balíčku má $size bajtů (nezkrácený?)"
 
+# The overview's module loads beside the program with what the package declares, and has its entry.
+python3 -c 'import ctypes, sys; ctypes.CDLL(sys.argv[1]).dorvaMakeOverview' "$root/usr/lib/spedice/dorva_prehled.so" ||
+  fail "modul přehledu dorva_prehled.so nelze načíst"
 out=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/fosk" '/?') || fail "fosk /? skončil chybou"
 grep -q '/FAPDF' <<<"$out" || fail "fosk /? nevypsal přepínače: $out"
 echo "Balíček $(basename "$deb") ($(stat -c %s "$deb") bajtů): závislosti, soubory a fosk /? v pořádku"
