@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format clang
+  build-essential cmake ninja-build pkg-config clang-format clang lld
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-mysql libmariadb-dev libgl-dev qt6-translations-l10n qt6-pdf-dev qt6-charts-dev libqt6opengl6-dev
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev libxlsxwriter-dev
