@@ -112,6 +112,7 @@ private Q_SLOTS:
     void orderWithFurtherPlaces();
     void orderWithOnePlaceGetsBlankMark();
     void orderListByConditionWithTitle();
+    void longOrderListReadInSteps();
     void invoiceListWithoutArgumentListsAll();
     void invoiceListSelectionOfTwo();
     void receivedAndShortLists();
@@ -410,6 +411,47 @@ void TstFosk::orderListByConditionWithTitle() {
     const QString info = pdfInfo(pdf);
     QVERIFY2(info.contains(QStringLiteral("842 x 595")) || info.contains(QStringLiteral("841.89 x 595.28")),
              qPrintable(info));
+}
+
+// A list longer than the first step of rows is read in steps along its key: with a condition of
+// two alternatives every order of it is printed once, in the order of its number, with the count
+// and the sum of all of them.
+void TstFosk::longOrderListReadInSteps() {
+    const int orders = 1250;
+    for (int start = 1; start <= orders; start += 250) {
+        QString sql =
+            QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, NC, PC, "
+                           "ZISK) VALUES ");
+        QVariantList binds;
+        for (int i = start; i < start + 250; ++i) {
+            sql +=
+                (i > start ? QStringLiteral(",") : QString()) +
+                QStringLiteral("(?, ?, ?, '2030-02-01', 'Dopravce s.r.o., Hlučín', 'Plátce a.s., Brno', 100, "
+                               "200, ?)");
+            // The last one in the other year of the condition, the rest of the numbers in between.
+            binds << (i == orders ? 2031 : 2030) << i << QStringLiteral("30%1").arg(i, 7, 10, QChar(u'0'))
+                  << QStringLiteral("%1.25").arg(i);
+        }
+        db_->db().exec(sql, binds);
+    }
+    const auto cleanUp =
+        qScopeGuard([&]() { db_->db().exec(QStringLiteral("DELETE FROM obj WHERE ROK >= 2030")); });
+    ProgramFolder prog(*db_);
+    QVERIFY(prog.run({QStringLiteral("/SEST1"),
+                      QStringLiteral(" where datum='2030-02-01' AND (rok=2030 or rok=2031)"),
+                      QStringLiteral("Rok 2030")}));
+    QCOMPARE(prog.messages(), QString());
+    const QString text = spaced(pdfText(prog.preview(QStringLiteral("sest1.pdf"))));
+    static const QRegularExpression numberRe(QStringLiteral("\\b30\\d{7}\\b"));
+    QStringList numbers;
+    for (auto it = numberRe.globalMatch(text); it.hasNext();)
+        numbers << it.next().captured(0);
+    QCOMPARE(numbers.size(), orders);
+    for (int i = 0; i < orders; ++i)
+        QCOMPARE(numbers.at(i), QStringLiteral("30%1").arg(i + 1, 7, 10, QChar(u'0')));
+    QVERIFY(text.contains(QStringLiteral("Počet objednávek: %1").arg(orders)));
+    // 1.25 + 2.25 + ... + 1250.25
+    QVERIFY2(text.contains(QStringLiteral("Zisk celkem: 782 187,50 CZK")), qPrintable(text.right(300)));
 }
 
 void TstFosk::invoiceListWithoutArgumentListsAll() {
