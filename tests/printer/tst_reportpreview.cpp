@@ -108,6 +108,15 @@ QStringList words(QString text) {
     return w;
 }
 
+// A PDF file but for the PDF writer's own time stamp (the document information that follows it holds
+// the report's).
+QString pdfBytes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:\\d{14}Z\\)"));
+    return QString::fromLatin1(f.readAll()).replace(stamp, QString());
+}
+
 QString pdfPageText(const QString& path, int page) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
@@ -288,13 +297,7 @@ void TstReportPreview::printsARangeAndExports() {
 
     const QString exported = dir.filePath(QStringLiteral("export.pdf"));
     QVERIFY(preview->exportTo(exported));
-    auto bytes = [](const QString& path) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:\\d{14}Z\\)"));
-        return QString::fromLatin1(f.readAll()).replace(stamp, QString());
-    };
-    QCOMPARE(bytes(exported), bytes(pdf));
+    QCOMPARE(pdfBytes(exported), pdfBytes(pdf));
     QVERIFY(dialogs.calls().isEmpty());
     QVERIFY(!preview->exportTo(dir.filePath(QStringLiteral("chybí/export.pdf"))));
     QCOMPARE(dialogs.calls().size(), 1);
@@ -440,13 +443,7 @@ void TstReportPreview::listPreviewShowsItsFirstPageBeforeTheRowsAreRead() {
 
     const QString exported = dir.filePath(QStringLiteral("export.pdf"));
     QVERIFY(preview->exportTo(exported));
-    auto bytes = [](const QString& path) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:\\d{14}Z\\)"));
-        return QString::fromLatin1(f.readAll()).replace(stamp, QString());
-    };
-    QCOMPARE(bytes(exported), bytes(pdf));
+    QCOMPARE(pdfBytes(exported), pdfBytes(pdf));
     QVERIFY(dialogs.calls().isEmpty());
 }
 
