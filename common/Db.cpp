@@ -486,10 +486,13 @@ void Db::Transaction::commit() {
     --db_.transactions_;
 }
 
-int Columns::operator[](QAnyStringView name) const {
+namespace {
+
+// The one field of `count` whose name (nameAt(i)) is `name` in any letter case.
+template <typename NameAt> int columnByName(int count, NameAt nameAt, QAnyStringView name) {
     int found = -1;
-    for (int i = 0; i < record_.count(); ++i) {
-        if (QAnyStringView::compare(record_.fieldName(i), name, Qt::CaseInsensitive) != 0)
+    for (int i = 0; i < count; ++i) {
+        if (QAnyStringView::compare(nameAt(i), name, Qt::CaseInsensitive) != 0)
             continue;
         if (found >= 0)
             throw DbError(QStringLiteral("Výsledek dotazu má více sloupců jménem ") + name.toString() + u'.');
@@ -498,6 +501,13 @@ int Columns::operator[](QAnyStringView name) const {
     if (found < 0)
         throw DbError(QStringLiteral("Výsledek dotazu nemá sloupec ") + name.toString() + u'.');
     return found;
+}
+
+} // namespace
+
+int Columns::operator[](QAnyStringView name) const {
+    return columnByName(
+        record_.count(), [this](int i) { return record_.fieldName(i); }, name);
 }
 
 QString sqlIdentifier(const QString& name) {
@@ -596,8 +606,15 @@ StreamedQuery::StreamedQuery(Db& db, const QString& sql, const QVariantList& bin
                                   : DbError(QStringLiteral("Dotaz nevrátil žádné řádky."));
     fields_ = int(mysql_num_fields(result_));
     const MYSQL_FIELD* f = mysql_fetch_fields(result_);
-    for (int i = 0; i < fields_; ++i)
+    for (int i = 0; i < fields_; ++i) {
         types_ << typeOf(f[i].type);
+        names_ << QString::fromUtf8(f[i].name, f[i].name_length);
+    }
+}
+
+int StreamedQuery::column(QAnyStringView name) const {
+    return columnByName(
+        int(names_.size()), [this](int i) { return names_[i]; }, name);
 }
 
 StreamedQuery::~StreamedQuery() {

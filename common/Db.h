@@ -176,6 +176,9 @@ public:
 
     enum class Type { Text, Number, Date, DateTime };
     int fieldCount() const { return fields_; }
+    // The field of this name or alias (any letter case), found once before the rows, as
+    // Columns does; a name the result lacks or that two fields share throws DbError.
+    int column(QAnyStringView name) const;
     Type type(int field) const { return types_.value(field); }
     // The next row; false after the last one. Throws DbError when the reading breaks off.
     bool next();
@@ -190,6 +193,7 @@ private:
     unsigned long* lengths_ = nullptr;
     int fields_ = 0;
     QList<Type> types_;
+    QList<QString> names_;
 };
 
 // Runs `work`, one complete short write transaction, again when it loses to a concurrent one.

@@ -7,34 +7,35 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 #include <optional>
 #include <thread>
 
 QList<BankPayment> BankOrderFiles::batch(int cipri) {
-    QSqlQuery q =
-        db_.exec(QStringLiteral("SELECT BKOD_BANKY, BUCET, UCET, KOD_BANKY, CAST(CASTKA AS CHAR) AS CASTKA, "
-                                "MENA, VS, CAST(PORCIS AS CHAR) AS PORCIS, ZAPLATIT "
-                                "FROM saldo_prikaz WHERE PRIKAZCISLO = ? AND CASTKA > 0 ORDER BY id"),
-                 {cipri});
-    const Columns col(q);
-    const int ownBankCode = col["BKOD_BANKY"], ownAccount = col["BUCET"], account = col["UCET"],
-              bankCode = col["KOD_BANKY"], amount = col["CASTKA"], currency = col["MENA"], vs = col["VS"],
-              porcis = col["PORCIS"], payDate = col["ZAPLATIT"];
+    // Read row by row as the server's texts: a batch has thousands of rows and the files want
+    // texts, so nothing goes through the driver's values.
+    StreamedQuery q(
+        db_,
+        QStringLiteral("SELECT BKOD_BANKY, BUCET, UCET, KOD_BANKY, CASTKA, MENA, VS, PORCIS, ZAPLATIT "
+                       "FROM saldo_prikaz WHERE PRIKAZCISLO = ? AND CASTKA > 0 ORDER BY id"),
+        {cipri});
+    const int ownBankCode = q.column("BKOD_BANKY"), ownAccount = q.column("BUCET"),
+              account = q.column("UCET"), bankCode = q.column("KOD_BANKY"), amount = q.column("CASTKA"),
+              currency = q.column("MENA"), vs = q.column("VS"), porcis = q.column("PORCIS"),
+              payDate = q.column("ZAPLATIT");
+    const auto text = [&q](int field) { return QString::fromUtf8(q.data(field), qsizetype(q.size(field))); };
     QList<BankPayment> out;
-    out.reserve(q.size() > 0 ? q.size() : 0);
     while (q.next()) {
         BankPayment& p = out.emplaceBack();
-        p.ownBankCode = q.value(ownBankCode).toString();
-        p.ownAccount = q.value(ownAccount).toString();
-        p.account = q.value(account).toString();
-        p.bankCode = q.value(bankCode).toString();
-        p.amount = Money::fromVariant(q.value(amount)).value_or(Money());
-        p.currency = q.value(currency).toString();
-        p.vs = q.value(vs).toString();
-        p.porcis = q.value(porcis).toString();
-        p.payDate = q.value(payDate).toDate();
+        p.ownBankCode = text(ownBankCode);
+        p.ownAccount = text(ownAccount);
+        p.account = text(account);
+        p.bankCode = text(bankCode);
+        p.amount = Money::parse(text(amount)).value_or(Money());
+        p.currency = text(currency);
+        p.vs = text(vs);
+        p.porcis = text(porcis);
+        p.payDate = QDate::fromString(text(payDate), Qt::ISODate);
     }
     return out;
 }
