@@ -374,6 +374,12 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, col["i"]);
         QVERIFY_THROWS_EXCEPTION(DbError, col["dvakrat"]);
         QVERIFY(errorOf([&] { col.value("CENA"); }).text().contains(QStringLiteral("CENA")));
+        // A statement read row by row finds its fields by the same rule.
+        StreamedQuery streamed(db, QStringLiteral("SELECT 1 AS id, 'x' AS Kod, 3 AS dvakrat, 4 AS DVAKRAT"));
+        QCOMPARE(streamed.column("ID"), 0);
+        QCOMPARE(streamed.column("kod"), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, streamed.column("i"));
+        QVERIFY_THROWS_EXCEPTION(DbError, streamed.column("dvakrat"));
     }
 
     // A statement read row by row: the values written into it stand for themselves whatever they
