@@ -261,9 +261,18 @@ void Report::setDataset(const QString& name, std::shared_ptr<ReportRowSource> so
     prepared_.reset();
 }
 
-void Report::readWhole(ReportDataset first, bool more) const {
+ReportDataset Report::firstRows() const {
+    ReportDataset first = source_->rows->next(kFirstRows);
+    first.rename(source_->name);
+    if (source_->adjust)
+        source_->adjust(first);
+    return first;
+}
+
+void Report::readWhole(ReportDataset first) const {
     const Source src = *source_;
     source_.reset();
+    bool more = first.rowCount() >= kFirstRows; // fewer than asked for: that was all
     ReportDataset all = std::move(first);
     while (more) {
         ReportDataset part = src.rows->next(kFirstRows * 25);
@@ -291,17 +300,13 @@ std::optional<PreparedReport> Report::prepare(QString* error) const {
         return p;
     }
     if (source_) {
-        ReportDataset first = source_->rows->next(kFirstRows);
-        first.rename(source_->name);
-        if (source_->adjust)
-            source_->adjust(first);
-        const bool more = first.rowCount() >= kFirstRows;
-        if (more) {
+        ReportDataset first = firstRows();
+        if (first.rowCount() >= kFirstRows) {
             preparedList_ = prepareList(first);
             if (preparedList_)
                 return preparedList_;
         }
-        readWhole(std::move(first), more);
+        readWhole(std::move(first));
     }
     std::optional<PreparedReport> p = prepareText(text_, error);
     // A long list is prepared once by its job; only a short report is kept for a second time.
@@ -312,14 +317,8 @@ std::optional<PreparedReport> Report::prepare(QString* error) const {
 }
 
 std::optional<PreparedReport> Report::prepareText(const QString& text, QString* error) const {
-    if (source_) { // the template editor: every row
-        ReportDataset first = source_->rows->next(kFirstRows);
-        first.rename(source_->name);
-        if (source_->adjust)
-            source_->adjust(first);
-        const bool more = first.rowCount() >= kFirstRows;
-        readWhole(std::move(first), more);
-    }
+    if (source_) // the template editor: every row
+        readWhole(firstRows());
     mustache::mustache tmpl(utf8(text));
     if (!tmpl.is_valid()) {
         if (error)
@@ -481,6 +480,10 @@ std::optional<PreparedReport> Report::prepareList(const ReportDataset& first) co
     if (!t.mid(openEnd, close - openEnd).trimmed().startsWith(QLatin1String("<tr"), Qt::CaseInsensitive))
         return std::nullopt;
 
+    for (const QString& v : variables_) {
+        if (hasMarks(v))
+            return std::nullopt; // a value that looks like a stand-in
+    }
     const QDateTime now = clock_->now();
     const QSet<QString> used = referencedNames(text);
     for (const QString& c : first.columns()) {

@@ -116,8 +116,10 @@ private:
         std::shared_ptr<ReportRowSource> rows;
         std::function<void(ReportDataset&)> adjust;
     };
-    // Binds the source's rows as its dataset: `first` and, with `more`, the rest.
-    void readWhole(ReportDataset first, bool more) const;
+    // The source's first rows, adjusted, under the dataset's name.
+    ReportDataset firstRows() const;
+    // Binds the source's rows as its dataset: `first` (from firstRows()) and the rest.
+    void readWhole(ReportDataset first) const;
     // The report of a long list prepared from its first rows; nullopt when its template does not
     // allow the rest to follow.
     std::optional<PreparedReport> prepareList(const ReportDataset& first) const;
