@@ -58,6 +58,7 @@ struct FirmDetails {
     QString phone;
     QString email;
     QString vatExemption;
+    bool operator==(const FirmDetails&) const = default;
 };
 FirmDetails firmDetails(const IniFile& ini);
 // Every detail with its caption in the settings ("název firmy" ...), in the order of the section.

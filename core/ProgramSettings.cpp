@@ -72,6 +72,10 @@ Result<void> ProgramSettings::save(const Folders& folders,
     return Result<void>::ok();
 }
 
+bool ProgramSettings::differsFromStored(const Folders& folders, const DorvaIni::FirmDetails& firm) const {
+    return folders != load() || !(firm == loadFirm());
+}
+
 QString ProgramSettings::emailSettingsFile() const {
     return folder_ + QStringLiteral("email.ini");
 }

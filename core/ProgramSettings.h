@@ -34,6 +34,10 @@ public:
     // FirmCheck::normalised first); refused as save(folders), a detail named by its caption.
     Result<void> save(const Folders& folders, const DorvaIni::FirmDetails& firm) const;
 
+    // Whether the folders and details differ from what is stored: what a close other than "OK"
+    // would drop.
+    bool differsFromStored(const Folders& folders, const DorvaIni::FirmDetails& firm) const;
+
     QString emailSettingsFile() const; // "nastavení e-mailu"
     QString emailTextFile() const;     // "text e-mailu"
     // Opens the file in the desktop's text editor without waiting, an e-mail file made with its

@@ -39,6 +39,7 @@ public:
     struct Recipient {
         QString address;
         bool ticked = false;
+        bool operator==(const Recipient&) const = default;
     };
 
     // Fetches the invoice PDF and reads the settings, the text and the invoice row. False (after
@@ -56,6 +57,12 @@ public:
     void setIsdocAttached(bool on) { isdoc_ = on; }
     bool isdocAttached() const { return isdoc_; }
     QString isdocFile() const;
+
+    // Whether the window's addresses, boxes, subject and ISDOC box differ from what it was given
+    // while the message can still be sent: what closing the window unsent would drop.
+    bool hasUnsavedChanges(const std::array<Recipient, 4>& shown, const QString& subject, bool isdoc) const {
+        return canSend_ && (shown != recipients_ || subject != subject_ || isdoc != isdoc_);
+    }
 
     // "připojit DL": copies the chosen file to dl + number + ".pdf" in the delivery-note folder.
     void attachDeliveryNote(const QString& chosen);

@@ -31,6 +31,7 @@ void BankAccountsEditor::begin() {
         r.kurz = CzechFormat::rate(r.kurz);
     currentRow = rows.isEmpty() ? -1 : 0;
     currentColumn = BANKA;
+    begun_ = rows;
 }
 
 QList<BankAccountRow> BankAccountsEditor::rowsToStore() const {

@@ -31,6 +31,9 @@ public:
     // Ctrl+Delete: the current row removed after "Smazat záznam?".
     void deleteRow();
 
+    // Rows typed, added, fetched or deleted since begin() that no "Uložit" has stored.
+    bool hasUnsavedChanges() const { return rowsToStore() != begun_; }
+
     // The rows to store: a row added and left empty is none.
     QList<BankAccountRow> rowsToStore() const;
     // Why the rows cannot be stored (no currency, a currency twice, a rate that is not a number,
@@ -45,4 +48,5 @@ public:
 private:
     Session& session_;
     BankAccountsStore& store_;
+    QList<BankAccountRow> begun_; // the rows begin() showed
 };

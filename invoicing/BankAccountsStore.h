@@ -13,6 +13,7 @@ struct BankAccountRow {
     QString bic;
     QString mena;
     QString kurz; // decimal text: "25.125" as read or stored, as shown "25,125"
+    bool operator==(const BankAccountRow&) const = default;
 };
 
 // All SQL of "Baknovní účty, měna, kurz": the rows of faktbu in id order, the widths of its

@@ -103,6 +103,14 @@ void InvoiceGeneration::show() {
     deleteEnabled = true;
 }
 
+void InvoiceGeneration::markUnchanged() {
+    unchanged_ = shown();
+}
+
+bool InvoiceGeneration::hasUnsavedChanges() const {
+    return result == 0 && (pending_.has_value() || !(shown() == unchanged_));
+}
+
 void InvoiceGeneration::close() {
     if (marking && result < 0) {
         // The working lines are now the written invoice's (its write dropped their order

@@ -42,6 +42,12 @@ public:
     // for an invoice of the order editor, whose order stays claimed by the editor.
     void close();
 
+    // What the window shows now counts as unchanged (after showing, once the controls hold it).
+    void markUnchanged();
+    // Anything typed, chosen, marked or deleted since markUnchanged() that no write has stored:
+    // closing the window drops it with the working invoice.
+    bool hasUnsavedChanges() const;
+
     // --- Events ------------------------------------------------------------------------------
     // Totals: SUMA_FA from the lines, ZAOK halves away from zero, HALERE; por 0.
     void prepocti();
@@ -118,8 +124,20 @@ private:
         QString objednavka;
     };
 
+    // The values a close would drop.
+    struct Shown {
+        InvoiceHeader header;
+        QList<InvoiceLine> lines;
+        int days = 0;
+        bool vat21 = true;
+        int newPayerId = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const { return {header, lines, days, vat21, newPayerId}; }
+
     Session& session_;
     Picker& picker_;
     InvoiceStore store_;
     std::optional<Edit> pending_;
+    Shown unchanged_;
 };

@@ -26,6 +26,7 @@ struct InvoiceHeader {
     QString kurz; // decimal text with "."
     QString ucet, iban;
     Money sumaFa;
+    bool operator==(const InvoiceHeader&) const = default;
 };
 
 // One working line "fr". id numbers the lines of the working invoice (1, 2, ... for a new one,
@@ -36,6 +37,7 @@ struct InvoiceLine {
     QString cisloc, cisloz, objednavka, text;
     Money cena, dph, celkem;
     int dan = 21;
+    bool operator==(const InvoiceLine&) const = default;
 };
 
 // All SQL of "Generace faktury": the payer's orders claimed, the working header "f" and lines "fr"

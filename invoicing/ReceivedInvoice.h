@@ -32,6 +32,7 @@ struct ReceivedInvoice {
     QString menap;
     QString kurzp;
     Money pcczk;
+    bool operator==(const ReceivedInvoice&) const = default;
 };
 
 // A carrier of the address book (dopravce), as a received invoice takes it over.

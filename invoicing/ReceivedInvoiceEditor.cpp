@@ -40,6 +40,11 @@ void ReceivedInvoiceEditor::begin() {
     showAmounts();
     updateVat(true);
     focus = QStringLiteral("DBEdit15");
+    begun_ = shown();
+}
+
+bool ReceivedInvoiceEditor::hasUnsavedChanges() const {
+    return !written && !(shown() == begun_);
 }
 
 QString ReceivedInvoiceEditor::confirmationCaption() const {

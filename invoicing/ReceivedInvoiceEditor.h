@@ -44,6 +44,9 @@ public:
 
     // "účet zkontrolován", with a carrier of the address book its code and id.
     QString confirmationCaption() const;
+    // Anything typed or chosen since begin() that no write has stored (the confirmation tick and
+    // the due days, which are kept, do not count).
+    bool hasUnsavedChanges() const;
     bool writeEnabled() const { return confirmed; }
 
     // What the window shows.
@@ -69,4 +72,12 @@ private:
     ReceivedInvoiceStore& store_;
     Picker& picker_;
     VatVerdict verdict_; // the carrier's answer of the VAT register
+    struct Shown {
+        ReceivedInvoice row;
+        QString base, total;
+        bool vat21 = true;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const { return {row, base, total, vat21}; }
+    Shown begun_; // what begin() showed
 };

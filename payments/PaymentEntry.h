@@ -34,7 +34,24 @@ public:
         Money kurz;
     };
 
+    // The window's fields as they stand: the symbol, the payment's amount and rate as typed, its
+    // date and document number.
+    struct Fields {
+        QString vs, castka, kurz, cisdok;
+        QDate datum;
+        bool operator==(const Fields&) const = default;
+    };
+
     explicit PaymentEntry(Db& db) : db_(db) {}
+
+    // The fields as the window fills them: emptied or with the caller's symbol (shown), with the
+    // payment proposed for the symbol looked up (proposed: the symbol stays the user's typing).
+    void shown(const Fields& fields) { shown_ = fields; }
+    void proposed(const Fields& fields) {
+        shown_ = Fields{shown_.vs, fields.castka, fields.kurz, fields.cisdok, fields.datum};
+    }
+    // Anything the user typed that no recorded payment took: a symbol or a changed proposal.
+    bool hasUnsavedChanges(const Fields& now) const { return !(now == shown_); }
 
     // The one invoice whose number is exactly the text (no leading zero added); nothing when
     // there is none or more than one. A found invoice starts a new payment: a new write key.
@@ -50,4 +67,5 @@ public:
 private:
     Db& db_;
     WriteKey key_;
+    Fields shown_;
 };

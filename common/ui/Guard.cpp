@@ -31,3 +31,7 @@ bool guarded(Dialogs& dialogs, const std::function<void()>& action) {
     }
     return false;
 }
+
+bool mayDiscard(Dialogs& dialogs, bool unsavedChanges, const QString& caption) {
+    return !unsavedChanges || dialogs.askYesNo(QStringLiteral("Zahodit rozepsané změny?"), caption) == mrYes;
+}

@@ -160,11 +160,16 @@ void TFmozno::FormShow() {
     FirmaOsvobozeni->setText(firm.vatExemption);
 }
 
-void TFmozno::BitBtn1Click() {
+ProgramSettings::Folders TFmozno::foldersFromFields() const {
     ProgramSettings::Folders folders;
     const auto fields = edits();
     for (std::size_t i = 0; i < fields.size(); ++i)
         folders[i] = fields[i]->text();
+    return folders;
+}
+
+void TFmozno::BitBtn1Click() {
+    const ProgramSettings::Folders folders = foldersFromFields();
     const Result<DorvaIni::FirmDetails> firm = FirmCheck::normalised(firmFromFields());
     if (!firm) {
         // The window stays open on the field to mend.
@@ -201,6 +206,11 @@ void TFmozno::chooseFolder(int index) {
     const QString chosen = chooser_(this, field->text());
     if (!chosen.isEmpty())
         field->setText(chosen);
+}
+
+void TFmozno::reject() {
+    if (mayDiscard(dialogs_, settings_.differsFromStored(foldersFromFields(), firmFromFields()), caption))
+        QDialog::reject();
 }
 
 void TFmozno::done(int result) {

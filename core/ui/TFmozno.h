@@ -36,6 +36,9 @@ public:
     void chooseFolder(int index);
 
     void done(int result) override;
+    // Esc or the close box: with a folder or detail changed and not stored, only after "Zahodit
+    // rozepsané změny?" is answered Yes.
+    void reject() override;
 
     // Controls with their designer names.
     std::array<QLabel*, 4> labels{};
@@ -69,6 +72,7 @@ private:
     void edit(const QString& file);
     QWidget* buildFirmTab();
     DorvaIni::FirmDetails firmFromFields() const;
+    ProgramSettings::Folders foldersFromFields() const;
 
     Dialogs& dialogs_;
     ProcessRunner& processes_;

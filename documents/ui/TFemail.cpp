@@ -92,7 +92,7 @@ TFemail::TFemail(Session& session, int cfakt, std::function<QString(QWidget*)> c
             [this] { guarded(session_.dialogs, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { guarded(session_.dialogs, [this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this, [this] { done(Rejected); });
 }
 
 void TFemail::showEvent(QShowEvent* e) {
@@ -133,10 +133,22 @@ void TFemail::Button1Click() {
         dispatch_.attachDeliveryNote(chooseFile_ ? chooseFile_(this) : QString());
 }
 
-void TFemail::Button2Click() {
+std::array<EmailDispatch::Recipient, 4> TFemail::shownRecipients(bool trimmed) const {
     std::array<EmailDispatch::Recipient, 4> r;
     for (int i = 0; i < 4; ++i)
-        r[size_t(i)] = {Edit[i]->text().trimmed(), CheckBox[i]->isChecked()};
+        r[size_t(i)] = {trimmed ? Edit[i]->text().trimmed() : Edit[i]->text(), CheckBox[i]->isChecked()};
+    return r;
+}
+
+void TFemail::reject() {
+    if (mayDiscard(session_.dialogs,
+                   dispatch_.hasUnsavedChanges(shownRecipients(false), Edit5->text(), CheckBox5->isChecked()),
+                   windowTitle()))
+        QDialog::reject();
+}
+
+void TFemail::Button2Click() {
+    const std::array<EmailDispatch::Recipient, 4> r = shownRecipients(true);
     dispatch_.setIsdocAttached(CheckBox5->isChecked());
     Button2->setEnabled(false);
     struct Restore {

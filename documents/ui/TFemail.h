@@ -24,6 +24,10 @@ public:
 
     EmailDispatch& dispatch() { return dispatch_; }
 
+    // Esc or the close box: with addresses, boxes or the subject changed and the message unsent,
+    // only after "Zahodit rozepsané změny?" is answered Yes. "Zpět" closes at once.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -32,6 +36,7 @@ private:
     void Button1Click();
     void Button2Click();
     void showNote();
+    std::array<EmailDispatch::Recipient, 4> shownRecipients(bool trimmed) const;
 
     Session& session_;
     EmailDispatch dispatch_;

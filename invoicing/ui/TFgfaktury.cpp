@@ -34,7 +34,7 @@ void TFgfaktury::connectEvents() {
     on(Button5, &TFgfaktury::Button5Click);
     on(Button3, &TFgfaktury::Button3Click);
     on(Button13, &TFgfaktury::Button13Click);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button4, &QPushButton::clicked, this, [this] { done(Rejected); });
     connect(CheckBox1, &QCheckBox::clicked, this, &TFgfaktury::CheckBox1Click);
     connect(ComboBox1, &QComboBox::activated, this, &TFgfaktury::ComboBox1Change);
     connect(DBDateEdit2, &QDateEdit::dateChanged, this, &TFgfaktury::DBDateEdit2Change);
@@ -56,6 +56,22 @@ void TFgfaktury::FormShow(InvoiceGeneration& generation) {
     setFixedHeight(gen_->windowHeight());
     fromLogic();
     DBGrid1->setCurrentCell(0, TEXT);
+    // What the controls hold now is the invoice as it began: only what is done after counts.
+    toLogic();
+    gen_->markUnchanged();
+}
+
+void TFgfaktury::reject() {
+    if (gen_) {
+        // An open cell editor hands its text to the line first.
+        const QModelIndex current = DBGrid1->currentIndex();
+        DBGrid1->setCurrentIndex(QModelIndex());
+        DBGrid1->setCurrentIndex(current);
+        toLogic();
+        if (!mayDiscard(session_.dialogs, gen_->hasUnsavedChanges(), windowTitle()))
+            return;
+    }
+    QDialog::reject();
 }
 
 void TFgfaktury::done(int result) {

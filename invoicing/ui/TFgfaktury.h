@@ -75,6 +75,9 @@ public:
     QPushButton* Button4 = nullptr;
 
     void done(int result) override;
+    // Esc or the close box: with anything typed, marked or deleted and not written, only after
+    // "Zahodit rozepsané změny?" is answered Yes. "zpět" closes at once.
+    void reject() override;
 
 private:
     void build(); // TFgfakturyLayout.cpp

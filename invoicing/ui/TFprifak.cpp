@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <utility>
+
 namespace {
 
 // Showing a value sets only what differs, so that a field being typed in keeps its cursor.
@@ -154,7 +156,7 @@ void TFprifak::connectEvents() {
                 accept();
         });
     });
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button4, &QPushButton::clicked, this, [this] { done(Rejected); });
 }
 
 bool TFprifak::run() {
@@ -174,6 +176,16 @@ void TFprifak::done(int result) {
     syncing_ = true;
     QDialog::done(result);
     syncing_ = wasSyncing;
+}
+
+void TFprifak::reject() {
+    toEditor();
+    // The field the question takes the focus from is not left by the user: no action, no box.
+    const bool wasSyncing = std::exchange(syncing_, true);
+    const bool close = mayDiscard(session_.dialogs, editor_.hasUnsavedChanges(), windowTitle());
+    syncing_ = wasSyncing;
+    if (close)
+        QDialog::reject();
 }
 
 void TFprifak::act(const std::function<void()>& action) {

@@ -29,6 +29,9 @@ public:
     void FormShow();
 
     void done(int result) override;
+    // Esc or the close box: with anything typed and not written, only after "Zahodit rozepsané
+    // změny?" is answered Yes. "zpět" closes at once.
+    void reject() override;
 
     // Controls with their designer names.
     QLineEdit* DBEdit1 = nullptr; // RAAL

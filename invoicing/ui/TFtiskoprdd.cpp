@@ -44,6 +44,11 @@ void TFtiskoprdd::run(const QString& cfakt) {
     exec();
 }
 
+void TFtiskoprdd::done(int result) {
+    document_.caseReference = Edit1->text();
+    QDialog::done(result);
+}
+
 void TFtiskoprdd::act(const std::function<void()>& action) {
     document_.caseReference = Edit1->text();
     guarded(session_.dialogs, action);

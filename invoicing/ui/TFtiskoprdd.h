@@ -19,6 +19,8 @@ public:
 
     // Shows the window for the invoice cfakt.
     void run(const QString& cfakt);
+    // However the window closes, the reference typed stays for its next showing: Esc loses none.
+    void done(int result) override;
 
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr; // "Tisk"

@@ -94,6 +94,12 @@ void TFucty::FormShow() {
     fromEditor();
 }
 
+void TFucty::reject() {
+    toEditor();
+    if (mayDiscard(session_.dialogs, editor_.hasUnsavedChanges(), windowTitle()))
+        QDialog::reject();
+}
+
 void TFucty::act(const std::function<void()>& action) {
     toEditor();
     guarded(session_.dialogs, action);

@@ -21,6 +21,9 @@ public:
 
     // Shows the stored rows (on every showing).
     void FormShow();
+    // Esc or the close box: with rows changed and not stored, only after "Zahodit rozepsané
+    // změny?" is answered Yes.
+    void reject() override;
 
     QTableWidget* DBGrid1 = nullptr;
     QPushButton* Button1 = nullptr; // "Uložit"

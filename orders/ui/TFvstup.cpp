@@ -86,8 +86,7 @@ void TFvstup::FormShow() {
 void TFvstup::reject() {
     if (!leaving_) {
         toEditor();
-        if (editor_.changed() &&
-            session_.dialogs.askYesNo(QStringLiteral("Zahodit rozepsané změny?"), windowTitle()) != mrYes)
+        if (!mayDiscard(session_.dialogs, editor_.changed(), windowTitle()))
             return;
     }
     leaving_ = false;

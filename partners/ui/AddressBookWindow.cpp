@@ -246,8 +246,7 @@ void AddressBookWindow::afterSave(int) {}
 
 void AddressBookWindow::reject() {
     // Esc in a half-typed edit asks before the typing is lost.
-    if (Panel2->isVisible() && book_.changed(panelValues()) &&
-        session_.dialogs.askYesNo(QStringLiteral("Zahodit rozepsané změny?"), windowTitle()) != mrYes)
+    if (!mayDiscard(session_.dialogs, Panel2->isVisible() && book_.changed(panelValues()), windowTitle()))
         return;
     QDialog::reject();
 }

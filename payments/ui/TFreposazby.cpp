@@ -78,7 +78,7 @@ TFreposazby::TFreposazby(Session& session, ReminderStore& store, QWidget* parent
             [this] { guarded(session_.dialogs, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { guarded(session_.dialogs, [this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this, [this] { done(Rejected); });
     connect(Button4, &QPushButton::clicked, this,
             [this] { guarded(session_.dialogs, [this] { Button4Click(); }); });
     guarded(session_.dialogs, [this] { nacti(); });
@@ -93,6 +93,12 @@ void TFreposazby::nacti() {
         StringGrid1->setItem(r, 0, from);
         StringGrid1->setItem(r, 1, new QTableWidgetItem(CzechFormat::rate(rates[size_t(r)].rate)));
     }
+}
+
+void TFreposazby::reject() {
+    // "uložit" empties the rate: a rate standing in the field is one not saved.
+    if (mayDiscard(session_.dialogs, !Edit1->text().trimmed().isEmpty(), windowTitle()))
+        QDialog::reject();
 }
 
 void TFreposazby::Button1Click() {

@@ -19,6 +19,9 @@ public:
     void Button1Click(); // "uložit"
     void Button2Click(); // "smazat" the current row
     void Button4Click(); // "načíst z ČNB"
+    // Esc or the close box: with a rate typed and not saved, only after "Zahodit rozepsané
+    // změny?" is answered Yes. "zpět" closes at once.
+    void reject() override;
 
     QTableWidget* StringGrid1 = nullptr;
     QDateEdit* DateEdit1 = nullptr; // "platí od"

@@ -101,7 +101,7 @@ TFuhrada::TFuhrada(Session& session, QWidget* parent)
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded(session_.dialogs, [this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button2, &QPushButton::clicked, this, [this] { done(Rejected); });
     Edit1->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         if (w != Edit1)
@@ -112,6 +112,16 @@ TFuhrada::TFuhrada(Session& session, QWidget* parent)
 
 void TFuhrada::setVs(const QString& vs) {
     Edit1->setText(vs);
+    entry_.shown(fields());
+}
+
+PaymentEntry::Fields TFuhrada::fields() const {
+    return {Edit1->text(), Edit8->text(), Edit9->text(), Edit10->text(), DateEdit1->date()};
+}
+
+void TFuhrada::reject() {
+    if (mayDiscard(session_.dialogs, entry_.hasUnsavedChanges(fields()), windowTitle()))
+        QDialog::reject();
 }
 
 void TFuhrada::showEvent(QShowEvent* e) {
@@ -152,6 +162,7 @@ void TFuhrada::reset() {
         e->setText(CzechFormat::rate(Money::fromWhole(1)));
     DateEdit1->setDate(session_.clock.today());
     Button1->setEnabled(false);
+    entry_.shown(fields());
 }
 
 void TFuhrada::Edit1Exit() {
@@ -178,6 +189,7 @@ void TFuhrada::Edit1Exit() {
     DateEdit1->setDate(session_.clock.today());
     Edit10->clear();
     Button1->setEnabled(true);
+    entry_.proposed(fields());
     Edit8->setFocus();
     Edit8->selectAll();
 }

@@ -27,6 +27,9 @@ public:
     void Edit1Exit();    // the look-up when the focus leaves "VS"
     void Button1Click(); // "úhrada"
     void reset();        // every field to its reset value
+    // Esc or the close box: with a payment typed and not recorded, only after "Zahodit rozepsané
+    // změny?" is answered Yes. "zpět" closes at once.
+    void reject() override;
     // Run after every payment written (the caller re-reads what it shows).
     std::function<void()> recorded;
 
@@ -60,6 +63,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    PaymentEntry::Fields fields() const;
+
     Session& session_;
     PaymentEntry entry_;
     bool lookingUp_ = false;

@@ -1,6 +1,7 @@
 #include "printer/ui/ReportDesigner.h"
 
 #include "common/Dialogs.h"
+#include "common/ui/Guard.h"
 #include "printer/report/Report.h"
 #include "printer/ui/ReportPresenters.h"
 
@@ -42,7 +43,7 @@ ReportDesigner::ReportDesigner(Report& report, Dialogs& dialogs, QWidget* parent
     connect(&timer_, &QTimer::timeout, this, &ReportDesigner::refresh);
     connect(editor_, &QPlainTextEdit::textChanged, &timer_, qOverload<>(&QTimer::start));
     connect(saveButton, &QPushButton::clicked, this, &ReportDesigner::save);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(1200, 800);
     setWindowState(Qt::WindowMaximized);
     refresh();
@@ -57,6 +58,11 @@ void ReportDesigner::refresh() {
     }
     status_->clear();
     preview_->setHtml(p->headerHtml + p->bodyHtml + p->footerHtml);
+}
+
+void ReportDesigner::reject() {
+    if (mayDiscard(dialogs_, editor_->toPlainText() != report_.templateText(), windowTitle()))
+        QDialog::reject();
 }
 
 bool ReportDesigner::save() {

@@ -21,6 +21,9 @@ public:
     // Writes the edited text to the template file and takes it into the report.
     bool save();
     void refresh();
+    // Esc, the close box or "Zavřít": with the text changed and not saved, only after "Zahodit
+    // rozepsané změny?" is answered Yes.
+    void reject() override;
 
 private:
     Report& report_;

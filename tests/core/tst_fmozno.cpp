@@ -1,3 +1,4 @@
+#include "DiscardQuestion.h"
 #include "RecordingProcessRunner.h"
 #include "ScriptedDialogs.h"
 #include "common/Clock.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void okRefusesWhatTheFileCannotHold();
     void otherClosesStoreNothing_data();
     void otherClosesStoreNothing();
+    void escapeAsksBeforeDroppingTyping();
     void chooserLeavesTheProgramFolderCurrent();
     void emailFilesOpenWithoutWaiting();
     void firmTabCheckedAndStored();
@@ -111,16 +113,33 @@ void TstFmozno::otherClosesStoreNothing_data() {
     QTest::newRow("escape") << true;
 }
 
+// A change is dropped only after "Zahodit rozepsané změny?" is answered Yes, and then nothing is
+// stored.
 void TstFmozno::otherClosesStoreNothing() {
     QFETCH(bool, escape);
     const QStringList before = iniLines(dir_->path());
     form_->DirectoryEdit1->setText(u"d:\\nove\\"_s);
+    dialogs_.answerYes();
     if (escape)
         QTest::keyClick(form_.get(), Qt::Key_Escape);
     else
         form_->close();
     QVERIFY(!form_->isVisible());
+    QCOMPARE(dialogs_.last().text, u"Zahodit rozepsané změny?"_s);
+    QVERIFY(dialogs_.allAnswered());
     QCOMPARE(iniLines(dir_->path()), before);
+}
+
+// Esc on the settings as stored closes at once; a folder or a firm's detail typed is kept by No.
+void TstFmozno::escapeAsksBeforeDroppingTyping() {
+    verifyEscapeClosesUntouched(*form_, form_->DirectoryEdit2, dialogs_);
+    if (QTest::currentTestFailed())
+        return;
+    form_->open();
+    form_->PageControl1->setCurrentIndex(1);
+    QTest::keyClicks(form_->FirmaTelefon, u"+420 111"_s);
+    verifyDiscardAsked(*form_, form_->FirmaTelefon, dialogs_,
+                       [&] { return form_->FirmaTelefon->text() == u"+420 111"_s; });
 }
 
 void TstFmozno::chooserLeavesTheProgramFolderCurrent() {

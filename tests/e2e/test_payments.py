@@ -1,5 +1,5 @@
 """Carriers' invoices as an accountant handles them: the received invoice of an order with the IBAN of
-its account, and the payment order: the invoices due, F5 on one of them, the batch for the bank
+its account (Escape on the half-typed invoice asks before dropping it), and the payment order: the invoices due, F5 on one of them, the batch for the bank
 with its questions, and the bank's file in the bank folder."""
 
 import os
@@ -74,6 +74,13 @@ class CarrierInvoiceFlows(E2ETestCase):
         self.assertEqual(driver.unnamed_controls(dialog), [])
         self.assertEqual(dialog.find("text", "celkem").text, "1 210,00")
         dialog.find("text", "VS").type("D-2025-17")
+        # Escape with the symbol typed asks first; "Ne" keeps the window and what was typed.
+        driver.press_key("Escape")
+        box = self.app.message_box("Přijatá faktura")
+        self.assertEqual(box.text, "Zahodit rozepsané změny?")
+        box.answer("Ne")
+        driver.wait_until(lambda: not self.app.boxes(), "the question to close")
+        self.assertEqual(dialog.find("text", "VS").text, "D-2025-17")
         dialog.find("text", "účet").type("19-2000145399/0800")
         dialog.find("push button", "IBAN").click()
         driver.wait_until(lambda: dialog.find("text", "IBAN účtu").text == "CZ6508000000192000145399",

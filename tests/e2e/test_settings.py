@@ -62,12 +62,15 @@ class ServiceFlows(E2ETestCase):
                      "DirectoryEdit4_Text=" + bank):
             self.assertIn(line, ini)
 
-        # A change closed by Escape stores nothing.
+        # A change closed by Escape, once dropped on the question, stores nothing.
         self.app.menu("Servis", SETTINGS)
         dialog = self.app.window(SETTINGS)
         self.assertEqual(dialog.find("text", "cesta OBJ PDF").text, "/data/Objednávky PDF")
         dialog.find("text", "cesta DL PDF").type("/jinam")
         driver.press_key("Escape")
+        box = self.app.message_box(SETTINGS)
+        self.assertEqual(box.text, "Zahodit rozepsané změny?")
+        box.answer("Ano")
         driver.wait_until(lambda: all(w.name != SETTINGS for w in self.app.windows()), "the settings to close")
         self.assertEqual(self.folder.read_ini(), ini)
         self.quit_main_window()

@@ -1,4 +1,5 @@
 #include "AccessibleNames.h"
+#include "DiscardQuestion.h"
 #include "ScriptedOrderList.h"
 #include "ScriptedPicker.h"
 #include "TestSession.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void carrierChosenNoneOrTyped();
     void dueDateFollowsReceivedAndDays();
     void closingLeavesNoBox();
+    void escapeAsksBeforeDroppingTyping();
     void menuCommandsWired();
 };
 
@@ -186,6 +188,26 @@ void TstPrifak::closingLeavesNoBox() {
     f.w.Button4->click();
     QVERIFY(!f.w.isVisible());
     QVERIFY2(f.t.dialogs.calls().isEmpty(), qPrintable(f.t.dialogs.calls().value(0).text));
+}
+
+// Esc on the untouched invoice closes it; a symbol typed and an amount not yet left are kept
+// through No, dropped with Yes and never written.
+void TstPrifak::escapeAsksBeforeDroppingTyping() {
+    Fixture f(u"tfprifak_escape"_s);
+    verifyEscapeClosesUntouched(f.w, f.w.DBEdit15, f.t.dialogs);
+    if (QTest::currentTestFailed())
+        return;
+    f.w.FormShow();
+    f.w.show();
+    f.w.DBEdit15->setText(u"KD-56"_s);
+    f.w.DBEdit11->setFocus();
+    QTest::keyClicks(f.w.DBEdit11, u"5"_s);
+    verifyDiscardAsked(f.w, f.w.DBEdit11, f.t.dialogs, [&] {
+        return f.w.DBEdit15->text() == u"KD-56"_s && f.w.DBEdit11->text().endsWith(u'5');
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(f.t.session.db.scalar(u"SELECT COUNT(*) FROM pri_fakt WHERE CFAKT = 'KD-56'"_s).toInt(), 0);
 }
 
 void TstPrifak::menuCommandsWired() {

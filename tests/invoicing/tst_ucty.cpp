@@ -1,4 +1,5 @@
 #include "AccessibleNames.h"
+#include "DiscardQuestion.h"
 #include "HttpsTestServer.h"
 #include "TestSession.h"
 #include "invoicing/BankAccountsEditor.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void editorRowsInsertedAndDeleted();
     void refusalKeepsWindowOpen();
     void windowShowsAndStoresGrid();
+    void closingWithoutSavingStoresNothing_data();
     void closingWithoutSavingStoresNothing();
     void cnbRateIntoEurRow();
     void failedCnbFetchLeavesRate();
@@ -298,15 +300,45 @@ void TstUcty::windowShowsAndStoresGrid() {
     QVERIFY(table(t).value(0).startsWith(u"2|"_s));
 }
 
+void TstUcty::closingWithoutSavingStoresNothing_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("nothing") << u""_s << 2 << false;
+    QTest::newRow("rate typed") << u"rate"_s << 2 << true;
+    QTest::newRow("empty row added") << u"insert"_s << 3 << false;
+    QTest::newRow("row deleted") << u"delete"_s << 1 << true;
+}
+
+// Esc or the close box stores nothing; rows changed are dropped only after the question.
 void TstUcty::closingWithoutSavingStoresNothing() {
+    QFETCH(QString, change);
+    QFETCH(int, rowsLeft);
+    QFETCH(bool, asks);
     TestSession t(u"ucty_close"_s);
     t.db.execSql(kRows);
     const QStringList before = table(t);
     Window wRig(t);
     TFucty& w = wRig.w;
     w.show();
-    setCell(w, 1, Column::KURZ, u"30"_s);
-    w.reject();
+    if (change == u"rate")
+        setCell(w, 1, Column::KURZ, u"30"_s);
+    if (change == u"insert")
+        QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+    if (change == u"delete") {
+        t.dialogs.answerYes(); // "Smazat záznam?"
+        QTest::keyClick(w.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    }
+    QCOMPARE(w.DBGrid1->rowCount(), rowsLeft);
+    if (asks)
+        verifyDiscardAsked(w, w.DBGrid1, t.dialogs, [&] {
+            return w.DBGrid1->rowCount() == rowsLeft &&
+                   (change != u"rate" || w.DBGrid1->item(1, Column::KURZ)->text() == u"30"_s);
+        });
+    else
+        verifyEscapeClosesUntouched(w, w.DBGrid1, t.dialogs);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(table(t), before);
 }
 

@@ -1,4 +1,5 @@
 #include "AccessibleNames.h"
+#include "DiscardQuestion.h"
 #include "GpcLines.h"
 #include "GridFit.h"
 #include "ScriptedPicker.h"
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void paymentEntryTwoInARow();
     void paymentEntryUnknownSymbol();
     void paymentEntryFromTheMenu();
+    void paymentEntryEscape_data();
+    void paymentEntryEscape();
     void statementImportWindow();
 };
 
@@ -414,6 +417,50 @@ void TstPaymentWindows::paymentEntryFromTheMenu() {
     QVERIFY(whileOpen.isEmpty());
     QCOMPARE(list.reloaded, QStringList{u"202300002"_s});
     QCOMPARE(t.session.db.scalar(u"SELECT COUNT(*) FROM saldo_b WHERE VS = '230100224'"_s).toInt(), 2);
+}
+
+void TstPaymentWindows::paymentEntryEscape_data() {
+    QTest::addColumn<QString>("preset"); // the caller's symbol
+    QTest::addColumn<QString>("typed");  // the symbol typed, not yet left
+    QTest::addColumn<QString>("amount"); // typed over the proposal after the look-up
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("nothing typed") << QString() << QString() << QString() << false;
+    QTest::newRow("preset symbol, proposal as shown") << u"230100224"_s << QString() << QString() << false;
+    QTest::newRow("symbol typed") << QString() << u"230100224"_s << QString() << true;
+    QTest::newRow("proposal changed") << u"230100224"_s << QString() << u"100,00"_s << true;
+}
+
+// Esc drops no payment being entered: a typed symbol or a changed proposal is asked about, and
+// nothing is recorded; the caller's symbol and the proposal as shown are no typing.
+void TstPaymentWindows::paymentEntryEscape() {
+    QFETCH(QString, preset);
+    QFETCH(QString, typed);
+    QFETCH(QString, amount);
+    QFETCH(bool, asks);
+    TestSession t(u"w_uhrada_esc"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    TFuhrada w(t.session);
+    if (!preset.isEmpty())
+        w.setVs(preset);
+    showActive(w);
+    QWidget* focus = w.Edit1;
+    if (!preset.isEmpty()) {
+        QTest::keyClick(w.Edit1, Qt::Key_Tab);
+        QCOMPARE(w.Edit2->text(), u"Beta a.s."_s);
+        focus = w.Edit8;
+    }
+    QTest::keyClicks(w.Edit1, typed);
+    if (!amount.isEmpty())
+        w.Edit8->setText(amount);
+    if (asks)
+        verifyDiscardAsked(w, focus, t.dialogs, [&] {
+            return w.Edit1->text() == preset + typed && (amount.isEmpty() || w.Edit8->text() == amount);
+        });
+    else
+        verifyEscapeClosesUntouched(w, focus, t.dialogs);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(t.session.db.scalar(u"SELECT COUNT(*) FROM saldo_b WHERE VS = '230100224'"_s).toInt(), 0);
 }
 
 void TstPaymentWindows::statementImportWindow() {

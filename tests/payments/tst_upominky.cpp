@@ -1,6 +1,7 @@
 // The window "Upomínky" offscreen over the real database and the real print program: the list,
 // its sort and search, its grid filter, a reminder to the current payer, the batch with its summary, and the
 // repo-rate table.
+#include "DiscardQuestion.h"
 #include "ReminderFixture.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedPicker.h"
@@ -213,6 +214,25 @@ private Q_SLOTS:
         f.t.dialogs.answerYes();
         w.Button2->click();
         QCOMPARE(int(store.repoRates().size()), seeded);
+    }
+
+    // Esc with a rate typed and not saved asks; an empty rate field closes at once.
+    void repoRateEscape() {
+        Fixture f;
+        ReminderStore store(f.t.session);
+        TFreposazby w(f.t.session, store);
+        w.show();
+        w.DateEdit1->setDate(QDate(2025, 10, 1));
+        verifyEscapeClosesUntouched(w, w.Edit1, f.t.dialogs);
+        if (QTest::currentTestFailed())
+            return;
+        const size_t stored = store.repoRates().size();
+        w.show();
+        QTest::keyClicks(w.Edit1, u"3,5"_s);
+        verifyDiscardAsked(w, w.Edit1, f.t.dialogs, [&] { return w.Edit1->text() == u"3,5"_s; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(store.repoRates().size(), stored);
     }
 
 private:
