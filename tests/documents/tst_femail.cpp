@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "documents/ui/TFemail.h"
 #include "support/AccessibleNames.h"
+#include "support/DiscardQuestion.h"
 #include "support/TestSession.h"
 
 #include <QCheckBox>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void preparedAttachedAndSent();
     void failedSendKeepsWindowOpen();
     void withoutInvoicePdfNothingToSend();
+    void escapeAsksBeforeDroppingTheMessage_data();
+    void escapeAsksBeforeDroppingTheMessage();
 };
 
 void TstFemail::preparedAttachedAndSent() {
@@ -134,6 +137,48 @@ void TstFemail::withoutInvoicePdfNothingToSend() {
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!w.Button2->isEnabled());
     QVERIFY(w.Button3->isEnabled());
+}
+
+void TstFemail::escapeAsksBeforeDroppingTheMessage_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("delivery note attached") << QStringLiteral("note") << false;
+    QTest::newRow("address typed") << QStringLiteral("address") << true;
+    QTest::newRow("subject typed") << QStringLiteral("subject") << true;
+    QTest::newRow("typed, then the send failed") << QStringLiteral("failed") << false;
+}
+
+// Esc before sending: addresses or a subject typed are asked about; what the window filled in
+// itself, or a message that can no longer be sent, closes at once.
+void TstFemail::escapeAsksBeforeDroppingTheMessage() {
+    QFETCH(QString, change);
+    QFETCH(bool, asks);
+    TestSession t(QStringLiteral("femail_escape"));
+    prepareInvoice(t);
+    TFemail w(
+        t.session, 230100223, [&](QWidget*) { return t.file(QStringLiteral("CMR.pdf")); }, nullptr,
+        [](const SmtpAccount&, const MailMessage&) { return QStringLiteral("Login denied"); });
+    w.show();
+    if (change == QLatin1String("note"))
+        w.Button1->click();
+    if (change == QLatin1String("address") || change == QLatin1String("failed"))
+        QTest::keyClicks(w.Edit[0], QStringLiteral(".cz"));
+    if (change == QLatin1String("subject"))
+        QTest::keyClicks(w.Edit5, QStringLiteral(" a CMR"));
+    if (change == QLatin1String("failed")) {
+        w.Button2->click();
+        QCOMPARE(t.dialogs.last().text, QStringLiteral("Email neodeslán !"));
+    }
+    if (asks)
+        verifyDiscardAsked(w, w.Edit5, t.dialogs, [&] {
+            return w.Edit[0]->text() ==
+                       QStringLiteral("a@zdar.test") +
+                           (change == QLatin1String("address") ? QStringLiteral(".cz") : QString()) &&
+                   w.Edit5->text().startsWith(QStringLiteral("fa230100223"));
+        });
+    else
+        verifyEscapeClosesUntouched(w, w.Edit5, t.dialogs);
 }
 
 QTEST_MAIN(TstFemail)

@@ -1,4 +1,5 @@
 #include "AccessibleNames.h"
+#include "DiscardQuestion.h"
 #include "HttpsTestServer.h"
 #include "ScriptedOrderList.h"
 #include "ScriptedPicker.h"
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void initTestCase();
     void menuModeInvoicesRowCurrency();
     void zpetWritesNothing();
+    void escapeAsksBeforeDroppingWork_data();
+    void escapeAsksBeforeDroppingWork();
     void failedWriteKeepsWindow();
     void currencyWithoutAccount();
     void lineEditDisablesWriteUntilPosted();
@@ -279,6 +282,64 @@ void TstGfaktury::zpetWritesNothing() {
     QCOMPARE(f.value(u"SELECT CISLOFAKT FROM obj WHERE CISLOC = '202400005'"_s), u"230100001"_s);
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
     QVERIFY(f.t.processes.runs.isEmpty());
+}
+
+void TstGfaktury::escapeAsksBeforeDroppingWork_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("marking ticked, nothing marked") << u"marking"_s << false;
+    QTest::newRow("order reference typed") << u"objed"_s << true;
+    QTest::newRow("line text typed") << u"line"_s << true;
+    QTest::newRow("line marked") << u"mark"_s << true;
+    QTest::newRow("line deleted") << u"delete"_s << true;
+}
+
+// Esc on the invoice being prepared: what was typed, marked or deleted is dropped only after the
+// question, and then nothing is written and the orders are free again.
+void TstGfaktury::escapeAsksBeforeDroppingWork() {
+    QFETCH(QString, change);
+    QFETCH(bool, asks);
+    Fixture f(u"gfaktury_escape"_s);
+    f.list.cisloc = u"202400001"_s;
+    f.script = [&] {
+        const int lines = f.w.DBGrid1->rowCount();
+        QWidget* focus = f.w.DBEdit15;
+        std::function<bool()> kept;
+        if (change == u"marking" || change == u"mark") {
+            QTest::mouseClick(f.w.CheckBox1, Qt::LeftButton);
+            focus = f.w.DBGrid1;
+        }
+        if (change == u"mark") {
+            const QRect r = f.w.DBGrid1->visualRect(f.w.DBGrid1->model()->index(0, TFgfaktury::V));
+            QTest::mouseClick(f.w.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+            kept = [&] { return f.cell(0, TFgfaktury::V) == u"x"_s; };
+        }
+        if (change == u"objed") {
+            QTest::keyClicks(f.w.DBEdit15, u"PO-1"_s);
+            kept = [&] { return f.w.DBEdit15->text() == u"PO-1"_s; };
+        }
+        if (change == u"line") {
+            f.w.DBGrid1->item(0, TFgfaktury::TEXT)->setText(u"Brno - Praha, 3 palety"_s);
+            focus = f.w.DBGrid1;
+            kept = [&] { return f.cell(0, TFgfaktury::TEXT) == u"Brno - Praha, 3 palety"_s; };
+        }
+        if (change == u"delete") {
+            f.t.dialogs.answerYes(); // "Opravdu smazat řádek?"
+            f.w.Button2->click();
+            kept = [&, lines] { return f.w.DBGrid1->rowCount() == lines - 1; };
+        }
+        if (asks)
+            verifyDiscardAsked(f.w, focus, f.t.dialogs, kept);
+        else
+            verifyEscapeClosesUntouched(f.w, focus, f.t.dialogs);
+    };
+    f.commands.generaceFaktury();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(f.gen.result, 0);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM fakt"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM obj WHERE pcpracuje <> ''"_s), u"0"_s);
 }
 
 // A typed line disables the write until "uložit změny" posts it into the working lines.

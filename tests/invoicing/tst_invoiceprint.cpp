@@ -84,7 +84,19 @@ void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
     QCOMPARE(t.processes.runs[1].arguments, (QStringList{u"/FAPDF"_s, u"230100001"_s, u"PŘ-2024/7"_s}));
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u"; ")));
     QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(u"%1,%2"_s.arg(offCentre.x()).arg(offCentre.y())));
+    // Another reference typed and Esc: closed without a question or a print, the reference kept
+    // for the next showing all the same.
     QString kept;
+    QTimer::singleShot(0, &main, [&kept] {
+        auto* w = qobject_cast<TFtiskoprdd*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        kept = w->Edit1->text();
+        w->Edit1->setText(u"PŘ-2024/8"_s);
+        QTest::keyClick(w->Edit1, Qt::Key_Escape);
+    });
+    opravny->trigger();
+    QCOMPARE(kept, u"PŘ-2024/7"_s);
     QTimer::singleShot(0, &main, [&kept] {
         auto* w = qobject_cast<TFtiskoprdd*>(QApplication::activeModalWidget());
         if (!w)
@@ -93,8 +105,9 @@ void TstInvoicePrint::printsInvoiceOfCurrentOrder() {
         w->Button2->click();
     });
     opravny->trigger();
-    QCOMPARE(kept, u"PŘ-2024/7"_s);
+    QCOMPARE(kept, u"PŘ-2024/8"_s);
     QCOMPARE(t.processes.runs.size(), 2);
+    QVERIFY(t.dialogs.callsOf(ScriptedDialogs::Kind::AskYesNo).isEmpty());
 }
 
 // The corrective document without its window: the reference goes to the print program and stays

@@ -1,5 +1,6 @@
 // The print program's window, switch table, names and settings, and the template editor, in process.
 #include "AccessibleNames.h"
+#include "DiscardQuestion.h"
 #include "PdfText.h"
 #include "common/Clock.h"
 #include "common/DorvaIni.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void invoiceOutputNames();
     void settingsDefaults();
     void designerPreviewsAndSaves();
+    void designerAsksBeforeDroppingTheTemplate();
     void everyControlIsNamed();
     void paymentOrderTemplateRenders();
 };
@@ -155,6 +157,36 @@ void TstFoskWindow::designerPreviewsAndSaves() {
     QCOMPARE(report.templateText(), QStringLiteral("<h1>Přehled {{titul}}</h1>")); // the job goes on with it
     QCOMPARE(report.templatePath(), path);
     QVERIFY(dialogs.calls().isEmpty());
+}
+
+// Esc on the template as saved closes the editor; an edit not saved is asked about and the file
+// keeps what it held.
+void TstFoskWindow::designerAsksBeforeDroppingTheTemplate() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sest9.html"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<p>Titul</p>");
+    f.close();
+    const FixedClock clock(QDate(2024, 5, 17));
+    Report report(clock);
+    report.loadFromFile(path);
+    ScriptedDialogs dialogs;
+    ReportDesigner designer(report, dialogs);
+    designer.show();
+    verifyEscapeClosesUntouched(designer, designer.editor(), dialogs);
+    if (QTest::currentTestFailed())
+        return;
+    designer.show();
+    designer.editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(designer.editor(), QStringLiteral("<p>Dalsi</p>"));
+    verifyDiscardAsked(designer, designer.editor(), dialogs, [&] {
+        return designer.editor()->toPlainText().endsWith(QStringLiteral("<p>Dalsi</p>"));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("<p>Titul</p>"));
 }
 
 void TstFoskWindow::paymentOrderTemplateRenders() {
