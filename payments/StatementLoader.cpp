@@ -485,13 +485,19 @@ void StatementLoader::recreate(qsizetype items) {
     // server's memory it is filled and matched several times faster than on disk, and made in
     // one statement (no table file written and converted). It keeps only its key, ordered, for
     // reading the rows in file order. Its size limit is set for this table only (the session's
-    // own value is restored).
+    // own value is restored). One left by the last import that is still made so and has room
+    // enough is only emptied: a table made or dropped costs the server a write of its definition,
+    // which waits long on a busy disk.
     // idFAKT: the matched invoice of a row, for booking its payment; never copied to saldo_vypis.
     const QString table = tables_.sqlTable(QStringLiteral("vyp"));
     if (items > kMemoryRows) {
         db_.batch(tables_.bankStatement());
         db_.exec(QStringLiteral("ALTER TABLE ") + table +
                  QStringLiteral(" ADD COLUMN idFAKT INT(11) NOT NULL DEFAULT 0"));
+        return;
+    }
+    if (reusable(items)) {
+        db_.exec(QStringLiteral("DELETE FROM ") + table);
         return;
     }
     allowMemoryRows(db_, items);
@@ -502,4 +508,33 @@ void StatementLoader::recreate(qsizetype items) {
                                    "SELECT *, 0 AS idFAKT FROM saldo_vypis LIMIT 0"),
                 {}}});
     db_.exec(QStringLiteral("SET SESSION max_heap_table_size = DEFAULT"));
+}
+
+bool StatementLoader::reusable(qsizetype items) {
+    // In the server's memory with room for the rows and only its ordered key; then the columns
+    // of saldo_vypis and idFAKT after them, each of the same type, null rule, default, extra and
+    // collation. Each table is named alone, so that the server reads no other definitions.
+    const QString name = tables_.table(QStringLiteral("vyp"));
+    QSqlQuery made = db_.exec(
+        QStringLiteral(
+            "SELECT (SELECT ENGINE = 'MEMORY' AND MAX_DATA_LENGTH >= ? FROM information_schema.TABLES "
+            "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?) AS misto, "
+            "(SELECT GROUP_CONCAT(INDEX_NAME, ' ', INDEX_TYPE, ' ', COLUMN_NAME) FROM "
+            "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?) AS klice"),
+        {qlonglong(items + 1000) * kMemoryRowBytes, name, name});
+    if (!made.next() || made.value(0).toInt() != 1 ||
+        made.value(1).toString() != QStringLiteral("PRIMARY BTREE id"))
+        return false;
+    const QString columns = QStringLiteral("SELECT %1 AS pracovni, ORDINAL_POSITION AS poradi, CONCAT_WS(' "
+                                           "', COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, "
+                                           "IFNULL(COLUMN_DEFAULT, '-'), EXTRA, IFNULL(COLLATION_NAME, '-')) "
+                                           "AS sloupec FROM information_schema.COLUMNS "
+                                           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?");
+    QSqlQuery q = db_.exec(columns.arg(0) + QStringLiteral(" UNION ALL ") + columns.arg(1) +
+                               QStringLiteral(" ORDER BY pracovni, poradi"),
+                           {QStringLiteral("saldo_vypis"), name});
+    QStringList real, work;
+    while (q.next())
+        (q.value(0).toInt() == 0 ? real : work).append(q.value(2).toString());
+    return !real.isEmpty() && work == real + QStringList{QStringLiteral("idFAKT int(11) NO 0  -")};
 }

@@ -29,7 +29,7 @@ public:
     // is returned as it is, the working table left empty.
     Result<GpcStatement> load(const QByteArray& bytes, const Rates& rates,
                               const std::function<Result<void>(const GpcStatement&)>& check);
-    // Makes the working table anew for about this many items (0: empty).
+    // Makes the working table anew, or empties the one there, for about this many items (0: empty).
     void recreate(qsizetype items);
 
     // Whether load() may use LOAD DATA LOCAL (so by default).
@@ -38,6 +38,9 @@ public:
     bool loadedInBulk() const { return loadedInBulk_; }
 
 private:
+    // Whether the working table there is made as recreate() makes it, with room for the items.
+    bool reusable(qsizetype items);
+
     Db& db_;
     const WorkingCopy& tables_;
     bool bulkLoad_ = true;

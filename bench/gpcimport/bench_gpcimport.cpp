@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     std::printf("  dorva read, match, book (median of %d): %8.1f ms\n", Rounds, bench::median(ours));
     std::printf("  mariadb LOAD DATA of the same rows:     %8.1f ms (of which start and login %.1f ms)\n",
                 bench::median(client), baseline);
-    std::printf("  ratio dorva / client:                   %8.2f   (aim: within 3)\n",
+    std::printf("  ratio dorva / client:                   %8.2f   (aim: within 2)\n",
                 bench::median(ours) / bench::median(client));
     std::sort(ratios.begin(), ratios.end());
     std::printf("  ratio per round: median %.2f, from %.2f to %.2f\n", bench::median(ratios), ratios.first(),

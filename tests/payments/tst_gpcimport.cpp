@@ -67,6 +67,8 @@ private Q_SLOTS:
     void paidTotals();
     void workingTableAsRead_data();
     void workingTableAsRead();
+    void workingTableKeptWhenMadeSo_data();
+    void workingTableKeptWhenMadeSo();
     void lostWorkingTableBooksNothing();
     void refusedFileLeavesNothing();
     void secondImportRefused();
@@ -581,6 +583,58 @@ void TstGpcImport::workingTableAsRead_data() {
     QTest::newRow("LOAD DATA, no second connection") << true << false << 1234 << true;
     QTest::newRow("LOAD DATA, a character outside the code page") << true << true << 0 << false;
     QTest::newRow("statements") << false << false << 0 << false;
+}
+
+void TstGpcImport::workingTableKeptWhenMadeSo_data() {
+    QTest::addColumn<QString>("change"); // made to the working table after the first load
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("as the last import left it: emptied") << QString() << true;
+    QTest::newRow("made by an older program, with keys of its own")
+        << u"DROP TABLE tmpDUvyp; CREATE TABLE tmpDUvyp LIKE saldo_vypis; "
+           "ALTER TABLE tmpDUvyp ENGINE=MEMORY, ADD COLUMN idFAKT INT(11) NOT NULL DEFAULT 0"_s
+        << false;
+    QTest::newRow("a column narrower than in saldo_vypis")
+        << u"DELETE FROM tmpDUvyp; ALTER TABLE tmpDUvyp MODIFY NAZEVPLATCE VARCHAR(5) NULL DEFAULT ''"_s
+        << false;
+    QTest::newRow("a column more") << u"ALTER TABLE tmpDUvyp ADD COLUMN navic INT NOT NULL DEFAULT 0"_s
+                                   << false;
+    QTest::newRow("on disk") << u"ALTER TABLE tmpDUvyp ENGINE=InnoDB"_s << false;
+    QTest::newRow("without room for the statement") << u"ALTER TABLE tmpDUvyp MAX_ROWS = 10"_s << false;
+}
+
+void TstGpcImport::workingTableKeptWhenMadeSo() {
+    // A working table left by the last import is only emptied when it is made as a new one would
+    // be; otherwise it is made anew, and the next load gives the same rows either way.
+    TestSession t(u"gpc_kept"_s);
+    t.db.execFile(fixturePath(u"payments/saldo.sql"_s));
+    Db& db = t.session.db;
+    gpc::Item named = credit(u"0230100224"_s, u"000000012345"_s);
+    named.name = u"Dlouhé jméno plátce"_s;
+    const QString path = fileIn(
+        t, u"k.GPC"_s, gpc::bytes(statementLines({named, credit(u"0999999999"_s, u"000000000100"_s)})));
+    StatementImport imp(db, t.session.cisloPC);
+    QVERIFY(imp.load(path).ok());
+    db.exec(u"ALTER TABLE tmpDUvyp COMMENT = 'predchozi'"_s);
+    QFETCH(QString, change);
+    for (const QString& sql : change.split(u"; "_s, Qt::SkipEmptyParts))
+        db.exec(sql);
+    const Result<GpcStatement> s = imp.load(path);
+    QVERIFY(s.ok());
+    const QString table =
+        u" FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'tmpDUvyp'"_s;
+    QTEST(db.scalar(u"SELECT TABLE_COMMENT"_s + table).toString() == u"predchozi"_s, "kept");
+    QCOMPARE(db.scalar(u"SELECT ENGINE"_s + table).toString(), u"MEMORY"_s);
+    QCOMPARE(db.scalar(u"SELECT GROUP_CONCAT(INDEX_NAME, ' ', INDEX_TYPE) FROM information_schema.STATISTICS "
+                       "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'tmpDUvyp'"_s)
+                 .toString(),
+             u"PRIMARY BTREE"_s);
+    QCOMPARE(db.scalar(u"SELECT GROUP_CONCAT(TRIM(NAZEVPLATCE), ':', POPIS ORDER BY id) FROM tmpDUvyp"_s)
+                 .toString(),
+             u"Dlouhé jméno plátce:castkaNEsouhlasiZApsano,Plátce Čížek:nenalezenVS"_s);
+    QVERIFY(imp.book(*s));
+    QCOMPARE(db.scalar(u"SELECT GROUP_CONCAT(TRIM(NAZEVPLATCE) ORDER BY id) FROM saldo_vypis"_s).toString(),
+             u"Dlouhé jméno plátce,Plátce Čížek"_s);
+    QCOMPARE(count(db, u"SELECT COUNT(*) FROM saldo_b WHERE CISLOVYPISU = 7"_s), 1);
 }
 
 void TstGpcImport::lostWorkingTableBooksNothing() {
