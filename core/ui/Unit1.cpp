@@ -291,7 +291,15 @@ void TForm1::onCurrentRow() {
     showStops(cisloc);
 }
 
+void TForm1::attachStopModels() {
+    if (DBGrid2->model() != nakladky_)
+        DBGrid2->setModel(nakladky_);
+    if (DBGrid3->model() != vykladky_)
+        DBGrid3->setModel(vykladky_);
+}
+
 void TForm1::showStops(const QString& cisloc) {
+    attachStopModels();
     nakladky_->setQuery(OrderStops::loading(session_.db, cisloc));
     vykladky_->setQuery(OrderStops::unloading(session_.db, cisloc));
     for (QTableView* g : {DBGrid2, DBGrid3}) {

@@ -83,6 +83,8 @@ private:
     void showSums(const OrderList::Sums& sums);
     void onCurrentRow();
     void showStops(const QString& cisloc);
+    // The stop grids get their models once the list has been painted or stops are shown.
+    void attachStopModels();
     void moveToCisloc(const QString& cisloc);
     // "Rok" set to the year without rebuilding the list (its range widened to take it).
     void setYearQuietly(int year);

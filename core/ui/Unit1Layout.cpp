@@ -146,8 +146,9 @@ void TForm1::buildWidgets() {
         box->addWidget(caption);
         grid = makeGrid(bottom, QString::fromLatin1(name));
         nameByLabel(caption, grid);
+        // The model goes to its grid after the list's first paint (attachStopModels()): empty, it
+        // paints as a grid without one.
         m = new StopGridModel(this);
-        grid->setModel(m);
         box->addWidget(grid);
         b->addLayout(box, 1);
     };
@@ -155,6 +156,7 @@ void TForm1::buildWidgets() {
     detail(DBGrid3, "DBGrid3", QStringLiteral("vykládka"), vykladky_);
     v->addWidget(bottom);
     setCentralWidget(central);
+    new AfterFirstPaint(DBGrid1->viewport(), 1000, [this] { attachStopModels(); });
 
     // Sort, search and the grid filter from the context menu of the three grids (history files
     // "dorva.Fi_" / "dorva.Te_" beside the program).

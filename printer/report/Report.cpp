@@ -5,6 +5,12 @@
 
 #include "common/Clock.h"
 
+// mustache.hpp includes <iostream> without using the standard streams; taken in, its static
+// set-up of the streams and the C++ locale would run at the start of every program linking this
+// file (dorva among them). Marked as included, the header's set-up stays out.
+#ifndef _GLIBCXX_IOSTREAM
+#define _GLIBCXX_IOSTREAM 1
+#endif
 #include <kainjow/mustache.hpp>
 
 #include <QDate>

@@ -217,9 +217,10 @@ private Q_SLOTS:
                         "('202400005', 5, 2024, 5, 1, 'Zlín, Příluky')");
         auto w = openWindow(2024);
         QCOMPARE(w->form.currentCisloc(), QString("202400005"));
-        auto* nakladky = w->control<QTableView>("DBGrid2")->model();
-        QTRY_COMPARE(nakladky->rowCount(), 1);
-        QCOMPARE(nakladky->index(0, 1).data().toString(), QString("Zlín, Příluky"));
+        // The stop grids get their models with the first paint, too.
+        auto* grid = w->control<QTableView>("DBGrid2");
+        QTRY_VERIFY(grid->model() && grid->model()->rowCount() == 1);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QString("Zlín, Příluky"));
         t->db.db().exec("DELETE FROM obj_nakla WHERE cisloc='202400005'");
     }
 
