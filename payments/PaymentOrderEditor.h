@@ -68,6 +68,8 @@ public:
     int count = 0; // rows with a positive amount
     Money sum;     // their sum
     QString sumText() const;
+    // Amounts entered (typed or F5) that no batch has taken: what closing the window drops.
+    bool hasUnsavedChanges() const { return count > 0; }
     // The banks offered: the one of dorva.ini, then the firm's EUR account.
     QStringList bankNames() const;
     int bankIndex() const { return bankIndex_; }

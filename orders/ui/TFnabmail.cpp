@@ -1,10 +1,12 @@
 #include "orders/ui/TFnabmail.h"
 
+#include "common/ui/Guard.h"
+
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
-TFnabmail::TFnabmail(QWidget* parent) : QDialog(parent) {
+TFnabmail::TFnabmail(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Fnabmail"));
     setWindowTitle(QStringLiteral("  vyber e-mail "));
     setModal(true);
@@ -27,13 +29,24 @@ TFnabmail::TFnabmail(QWidget* parent) : QDialog(parent) {
     Button5 = new QPushButton(QStringLiteral("zpět"), this);
     Button5->setObjectName(QStringLiteral("Button5"));
     grid->addWidget(Button5, 4, 0, 1, 2, Qt::AlignHCenter);
-    connect(Button5, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button5, &QPushButton::clicked, this, [this] { done(Rejected); });
 }
 
 void TFnabmail::setAddresses(const QStringList& addresses) {
     chosen.reset();
+    given_.clear();
+    for (int i = 0; i < 4; ++i) {
+        given_ << (i < addresses.size() ? addresses[i] : QString());
+        edits[i]->setText(given_.last());
+    }
+}
+
+void TFnabmail::reject() {
+    bool typed = false;
     for (int i = 0; i < 4; ++i)
-        edits[i]->setText(i < addresses.size() ? addresses[i] : QString());
+        typed = typed || edits[i]->text() != given_.value(i);
+    if (mayDiscard(dialogs_, typed, windowTitle()))
+        QDialog::reject();
 }
 
 std::optional<QString> TFnabmail::choose(const QStringList& addresses) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+class Dialogs;
 class QLineEdit;
 class QPushButton;
 
@@ -14,12 +15,16 @@ class QPushButton;
 class TFnabmail : public QDialog {
     Q_OBJECT
 public:
-    explicit TFnabmail(QWidget* parent = nullptr);
+    explicit TFnabmail(Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Fills the four fields (before showing).
     void setAddresses(const QStringList& addresses);
     // Modal; the chosen field's text, or nothing after "zpět" or the close box.
     std::optional<QString> choose(const QStringList& addresses);
+
+    // Esc or the close box: with an address typed over, only after "Zahodit rozepsané změny?" is
+    // answered Yes. "zpět" closes at once.
+    void reject() override;
 
     // The answer of the last showing.
     std::optional<QString> chosen;
@@ -27,4 +32,8 @@ public:
     std::array<QLineEdit*, 4> edits{};
     std::array<QPushButton*, 4> takes{};
     QPushButton* Button5 = nullptr; // "zpět"
+
+private:
+    Dialogs& dialogs_;
+    QStringList given_; // what setAddresses() filled in
 };

@@ -49,7 +49,7 @@ TFvstup::TFvstup(Session& session, OrderEditor& editor, QWidget* parent)
         if (auto* e = findChild<QLineEdit*>(QLatin1String(column)))
             limited.append({e, QLatin1String(column)});
     limitToColumns(session_.db, QStringLiteral("obj"), limited);
-    nabmail_ = new TFnabmail(this);
+    nabmail_ = new TFnabmail(session_.dialogs, this);
     if (session_.cisloPC == QLatin1String("A2")) {
         QFont f = font();
         f.setPointSizeF(f.pointSizeF() * 100 / 120);

@@ -68,7 +68,7 @@ TFprikaz::TFprikaz(Session& session, PaymentOrderEditor& editor, Picker& picker,
         act([this] { editor_.smazatNastaveni(); });
         reject();
     });
-    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this, [this] { done(Rejected); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncing_)
             act([this, index] { editor_.chooseBank(index); });
@@ -210,6 +210,11 @@ void TFprikaz::fromEditor() {
 void TFprikaz::showTotals() {
     Label5->setText(QString::number(editor_.count));
     Label6->setText(editor_.sumText());
+}
+
+void TFprikaz::reject() {
+    if (mayDiscard(session_.dialogs, editor_.hasUnsavedChanges(), windowTitle()))
+        QDialog::reject();
 }
 
 void TFprikaz::showEvent(QShowEvent* e) {

@@ -25,6 +25,10 @@ public:
              QWidget* parent = nullptr);
     ~TFprikaz() override;
 
+    // Esc or the close box: with amounts entered and no batch made of them, only after "Zahodit
+    // rozepsané změny?" is answered Yes. "zpět" closes at once.
+    void reject() override;
+
     // Controls with their designer names.
     QWidget* Panel1 = nullptr;
     QLabel* Label1 = nullptr; // "splatnost do"

@@ -1,6 +1,7 @@
 // "zadání OBJ" offscreen over a real database: a new order typed in, the carrier code lookup on
 // leaving its field, the payer's e-mail chooser, the stop panel, the modes and the names.
 #include "AccessibleNames.h"
+#include "DiscardQuestion.h"
 #include "OrderTestSupport.h"
 #include "common/ColumnLengths.h"
 #include "orders/OrderCommands.h"
@@ -225,6 +226,23 @@ private Q_SLOTS:
             QTest::mouseClick(w.ButtonZpet, Qt::LeftButton);
         };
         r.commands.novyDoklad();
+    }
+
+    // The address chooser: Esc on the addresses as given closes it, one typed over is asked about.
+    void addressChooserEscape() {
+        ScriptedDialogs dialogs;
+        TFnabmail m(dialogs);
+        m.setAddresses({u"a@odberatel.cz"_s, u"ucto@odberatel.cz"_s});
+        m.show();
+        verifyEscapeClosesUntouched(m, m.edits[1], dialogs);
+        if (QTest::currentTestFailed())
+            return;
+        m.setAddresses({u"a@odberatel.cz"_s});
+        m.show();
+        QTest::keyClicks(m.edits[2], u"novy@odberatel.cz"_s);
+        verifyDiscardAsked(m, m.edits[2], dialogs,
+                           [&] { return m.edits[2]->text() == u"novy@odberatel.cz"_s; });
+        QVERIFY(!m.chosen);
     }
 
     void workstationA2OpensMaximised() {

@@ -1,4 +1,5 @@
 #include "AccessibleNames.h"
+#include "DiscardQuestion.h"
 #include "PaymentOrderFixture.h"
 #include "ScriptedPicker.h"
 #include "payments/ui/TFaboKPC.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void batchForTheBank();
     void deleteLastBatch();
     void sortSearchLayout();
+    void escapeAsksBeforeDroppingAmounts();
 };
 
 void TstPrikaz::showsListAndNamesControls() {
@@ -262,6 +264,27 @@ void TstPrikaz::sortSearchLayout() {
     again.Button6->click();
     QVERIFY(!QFile::exists(f.t.file(u"saldoprik.slo"_s)));
     QVERIFY(!again.isVisible());
+}
+
+// Esc on the list without amounts closes it; an amount from F5 is kept through No and dropped
+// with Yes, no batch made of it.
+void TstPrikaz::escapeAsksBeforeDroppingAmounts() {
+    Fixture f(u"tfprikaz_escape"_s);
+    f.w.show();
+    verifyEscapeClosesUntouched(f.w, f.w.DBGrid1, f.t.dialogs);
+    if (QTest::currentTestFailed())
+        return;
+    const int batches = f.t.session.db.scalar(u"SELECT COUNT(*) FROM saldo_prikaz"_s).toInt();
+    f.w.show();
+    f.w.DBGrid1->setCurrentIndex(f.cell(u"202400002"_s, u"D_ADRESA"_s));
+    QTest::keyClick(f.w.DBGrid1, Qt::Key_F5);
+    QCOMPARE(f.w.Label5->text(), u"1"_s);
+    verifyDiscardAsked(f.w, f.w.DBGrid1, f.t.dialogs, [&] {
+        return f.cell(u"202400002"_s, u"PC"_s).data().toString() == u"1\u00a0000,00"_s;
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(f.t.session.db.scalar(u"SELECT COUNT(*) FROM saldo_prikaz"_s).toInt(), batches);
 }
 
 QTEST_MAIN(TstPrikaz)
