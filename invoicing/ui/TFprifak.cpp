@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -179,13 +180,20 @@ void TFprifak::done(int result) {
 }
 
 void TFprifak::reject() {
+    // The field being typed in is left first, as Tab leaves it: its action (the other amount
+    // recomputed) runs now and is not lost to the question taking the focus. After No the cursor
+    // is back in it.
+    const QPointer<QWidget> field = focusWidget();
+    if (field && !syncing_)
+        field->clearFocus();
     toEditor();
-    // The field the question takes the focus from is not left by the user: no action, no box.
     const bool wasSyncing = std::exchange(syncing_, true);
     const bool close = mayDiscard(session_.dialogs, editor_.hasUnsavedChanges(), windowTitle());
     syncing_ = wasSyncing;
     if (close)
         QDialog::reject();
+    else if (field)
+        field->setFocus();
 }
 
 void TFprifak::act(const std::function<void()>& action) {

@@ -10,6 +10,7 @@
 #include "payments/ui/wire.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -199,11 +200,26 @@ void TstPrifak::escapeAsksBeforeDroppingTyping() {
         return;
     f.w.FormShow();
     f.w.show();
+    f.w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.w));
     f.w.DBEdit15->setText(u"KD-56"_s);
+    // An amount typed and not yet left: the question's box takes the focus from it, as a real
+    // one does, yet the amount is taken as when the field is left.
     f.w.DBEdit11->setFocus();
-    QTest::keyClicks(f.w.DBEdit11, u"5"_s);
+    f.w.DBEdit11->selectAll();
+    QTest::keyClicks(f.w.DBEdit11, u"2000"_s);
+    f.t.dialogs.setHandler([&](const ScriptedDialogs::Call&) {
+        f.w.DBEdit15->setFocus();
+        return int(mrNo);
+    });
+    QTest::keyClick(f.w.DBEdit11, Qt::Key_Escape);
+    f.t.dialogs.setHandler({});
+    QVERIFY(f.w.isVisible());
+    QCOMPARE(f.w.DBEdit11->text(), u"2\u00a0000,00"_s);
+    QCOMPARE(f.w.DBEdit17->text(), u"2\u00a0420,00"_s);
+    QCOMPARE(QApplication::focusWidget(), f.w.DBEdit11);
     verifyDiscardAsked(f.w, f.w.DBEdit11, f.t.dialogs, [&] {
-        return f.w.DBEdit15->text() == u"KD-56"_s && f.w.DBEdit11->text().endsWith(u'5');
+        return f.w.DBEdit15->text() == u"KD-56"_s && f.w.DBEdit17->text() == u"2\u00a0420,00"_s;
     });
     if (QTest::currentTestFailed())
         return;
