@@ -35,7 +35,6 @@ private Q_SLOTS:
     void invoiceOutputNames();
     void settingsDefaults();
     void designerPreviewsAndSaves();
-    void designerAsksBeforeDroppingTheTemplate();
     void everyControlIsNamed();
     void paymentOrderTemplateRenders();
 };
@@ -157,22 +156,9 @@ void TstFoskWindow::designerPreviewsAndSaves() {
     QCOMPARE(report.templateText(), QStringLiteral("<h1>Přehled {{titul}}</h1>")); // the job goes on with it
     QCOMPARE(report.templatePath(), path);
     QVERIFY(dialogs.calls().isEmpty());
-}
 
-// Esc on the template as saved closes the editor; an edit not saved is asked about and the file
-// keeps what it held.
-void TstFoskWindow::designerAsksBeforeDroppingTheTemplate() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sest9.html"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<p>Titul</p>");
-    f.close();
-    const FixedClock clock(QDate(2024, 5, 17));
-    Report report(clock);
-    report.loadFromFile(path);
-    ScriptedDialogs dialogs;
-    ReportDesigner designer(report, dialogs);
+    // Esc on the template as saved closes the editor; an edit not saved is asked about first and
+    // the file keeps what it held.
     designer.show();
     verifyEscapeClosesUntouched(designer, designer.editor(), dialogs);
     if (QTest::currentTestFailed())
@@ -185,8 +171,9 @@ void TstFoskWindow::designerAsksBeforeDroppingTheTemplate() {
     });
     if (QTest::currentTestFailed())
         return;
+    f.close();
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("<p>Titul</p>"));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("<h1>Přehled {{titul}}</h1>"));
 }
 
 void TstFoskWindow::paymentOrderTemplateRenders() {
