@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     std::printf("  dorva                                    %8.1f ms  %7.1f MB\n", o, oursKb / 1024.0);
     std::printf("  minimal Qt program, same first page      %8.1f ms  %7.1f MB\n", m, sameKb / 1024.0);
     std::printf("  minimal Qt program, whole year as before %8.1f ms  %7.1f MB\n", w, wholeKb / 1024.0);
-    std::printf("  ratio to the same first page:   time %6.2f  memory %6.2f  (aim: within 1.2)\n", o / m,
+    std::printf("  ratio to the same first page:   time %6.2f  memory %6.2f  (aim: 1.0 and 1.05)\n", o / m,
                 double(oursKb) / double(sameKb));
     std::printf("  ratio to the whole year before: time %6.2f  memory %6.2f\n", o / w,
                 double(oursKb) / double(wholeKb));
