@@ -17,7 +17,10 @@
 #include "printer/report/ReportFormat.h"
 #include "printer/report/ReportPresenter.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QSqlRecord>
 
 #include <optional>
@@ -28,41 +31,39 @@ const QString kDs1 = QStringLiteral("frxDBDataset1");
 const QString kDs2 = QStringLiteral("frxDBDataset2");
 const QString kDs3 = QStringLiteral("frxDBDataset3");
 
-// The rows of a list job in steps along its sort key: each step the rows after the last one read,
-// so that a long list is read as its pages need it. The steps run in one transaction, so that they
-// see the table as the first one did. A key that is not unique is read in one step.
+// The rows of a list job along its sort key: the first step the rows up to `max`, so that a long
+// list shows its first page at once; the rest as one forward statement (the rows after the last one
+// read) whose rows the client takes one by one as the pages need them, so that memory stays flat in
+// their number. All steps run in one transaction, so that they see the table as the first one did.
+// Only the columns the template uses are read (with the key and those `adjust` columns are made
+// from). A key that is not unique is read in one step.
 class ListRows : public ReportRowSource {
 public:
-    ListRows(Db& db, const QString& table, const QString& key, bool unique, RowCondition condition)
-        : db_(db), table_(table), key_(key), unique_(unique), condition_(std::move(condition)) {}
+    ListRows(Db& db, const QString& table, const QStringList& tableColumns, const QString& key, bool unique,
+             RowCondition condition, const QStringList& alwaysRead)
+        : db_(db), table_(table), tableColumns_(tableColumns), key_(key), unique_(unique),
+          condition_(std::move(condition)), alwaysRead_(alwaysRead) {}
+
+    void useColumns(const QSet<QString>& names) override {
+        QStringList read;
+        for (const QString& c : tableColumns_) {
+            const QString lower = c.toLower();
+            if (names.contains(lower) || lower == key_.toLower() ||
+                alwaysRead_.contains(lower, Qt::CaseInsensitive))
+                read << sqlIdentifier(c);
+        }
+        if (!read.isEmpty())
+            select_ = read.join(QStringLiteral(", "));
+    }
 
     ReportDataset next(int max) override {
         if (done_)
             return ReportDataset(kDs1, {}, {});
         if (!transaction_)
             transaction_.emplace(db_);
-        QString sql = QStringLiteral("SELECT * FROM ") + sqlIdentifier(table_);
-        QVariantList binds;
-        if (last_.isNull()) {
-            sql += condition_.whereSql();
-        } else {
-            sql += QStringLiteral(" WHERE ") + sqlIdentifier(key_) + QStringLiteral(" > ?");
-            binds << last_;
-            if (!condition_.isEmpty())
-                sql += QStringLiteral(" AND (TRUE") + condition_.termsSql() + u')';
-        }
-        binds << condition_.binds();
-        sql += QStringLiteral(" ORDER BY ") + sqlIdentifier(key_);
-        if (unique_) {
-            sql += QStringLiteral(" LIMIT ?");
-            binds << max;
-        }
-        QSqlQuery q = db_.exec(sql, binds);
-        ReportDataset rows = ReportDataset::fromQuery(kDs1, q);
-        if (rows.rowCount() > 0)
-            last_ = rows.value(rows.rowCount() - 1, key_);
-        done_ = !unique_ || rows.rowCount() < max;
+        ReportDataset rows = stream_ || (unique_ && !last_.isNull()) ? streamed(max) : stepped(max);
         if (done_) {
+            stream_.reset(); // the result is read off before the transaction ends
             transaction_->commit();
             transaction_.reset();
         }
@@ -70,14 +71,109 @@ public:
     }
 
 private:
+    QString sql(bool after, bool limit, QVariantList* binds) const {
+        QString sql = QStringLiteral("SELECT ") + select_ + QStringLiteral(" FROM ") + sqlIdentifier(table_);
+        if (!after) {
+            sql += condition_.whereSql();
+        } else {
+            sql += QStringLiteral(" WHERE ") + sqlIdentifier(key_) + QStringLiteral(" > ?");
+            *binds << last_;
+            if (!condition_.isEmpty())
+                sql += QStringLiteral(" AND (TRUE") + condition_.termsSql() + u')';
+        }
+        *binds << condition_.binds();
+        sql += QStringLiteral(" ORDER BY ") + sqlIdentifier(key_);
+        if (limit)
+            sql += QStringLiteral(" LIMIT ?");
+        return sql;
+    }
+
+    // One step by a prepared statement: the first rows, or every row when the key is not unique.
+    ReportDataset stepped(int max) {
+        QVariantList binds;
+        const QString text = sql(!last_.isNull(), unique_, &binds);
+        if (unique_)
+            binds << max;
+        QSqlQuery q = db_.exec(text, binds);
+        ReportDataset rows = ReportDataset::fromQuery(kDs1, q);
+        columns_ = rows.columns();
+        kinds_.clear();
+        for (int c = 0; c < columns_.size(); ++c)
+            kinds_ << rows.kind(c);
+        keyColumn_ = rows.columnIndex(key_);
+        if (rows.rowCount() > 0)
+            last_ = rows.row(rows.rowCount() - 1).value(keyColumn_);
+        done_ = !unique_ || rows.rowCount() < max;
+        return rows;
+    }
+
+    // Up to `max` further rows of the forward statement, each value made from the server's text as
+    // the driver makes it (a decimal stays text, so that no digit is lost).
+    ReportDataset streamed(int max) {
+        if (!stream_) {
+            QVariantList binds;
+            const QString text = sql(true, false, &binds);
+            stream_.emplace(db_, text, binds);
+            if (stream_->fieldCount() != columns_.size())
+                throw DbError(QStringLiteral("Sloupce sestavy se změnily během čtení."));
+        }
+        ReportDataset rows(kDs1, columns_, kinds_);
+        const int fields = int(columns_.size());
+        QVariantList row;
+        try {
+            while (rows.rowCount() < max && stream_->next()) {
+                row.clear();
+                row.reserve(fields);
+                for (int f = 0; f < fields; ++f)
+                    row << value(f);
+                rows.addRow(row);
+            }
+        } catch (const DbError&) {
+            stream_.reset(); // a broken result is of no further use
+            throw;
+        }
+        if (rows.rowCount() > 0)
+            last_ = rows.row(rows.rowCount() - 1).value(keyColumn_);
+        done_ = rows.rowCount() < max;
+        return rows;
+    }
+
+    QVariant value(int field) const {
+        const char* data = stream_->data(field);
+        if (!data)
+            return {};
+        const qsizetype size = qsizetype(stream_->size(field));
+        switch (kinds_.at(field)) {
+        case ReportDataset::Kind::Integer:
+            return QByteArrayView(data, size).toLongLong();
+        case ReportDataset::Kind::Date:
+            return QDate::fromString(QLatin1StringView(data, size), Qt::ISODate);
+        case ReportDataset::Kind::DateTime:
+            return QDateTime(
+                QDate::fromString(QLatin1StringView(data, qMin<qsizetype>(size, 10)), Qt::ISODate),
+                QTime::fromString(QLatin1StringView(data, size).mid(11), Qt::ISODate));
+        case ReportDataset::Kind::Decimal:
+        case ReportDataset::Kind::Text:
+            break;
+        }
+        return QString::fromUtf8(data, size);
+    }
+
     Db& db_;
     QString table_;
+    QStringList tableColumns_;
     QString key_;
     bool unique_;
     RowCondition condition_;
+    QStringList alwaysRead_;
+    QString select_ = QStringLiteral("*");
+    QStringList columns_;
+    QList<ReportDataset::Kind> kinds_;
+    int keyColumn_ = -1;
     QVariant last_;
     bool done_ = false;
     std::optional<Db::Transaction> transaction_;
+    std::optional<StreamedQuery> stream_; // after the transaction: it goes first
 };
 
 } // namespace
@@ -231,7 +327,8 @@ FoskJobs::Result FoskJobs::order(const QString& cisloc) {
 
 FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, bool uniqueKey,
                                 const QString& templateName, const QString& condition, const QString* title,
-                                const std::function<void(ReportDataset&)>& adjust) {
+                                const std::function<void(ReportDataset&)>& adjust,
+                                const QStringList& adjustReads) {
     refusal_.clear();
     const QSqlRecord record = db_.connection().record(table);
     QStringList columns;
@@ -247,7 +344,9 @@ FoskJobs::Result FoskJobs::list(const QString& table, const QString& orderBy, bo
         return refuse(QStringLiteral("Podmínka sestavy odmítnuta: ") +
                       (cond.error().isEmpty() ? QStringLiteral("neplatný tvar") : cond.error()));
     Report report(ctx_.clock);
-    report.setDataset(kDs1, std::make_shared<ListRows>(db_, table, orderBy, uniqueKey, *cond), adjust);
+    report.setDataset(kDs1,
+                      std::make_shared<ListRows>(db_, table, columns, orderBy, uniqueKey, *cond, adjustReads),
+                      adjust);
     DocumentVariables::setFirm(report, ctx_.firm);
     report.loadFromFile(templatePath(templateName));
     if (title)
@@ -270,7 +369,8 @@ void FoskJobs::addOrderListColumns(ReportDataset& rows) {
 
 FoskJobs::Result FoskJobs::orderList(const QString& condition, const QString& title) {
     return list(QStringLiteral("obj"), QStringLiteral("cisloc"), true, QStringLiteral("sest1"), condition,
-                &title, &FoskJobs::addOrderListColumns);
+                &title, &FoskJobs::addOrderListColumns,
+                {QStringLiteral("d_adresa"), QStringLiteral("p_adresa")});
 }
 
 FoskJobs::Result FoskJobs::invoiceListFull(const QString& condition) {

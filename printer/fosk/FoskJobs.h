@@ -65,9 +65,11 @@ public:
 
 private:
     // `uniqueKey`: no two rows have the same `orderBy`, so that the list can be read in steps along it.
+    // `adjustReads`: the columns `adjust` makes its columns from, read whether the template shows them
+    // or not.
     Result list(const QString& table, const QString& orderBy, bool uniqueKey, const QString& templateName,
                 const QString& condition, const QString* title,
-                const std::function<void(ReportDataset&)>& adjust = {});
+                const std::function<void(ReportDataset&)>& adjust = {}, const QStringList& adjustReads = {});
     Result refuse(const QString& why);
     void exportAndCopy(Report& report, const QString& pdfName, const QString& targetPath);
     // Stores the exported PDF in doklady as the one document of this kind and number.

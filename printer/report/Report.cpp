@@ -306,6 +306,14 @@ std::optional<PreparedReport> Report::prepare(QString* error) const {
         return p;
     }
     if (source_) {
+        QSet<QString> names = referencedNames(text_);
+        // A group's column is read also where the group's section does not show it.
+        const QString groups = source_->name.toLower() + QStringLiteral("_podle_");
+        for (const QString& n : QSet<QString>(names)) {
+            if (n.startsWith(groups))
+                names.insert(n.mid(groups.size()));
+        }
+        source_->rows->useColumns(names);
         ReportDataset first = firstRows();
         if (first.rowCount() >= kFirstRows) {
             preparedList_ = prepareList(first);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QPageLayout>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,9 @@ public:
     // The next rows, at most `max` of them (fewer only at the end), as a dataset of the source's
     // columns; none once every row is read. Throws DbError when they cannot be read.
     virtual ReportDataset next(int max) = 0;
+    // Before the first next(): the names the template refers to (lower case), so that a source may
+    // leave out the columns it does not show.
+    virtual void useColumns(const QSet<QString>& names) { Q_UNUSED(names); }
 };
 
 // A report template with its string variables and datasets.

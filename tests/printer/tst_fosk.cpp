@@ -2,7 +2,13 @@
 // the refused arguments and the failures that must still end the program.
 #include "PdfText.h"
 #include "common/IniFile.h"
+#include "printer/fosk/FoskJobs.h"
+#include "printer/report/Report.h"
+#include "printer/report/ReportPresenter.h"
+#include "printer/report/StreamedList.h"
 #include "support/TestDb.h"
+
+#include "common/Clock.h"
 
 #include <QDate>
 #include <QDir>
@@ -92,6 +98,26 @@ private:
     QString dir_;
 };
 
+// The body of the report a job shows, with every row read.
+class WholeBody : public ReportPresenter {
+public:
+    bool show(Report& report) override {
+        QString error;
+        std::optional<PreparedReport> p = report.prepare(&error);
+        if (!p)
+            return false;
+        stepped = bool(p->list);
+        if (p->list)
+            p->list->readAll();
+        body = p->list ? p->list->bodyHtml() : p->bodyHtml;
+        return true;
+    }
+    bool exportPdf(Report&, const QString&) override { return false; }
+
+    QString body;
+    bool stepped = false;
+};
+
 QStringList fileNames(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
@@ -113,6 +139,7 @@ private Q_SLOTS:
     void orderWithOnePlaceGetsBlankMark();
     void orderListByConditionWithTitle();
     void longOrderListReadInSteps();
+    void orderListReadInStepsAsReadWhole();
     void invoiceListWithoutArgumentListsAll();
     void invoiceListSelectionOfTwo();
     void receivedAndShortLists();
@@ -452,6 +479,64 @@ void TstFosk::longOrderListReadInSteps() {
     QVERIFY(text.contains(QStringLiteral("Počet objednávek: %1").arg(orders)));
     // 1.25 + 2.25 + ... + 1250.25
     QVERIFY2(text.contains(QStringLiteral("Zisk celkem: 782 187,50 CZK")), qPrintable(text.right(300)));
+}
+
+// The order list read in steps (the first rows, then the rest as one statement of the columns the
+// template shows) renders as the whole table read at once: nulls, dates, decimals, marks and Czech
+// texts, the condition kept in every step, the count and the sum.
+void TstFosk::orderListReadInStepsAsReadWhole() {
+    const int orders = 1450;
+    for (int start = 1; start <= orders; start += 250) {
+        QString sql =
+            QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, N_MISTO, "
+                           "NC, MENA, PC, ZISK, CISLOFAKT) VALUES ");
+        QVariantList binds;
+        for (int i = start; i < qMin(orders + 1, start + 250); ++i) {
+            sql += (i > start ? QStringLiteral(",") : QString()) +
+                   QStringLiteral("(?, ?, ?, ?, ?, 'Plátce a.s., Brno', ?, ?, ?, 200, ?, ?)");
+            binds << (i % 97 == 0 ? 2032 : 2030) << i << QStringLiteral("30%1").arg(i, 7, 10, QChar(u'0'))
+                  << (i % 7 == 0 ? QVariant(QMetaType(QMetaType::QDate))
+                                 : QVariant(QDate(2030, 1, 1).addDays(i % 300)))
+                  << (i % 11 == 0 ? QVariant(QMetaType(QMetaType::QString))
+                                  : QVariant(QStringLiteral("Žlutý <kůň> & \"syn\" '%1', Hlučín").arg(i)))
+                  << (i % 5 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("Ústí")))
+                  << QStringLiteral("%1.%2").arg(i % 3 == 0 ? -i * 1000 : i).arg(i % 100, 2, 10, QChar(u'0'))
+                  << (i % 2 ? QStringLiteral("EUR") : QStringLiteral("CZK")) << QStringLiteral("%1.05").arg(i)
+                  << (i % 4 ? QString() : QString::number(2400000000LL + i));
+        }
+        db_->db().exec(sql, binds);
+    }
+    const auto cleanUp =
+        qScopeGuard([&]() { db_->db().exec(QStringLiteral("DELETE FROM obj WHERE ROK >= 2030")); });
+    const QString condition = QStringLiteral(" where mena<>'USD' AND (rok=2030 or rok=2031)");
+    QSqlDatabase& connection = db_->db().connection();
+    const QSql::NumericalPrecisionPolicy policy = connection.numericalPrecisionPolicy();
+    connection.setNumericalPrecisionPolicy(QSql::HighPrecision); // as the print program reads
+    const auto restore = qScopeGuard([&]() { connection.setNumericalPrecisionPolicy(policy); });
+
+    const SystemClock clock;
+    const QString folder = QStringLiteral(DORVA_SOURCE_DIR "/");
+    WholeBody stepped;
+    FoskJobs jobs(db_->db(), stepped, FoskContext{folder, QStringLiteral("DU"), folder, clock, {}});
+    QVERIFY2(jobs.orderList(condition, QStringLiteral("Rok 2030")) == FoskJobs::Result::Done,
+             qPrintable(jobs.refusal()));
+    QVERIFY(stepped.stepped);
+
+    QSqlQuery q = db_->db().exec(QStringLiteral(
+        "SELECT * FROM obj WHERE MENA <> 'USD' AND (ROK = 2030 OR ROK = 2031) ORDER BY CISLOC"));
+    ReportDataset rows = ReportDataset::fromQuery(QStringLiteral("frxDBDataset1"), q);
+    QCOMPARE(rows.rowCount(), qsizetype(orders - orders / 97));
+    FoskJobs::addOrderListColumns(rows);
+    Report whole(clock);
+    whole.setDataset(rows);
+    whole.loadFromFile(folder + QStringLiteral("fr3/sest1.html"));
+    whole.setVariable(QStringLiteral("titul"), QStringLiteral("Rok 2030"));
+    whole.setPrinterName(defaultPrinterName());
+    WholeBody read;
+    QVERIFY(read.show(whole));
+    QVERIFY(!read.stepped);
+    QVERIFY(read.body.contains(QStringLiteral("Žlutý &lt;kůň&gt; &amp; &quot;syn&quot; &#39;1449&#39;")));
+    QCOMPARE(stepped.body, read.body);
 }
 
 void TstFosk::invoiceListWithoutArgumentListsAll() {
