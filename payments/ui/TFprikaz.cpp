@@ -8,7 +8,8 @@
 #include "core/ui/ColumnLayoutHeader.h"
 #include "core/ui/GridExportMenu.h"
 #include "payments/PaymentOrderEditor.h"
-#include "printer/ui/ReportPresenters.h"
+#include "printer/ReportModule.h"
+#include "printer/report/ReportPresenter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TFprikaz::TFprikaz(Session& session, PaymentOrderEditor& editor, Picker& picker, bool designMode,
                    QWidget* parent)
@@ -230,13 +233,10 @@ void TFprikaz::applySavedLayout() {
 
 void TFprikaz::opis() {
     act([this] {
-        if (designMode_) {
-            DesignPresenter presenter(session_.dialogs, this);
-            editor_.opis(presenter);
-        } else {
-            PreviewPresenter presenter(session_.dialogs, this);
-            editor_.opis(presenter);
-        }
+        // The preview or the template editor, from the listings' module.
+        const std::unique_ptr<ReportPresenter> presenter =
+            ReportModule::make(designMode_, session_.dialogs, this);
+        editor_.opis(*presenter);
     });
 }
 

@@ -90,7 +90,7 @@ class Database:
 
 
 class ProgramFolder:
-    """A program folder of its own: copies of dorva (with its overview module), fosk (with its viewer
+    """A program folder of its own: copies of dorva (with its modules), fosk (with its viewer
     module) and mi_ravo, fr3/, and a dorva.ini whose LogON section reaches the database and a section
     Firma. More sections are given as
     {"TForm1": {"RxSpinEdit1_Value": "2025"}} (a Firma given replaces the default one)."""
@@ -99,7 +99,7 @@ class ProgramFolder:
         self.root = tempfile.mkdtemp(prefix="dorva-e2e-")
         self.path = os.path.join(self.root, "prog")
         os.makedirs(self.path)
-        for program in ("dorva", "dorva_prehled.so", "fosk", "fosk_nahled.so", "mi_ravo"):
+        for program in ("dorva", "dorva_prehled.so", "dorva_tisk.so", "fosk", "fosk_nahled.so", "mi_ravo"):
             shutil.copy2(os.path.join(BIN, program), self.path)
         shutil.copytree(os.path.join(SOURCE, "fr3"), os.path.join(self.path, "fr3"))
         self.preview = os.path.join(self.root, "preview")

@@ -37,6 +37,11 @@ class CarrierInvoiceFlows(E2ETestCase):
 
         # A Monday as the payment date, then the batch: the question, the bank file, "zapsano".
         window.find("spin button", "datum splatnosti příkazu").set_text("15.06.2026")
+        # "opis": the listing's preview (dorva's listings module) of the invoices to order.
+        window.find("push button", "opis").click()
+        listing = self.folder.preview_text("prik1.pdf").replace("\u00a0", " ")
+        self.assertIn("Opis připraveného příkazu k úhradě", listing)
+        self.assertIn("Beta Doprava", listing)
         window.find("push button", "soubor pro banku").click()
         box = self.app.message_box()
         self.assertIn("počet 1 částka 1 000,00  CZK", box.text)

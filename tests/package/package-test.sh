@@ -21,7 +21,7 @@ dpkg-deb -e "$deb" "$work/control"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
-for f in usr/lib/spedice/dorva usr/lib/spedice/dorva_prehled.so usr/lib/spedice/fosk usr/lib/spedice/mi_ravo usr/lib/spedice/fr3/fa1.html \
+for f in usr/lib/spedice/dorva usr/lib/spedice/dorva_prehled.so usr/lib/spedice/dorva_tisk.so usr/lib/spedice/fosk usr/lib/spedice/mi_ravo usr/lib/spedice/fr3/fa1.html \
   usr/share/applications/dorva.desktop usr/share/icons/hicolor/scalable/apps/dorva.svg \
   usr/share/spedice/database/schema.sql usr/share/spedice/database/routines.sql; do
   [ -e "$root/$f" ] || fail "$f chybí v balíčku"
@@ -35,9 +35,11 @@ fi
 size=$(stat -c %s "$root/usr/lib/spedice/dorva")
 [ "$size" -lt $((30 * 1024 * 1024)) ] || fail "dorva v balíčku má $size bajtů (nezkrácený?)"
 
-# The overview's module loads beside the program with what the package declares, and has its entry.
-python3 -c 'import ctypes, sys; ctypes.CDLL(sys.argv[1]).dorvaMakeOverview' "$root/usr/lib/spedice/dorva_prehled.so" ||
-  fail "modul přehledu dorva_prehled.so nelze načíst"
+# dorva's modules load beside the program with what the package declares, and have their entries.
+for module in dorva_prehled.so:dorvaMakeOverview dorva_tisk.so:dorvaMakeReportPresenter; do
+  python3 -c 'import ctypes, sys; getattr(ctypes.CDLL(sys.argv[1]), sys.argv[2])' \
+    "$root/usr/lib/spedice/${module%%:*}" "${module##*:}" || fail "modul ${module%%:*} nelze načíst"
+done
 out=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/fosk" '/?') || fail "fosk /? skončil chybou"
 grep -q '/FAPDF' <<<"$out" || fail "fosk /? nevypsal přepínače: $out"
 echo "Balíček $(basename "$deb") ($(stat -c %s "$deb") bajtů): závislosti, soubory a fosk /? v pořádku"
