@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <future>
+
 namespace mustache = kainjow::mustache;
 
 namespace {
@@ -371,7 +373,9 @@ bool hasMarks(const QString& html) {
 }
 
 // A long list's rows rendered from its section of the template, a step of rows at a time, its count
-// and sums added up as they come; what follows the rows gets them once the last row is read.
+// and sums added up as they come; what follows the rows gets them once the last row is read. From
+// the second step on, each step's rows are read here and rendered in a thread of their own while the
+// pages of the step before are fitted; the rows' source is only used here.
 class ListRender : public StreamedList {
 public:
     ListRender(ReportLayout::SplitBody head, QString before, QString rest,
@@ -385,25 +389,21 @@ public:
 
 protected:
     bool renderRows(int max, QString* html) override {
-        ReportDataset part;
-        if (first_) {
-            part = std::move(*first_);
+        if (first_) { // the first page's rows at once, nothing read ahead
+            ReportDataset part = std::move(*first_);
             first_.reset();
-        } else if (!ended_) {
-            part = rows_->next(max);
-            if (adjust_)
-                adjust_(part);
-            ended_ = part.rowCount() < max; // fewer than asked for: the last ones
+            *html = render(part);
+            return true;
         }
-        if (part.rowCount() == 0)
-            return false;
-        mustache::data list{mustache::data::type::list};
-        for (qsizetype r = 0; r < part.rowCount(); ++r) {
-            list.push_back(rowObject(part, r, cols_, ++count_));
-            sums_.add(part, r);
+        if (!ready_) {
+            if (!pending_.valid() && !readNext(max))
+                return false;
+            ready_ = pending_.get();
         }
-        ctx_.set(name_, list);
-        *html = QString::fromStdString(section_.render(ctx_));
+        if (!pending_.valid())
+            readNext(max); // may throw: the rows rendered stay for the next call
+        *html = std::move(*ready_);
+        ready_.reset();
         return true;
     }
 
@@ -417,6 +417,33 @@ protected:
     }
 
 private:
+    // Reads the next step's rows and starts their rendering; false when none were left.
+    bool readNext(int max) {
+        if (ended_)
+            return false;
+        ReportDataset part = rows_->next(max);
+        ended_ = part.rowCount() < max; // fewer than asked for: the last ones
+        if (part.rowCount() == 0)
+            return false;
+        pending_ = std::async(std::launch::async, [this, part = std::move(part)]() mutable {
+            if (adjust_)
+                adjust_(part);
+            return render(part);
+        });
+        return true;
+    }
+
+    // Renders rows and adds them to the count and sums (one step at a time).
+    QString render(const ReportDataset& part) {
+        mustache::data list{mustache::data::type::list};
+        for (qsizetype r = 0; r < part.rowCount(); ++r) {
+            list.push_back(rowObject(part, r, cols_, ++count_));
+            sums_.add(part, r);
+        }
+        ctx_.set(name_, list);
+        return QString::fromStdString(section_.render(ctx_));
+    }
+
     QString rest_;
     std::shared_ptr<ReportRowSource> rows_;
     std::function<void(ReportDataset&)> adjust_;
@@ -429,6 +456,8 @@ private:
     Sums sums_;
     qsizetype count_ = 0;
     bool ended_ = false;
+    std::optional<QString> ready_; // rendered, not yet handed on
+    std::future<QString> pending_; // last: a rendering under way ends before what it uses goes
 };
 
 bool blank(QStringView text) {

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void orderListByConditionWithTitle();
     void longOrderListReadInSteps();
     void orderListReadInStepsAsReadWhole();
+    void orderListConnectionLostAfterTheFirstRowsFails();
     void invoiceListWithoutArgumentListsAll();
     void invoiceListSelectionOfTwo();
     void receivedAndShortLists();
@@ -537,6 +538,52 @@ void TstFosk::orderListReadInStepsAsReadWhole() {
     QVERIFY(!read.stepped);
     QVERIFY(read.body.contains(QStringLiteral("Žlutý &lt;kůň&gt; &amp; &quot;syn&quot; &#39;1449&#39;")));
     QCOMPARE(stepped.body, read.body);
+}
+
+// A connection that breaks after the first rows fails the reading of the rest as a lost
+// connection, in place of a shorter list with wrong totals.
+void TstFosk::orderListConnectionLostAfterTheFirstRowsFails() {
+    QString sql = QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM) VALUES ");
+    QVariantList binds;
+    for (int i = 1; i <= 600; ++i) {
+        sql += (i > 1 ? QStringLiteral(",") : QString()) + QStringLiteral("(2030, ?, ?, '2030-02-01')");
+        binds << i << QStringLiteral("30%1").arg(i, 7, 10, QChar(u'0'));
+    }
+    db_->db().exec(sql, binds);
+    const auto cleanUp =
+        qScopeGuard([&]() { db_->db().exec(QStringLiteral("DELETE FROM obj WHERE ROK >= 2030")); });
+    Db victim(db_->newConnection(QStringLiteral("lost")));
+    victim.connection().setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const qlonglong id = victim.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+
+    struct Presenter : ReportPresenter {
+        std::function<void()> afterFirstRows;
+        std::optional<DbError> failure;
+        bool show(Report& report) override {
+            QString error;
+            std::optional<PreparedReport> p = report.prepare(&error);
+            if (!p || !p->list)
+                return false;
+            afterFirstRows();
+            try {
+                p->list->readAll();
+            } catch (const DbError& e) {
+                failure = e;
+            }
+            return true;
+        }
+        bool exportPdf(Report&, const QString&) override { return false; }
+    } presenter;
+    presenter.afterFirstRows = [&]() {
+        db_->db().exec(QStringLiteral("KILL CONNECTION ") + QString::number(id));
+    };
+    const SystemClock clock;
+    const QString folder = QStringLiteral(DORVA_SOURCE_DIR "/");
+    FoskJobs jobs(victim, presenter, FoskContext{folder, QStringLiteral("DU"), folder, clock, {}});
+    QVERIFY(jobs.orderList(QStringLiteral(" where rok=2030"), QStringLiteral("Rok 2030")) ==
+            FoskJobs::Result::Done);
+    QVERIFY(presenter.failure);
+    QVERIFY2(presenter.failure->isConnectionFailure(), qPrintable(presenter.failure->text()));
 }
 
 void TstFosk::invoiceListWithoutArgumentListsAll() {
