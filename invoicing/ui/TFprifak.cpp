@@ -135,8 +135,10 @@ void TFprifak::build() {
 }
 
 void TFprifak::connectEvents() {
+    // std::invoke rather than (editor_.*method)(): GCC 12's sanitizer checks that form's object
+    // as if it were this window when written in a lambda within a lambda.
     const auto on = [this](void (ReceivedInvoiceEditor::*method)()) {
-        return [this, method] { act([this, method] { (editor_.*method)(); }); };
+        return [this, method] { act([this, method] { std::invoke(method, editor_); }); };
     };
     connect(Button16, &QPushButton::clicked, this, on(&ReceivedInvoiceEditor::pickCarrier));
     connect(DBEdit3, &QLineEdit::textEdited, this, on(&ReceivedInvoiceEditor::typeCarrierName));
