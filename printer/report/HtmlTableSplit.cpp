@@ -110,8 +110,10 @@ std::optional<SplitBody> splitLongTable(const QString& html, int minRows) {
 std::optional<QStringList> plainCells(const QString& row, QString* shape) {
     QStringList cells;
     shape->clear();
+    shape->reserve(row.size());
     bool inCell = false;
     QString text;
+    text.reserve(row.size());
     for (qsizetype i = 0; i < row.size();) {
         const QChar ch = row.at(i);
         if (ch == u'<') {
@@ -128,7 +130,7 @@ std::optional<QStringList> plainCells(const QString& row, QString* shape) {
                                 name.compare(QLatin1StringView("/tr"), Qt::CaseInsensitive) == 0;
             if (cellOpen && !inCell) {
                 inCell = true;
-                text.clear();
+                text.truncate(0); // keeps its room for the next cell
             } else if (cellClose && inCell) {
                 inCell = false;
                 cells << collapsedSpaces(text);
@@ -171,8 +173,12 @@ std::optional<QStringList> plainCells(const QString& row, QString* shape) {
             }
             i = semi + 1;
         } else {
-            text += ch;
-            ++i;
+            // The plain text up to the next tag or entity in one go.
+            qsizetype end = i + 1;
+            while (end < row.size() && row.at(end) != u'<' && row.at(end) != u'&')
+                ++end;
+            text += QStringView(row).mid(i, end - i);
+            i = end;
         }
     }
     if (inCell)

@@ -9,6 +9,8 @@
 #include <QTextLayout>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace ReportLayout {
 
 bool RowHeights::calibrate(QTextDocument* doc, int index, int headerRows, const QStringList& rows,
@@ -113,6 +115,14 @@ std::optional<double> RowHeights::height(const QString& row) {
 
 int RowHeights::lines(int c, const QString& text, double* natural) const {
     const Column& col = columns_.at(c);
+    // A cell that does not wrap (white-space: nowrap) is one line unless its text breaks it.
+    const QTextOption::WrapMode wrap = col.option.wrapMode();
+    if (!natural && (wrap == QTextOption::NoWrap || wrap == QTextOption::ManualWrap) &&
+        std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+            return ch == u'\n' || ch == u'\r' || ch.category() == QChar::Separator_Line ||
+                   ch.category() == QChar::Separator_Paragraph;
+        }))
+        return 1;
     QTextLayout tl(text, col.font, device_);
     tl.setTextOption(col.option);
     tl.beginLayout();
