@@ -34,7 +34,9 @@ const QString kDs3 = QStringLiteral("frxDBDataset3");
 // The rows of a list job along its sort key: the first step the rows up to `max`, so that a long
 // list shows its first page at once; the rest as one forward statement (the rows after the last one
 // read) whose rows the client takes one by one as the pages need them, so that memory stays flat in
-// their number. All steps run in one transaction, so that they see the table as the first one did.
+// their number; until the last row is read nothing else runs on the job's connection (the program
+// runs one job, and its preview asks the database nothing else). All steps run in one transaction,
+// so that they see the table as the first one did.
 // Only the columns the template uses are read (with the key and those `adjust` columns are made
 // from). A key that is not unique is read in one step.
 class ListRows : public ReportRowSource {
