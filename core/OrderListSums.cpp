@@ -30,9 +30,10 @@ OrderListSums::OrderListSums(Db& db, QObject* parent) : QObject(parent), db_(db)
 OrderListSums::~OrderListSums() {
     if (!worker_)
         return;
-    // The connection is dropped in the thread it belongs to.
+    // The connection is dropped in the thread it belongs to, before its loop ends (a call only
+    // queued there could be left unrun by quit()).
     QMetaObject::invokeMethod(
-        worker_, [w = worker_] { delete w; }, Qt::QueuedConnection);
+        worker_, [w = worker_] { delete w; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
