@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 QString spaced(QString s) {
@@ -120,6 +122,21 @@ public:
 
 QStringList fileNames(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Orders 1 to `count` written into obj, 250 rows a statement: `columns` names the columns, `row`
+// is one row's VALUES text and `values(i)` the bound values of order i.
+void insertOrders(Db& db, int count, const QString& columns, const QString& row,
+                  const std::function<QVariantList(int)>& values) {
+    for (int start = 1; start <= count; start += 250) {
+        QString sql = QStringLiteral("INSERT INTO obj (") + columns + QStringLiteral(") VALUES ");
+        QVariantList binds;
+        for (int i = start; i < qMin(count + 1, start + 250); ++i) {
+            sql += (i > start ? QStringLiteral(",") : QString()) + row;
+            binds += values(i);
+        }
+        db.exec(sql, binds);
+    }
 }
 
 } // namespace
@@ -446,22 +463,15 @@ void TstFosk::orderListByConditionWithTitle() {
 // and the sum of all of them.
 void TstFosk::longOrderListReadInSteps() {
     const int orders = 1250;
-    for (int start = 1; start <= orders; start += 250) {
-        QString sql =
-            QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, NC, PC, "
-                           "ZISK) VALUES ");
-        QVariantList binds;
-        for (int i = start; i < start + 250; ++i) {
-            sql +=
-                (i > start ? QStringLiteral(",") : QString()) +
-                QStringLiteral("(?, ?, ?, '2030-02-01', 'Dopravce s.r.o., Hlučín', 'Plátce a.s., Brno', 100, "
-                               "200, ?)");
-            // The last one in the other year of the condition, the rest of the numbers in between.
-            binds << (i == orders ? 2031 : 2030) << i << QStringLiteral("30%1").arg(i, 7, 10, QChar(u'0'))
-                  << QStringLiteral("%1.25").arg(i);
-        }
-        db_->db().exec(sql, binds);
-    }
+    // The last one in the other year of the condition, the rest of the numbers in between.
+    insertOrders(db_->db(), orders,
+                 QStringLiteral("ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, NC, PC, ZISK"),
+                 QStringLiteral(
+                     "(?, ?, ?, '2030-02-01', 'Dopravce s.r.o., Hlučín', 'Plátce a.s., Brno', 100, 200, ?)"),
+                 [&](int i) -> QVariantList {
+                     return {i == orders ? 2031 : 2030, i, QStringLiteral("30%1").arg(i, 7, 10, QChar(u'0')),
+                             QStringLiteral("%1.25").arg(i)};
+                 });
     const auto cleanUp =
         qScopeGuard([&]() { db_->db().exec(QStringLiteral("DELETE FROM obj WHERE ROK >= 2030")); });
     ProgramFolder prog(*db_);
@@ -487,26 +497,25 @@ void TstFosk::longOrderListReadInSteps() {
 // texts, the condition kept in every step, the count and the sum.
 void TstFosk::orderListReadInStepsAsReadWhole() {
     const int orders = 1450;
-    for (int start = 1; start <= orders; start += 250) {
-        QString sql =
-            QStringLiteral("INSERT INTO obj (ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, N_MISTO, "
-                           "NC, MENA, PC, ZISK, CISLOFAKT) VALUES ");
-        QVariantList binds;
-        for (int i = start; i < qMin(orders + 1, start + 250); ++i) {
-            sql += (i > start ? QStringLiteral(",") : QString()) +
-                   QStringLiteral("(?, ?, ?, ?, ?, 'Plátce a.s., Brno', ?, ?, ?, 200, ?, ?)");
-            binds << (i % 97 == 0 ? 2032 : 2030) << i << QStringLiteral("30%1").arg(i, 7, 10, QChar(u'0'))
-                  << (i % 7 == 0 ? QVariant(QMetaType(QMetaType::QDate))
-                                 : QVariant(QDate(2030, 1, 1).addDays(i % 300)))
-                  << (i % 11 == 0 ? QVariant(QMetaType(QMetaType::QString))
-                                  : QVariant(QStringLiteral("Žlutý <kůň> & \"syn\" '%1', Hlučín").arg(i)))
-                  << (i % 5 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("Ústí")))
-                  << QStringLiteral("%1.%2").arg(i % 3 == 0 ? -i * 1000 : i).arg(i % 100, 2, 10, QChar(u'0'))
-                  << (i % 2 ? QStringLiteral("EUR") : QStringLiteral("CZK")) << QStringLiteral("%1.05").arg(i)
-                  << (i % 4 ? QString() : QString::number(2400000000LL + i));
-        }
-        db_->db().exec(sql, binds);
-    }
+    insertOrders(
+        db_->db(), orders,
+        QStringLiteral(
+            "ROK, CISOBJ, CISLOC, DATUM, D_ADRESA, P_ADRESA, N_MISTO, NC, MENA, PC, ZISK, CISLOFAKT"),
+        QStringLiteral("(?, ?, ?, ?, ?, 'Plátce a.s., Brno', ?, ?, ?, 200, ?, ?)"),
+        [](int i) -> QVariantList {
+            return {i % 97 == 0 ? 2032 : 2030,
+                    i,
+                    QStringLiteral("30%1").arg(i, 7, 10, QChar(u'0')),
+                    i % 7 == 0 ? QVariant(QMetaType(QMetaType::QDate))
+                               : QVariant(QDate(2030, 1, 1).addDays(i % 300)),
+                    i % 11 == 0 ? QVariant(QMetaType(QMetaType::QString))
+                                : QVariant(QStringLiteral("Žlutý <kůň> & \"syn\" '%1', Hlučín").arg(i)),
+                    i % 5 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("Ústí")),
+                    QStringLiteral("%1.%2").arg(i % 3 == 0 ? -i * 1000 : i).arg(i % 100, 2, 10, QChar(u'0')),
+                    i % 2 ? QStringLiteral("EUR") : QStringLiteral("CZK"),
+                    QStringLiteral("%1.05").arg(i),
+                    i % 4 ? QString() : QString::number(2400000000LL + i)};
+        });
     const auto cleanUp =
         qScopeGuard([&]() { db_->db().exec(QStringLiteral("DELETE FROM obj WHERE ROK >= 2030")); });
     const QString condition = QStringLiteral(" where mena<>'USD' AND (rok=2030 or rok=2031)");
